@@ -1,0 +1,17 @@
+#include "app/FrameClock.h"
+
+FrameClock::FrameClock()
+{
+    m_timer.start();
+}
+
+void FrameClock::tick()
+{
+    advance(int(m_timer.restart()));
+}
+
+void FrameClock::advance(int milliseconds)
+{
+    m_frameTime = float(milliseconds) / 1000.0f;
+    m_total += m_frameTime;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+// The duration of the last frame and the running total, in seconds, at
+// millisecond resolution. The clock is monotonic: a change of the system time
+// never gives a negative or huge frame.
+class FrameClock
+{
+public:
+    FrameClock();
+
+    // Ends a frame: its time is everything since the clock was started or
+    // last ticked.
+    void tick();
+    // Ends a frame that lasted the given number of milliseconds.
+    void advance(int milliseconds);
+
+    float frameTime() const { return m_frameTime; }
+    float totalTime() const { return m_total; }
+
+private:
+    QElapsedTimer m_timer;
+    float m_total = 0.0f;
+    float m_frameTime = 0.0f;
+};

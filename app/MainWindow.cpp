@@ -1,0 +1,54 @@
+#include "app/MainWindow.h"
+
+#include "app/GLWidget.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+
+namespace {
+
+constexpr int restoredWidth = 400;
+constexpr int restoredHeight = 300;
+constexpr int layoutSpacing = 6;
+constexpr int layoutMargin = 11;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_form(std::make_unique<Form>())
+{
+    setUpForm();
+    showMaximized();
+}
+
+MainWindow::~MainWindow() = default;
+
+GLWidget *MainWindow::view() const
+{
+    return m_form->widget;
+}
+
+void MainWindow::setUpForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(restoredWidth, restoredHeight);
+
+    m_form->centralWidget = new QWidget(this);
+    m_form->centralWidget->setObjectName(QStringLiteral("centralWidget"));
+
+    m_form->gridLayout = new QGridLayout(m_form->centralWidget);
+    m_form->gridLayout->setSpacing(layoutSpacing);
+    m_form->gridLayout->setContentsMargins(layoutMargin, layoutMargin, layoutMargin, layoutMargin);
+    m_form->gridLayout->setObjectName(QStringLiteral("gridLayout"));
+
+    m_form->widget = new GLWidget(m_form->centralWidget);
+    m_form->widget->setObjectName(QStringLiteral("widget"));
+    m_form->widget->setFocusPolicy(Qt::StrongFocus);
+    m_form->gridLayout->addWidget(m_form->widget, 0, 0, 1, 1);
+
+    setCentralWidget(m_form->centralWidget);
+    setWindowTitle(QCoreApplication::translate("MainWindow", "Mavle"));
+    QMetaObject::connectSlotsByName(this);
+}

@@ -1,0 +1,84 @@
+#include "render/Mesh.h"
+
+#include "render/DiffuseShader.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+namespace {
+
+// Meshes that nobody colours are mid grey.
+constexpr int defaultGrey = 127;
+
+void upload(QOpenGLBuffer &buffer, const void *data, qsizetype bytes)
+{
+    buffer.create();
+    buffer.bind();
+    buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    buffer.allocate(data, int(bytes));
+    buffer.release();
+}
+
+} // namespace
+
+Mesh::Mesh(AbstractObject *parent)
+    : AbstractObject(parent)
+    , m_color(defaultGrey, defaultGrey, defaultGrey, 255)
+    , m_vertexBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_normalBuffer(QOpenGLBuffer::VertexBuffer)
+    , m_indexBuffer(QOpenGLBuffer::IndexBuffer)
+{
+}
+
+// The three buffers free their GL objects in their own destructors (index,
+// normal, vertex), with the view's context current.
+Mesh::~Mesh() = default;
+
+void Mesh::setVertices(const QVector<QVector3D> &positions)
+{
+    upload(m_vertexBuffer, positions.constData(), positions.size() * qsizetype(sizeof(QVector3D)));
+}
+
+void Mesh::setNormals(const QVector<QVector3D> &normals)
+{
+    upload(m_normalBuffer, normals.constData(), normals.size() * qsizetype(sizeof(QVector3D)));
+}
+
+void Mesh::setIndices(const QVector<unsigned int> &indices)
+{
+    upload(m_indexBuffer, indices.constData(), indices.size() * qsizetype(sizeof(unsigned int)));
+    m_indexCount = int(indices.size());
+}
+
+void Mesh::setColor(const QColor &color)
+{
+    m_color = color;
+}
+
+void Mesh::draw(DiffuseShader &shader)
+{
+    QOpenGLShaderProgram &program = shader.bindObject(worldMatrix(), m_color);
+    const int vertex = shader.vertexLocation();
+    const int normal = shader.normalLocation();
+
+    m_vertexBuffer.bind();
+    program.setAttributeBuffer(vertex, GL_FLOAT, 0, 3, 0);
+    program.enableAttributeArray(vertex);
+    m_vertexBuffer.release();
+
+    m_normalBuffer.bind();
+    program.setAttributeBuffer(normal, GL_FLOAT, 0, 3, 0);
+    program.enableAttributeArray(normal);
+    m_normalBuffer.release();
+
+    m_indexBuffer.bind();
+    QOpenGLContext::currentContext()->functions()->glDrawElements(
+        GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
+    m_indexBuffer.release();
+
+    program.disableAttributeArray(normal);
+    program.disableAttributeArray(vertex);
+    shader.release();
+
+    AbstractObject::draw(shader);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scene/AbstractObject.h"
+
+#include <QColor>
+#include <QOpenGLBuffer>
+#include <QVector3D>
+
+// A node with geometry: an indexed triangle list in three GPU buffers
+// (positions, normals, 32-bit indices) and a surface colour. The geometry is
+// uploaded once, with the GL context current, and lives only in the buffers.
+class Mesh : public AbstractObject
+{
+public:
+    explicit Mesh(AbstractObject *parent);
+    ~Mesh() override;
+
+    // Each upload replaces the whole contents of its buffer.
+    void setVertices(const QVector<QVector3D> &positions);
+    void setNormals(const QVector<QVector3D> &normals);
+    void setIndices(const QVector<unsigned int> &indices);
+
+    void setColor(const QColor &color);
+    const QColor &color() const { return m_color; }
+
+    // Draws this mesh, then its children.
+    void draw(DiffuseShader &shader) override;
+
+    QOpenGLBuffer &vertexBuffer() { return m_vertexBuffer; }
+    QOpenGLBuffer &normalBuffer() { return m_normalBuffer; }
+    QOpenGLBuffer &indexBuffer() { return m_indexBuffer; }
+    int indexCount() const { return m_indexCount; }
+
+private:
+    QColor m_color;
+    QOpenGLBuffer m_vertexBuffer;
+    QOpenGLBuffer m_normalBuffer;
+    QOpenGLBuffer m_indexBuffer;
+    int m_indexCount = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "render/Mesh.h"
+
+// The box from -1 to 1 on every axis, with flat faces: four vertices per
+// face, faces in the order -x, +x, -y, +y, -z, +z.
+class Cube : public Mesh
+{
+public:
+    explicit Cube(AbstractObject *parent);
+    ~Cube() override;
+};

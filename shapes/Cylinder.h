@@ -1,0 +1,12 @@
+#pragma once
+
+#include "render/Mesh.h"
+
+// A closed cylinder of radius 1 around the y axis, from y = -1 to 1, of 60
+// segments: smooth sides, flat caps meeting them at a hard edge.
+class Cylinder : public Mesh
+{
+public:
+    explicit Cylinder(AbstractObject *parent);
+    ~Cylinder() override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "render/Mesh.h"
+
+// The square from -1 to 1 in x and z at y = 0, facing up.
+class Plane : public Mesh
+{
+public:
+    explicit Plane(AbstractObject *parent);
+    ~Plane() override;
+};

@@ -1,0 +1,70 @@
+#include "shapes/Sphere.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned int rings = 29;
+constexpr unsigned int ringSize = 30;
+constexpr double pi = 3.141592653589793;
+constexpr double twoPi = 6.283185307179586;
+
+// Index of vertex j of ring i (rings 1 to 29).
+constexpr unsigned int ringVertex(unsigned int i, unsigned int j)
+{
+    return 1 + ringSize * (i - 1) + j;
+}
+
+} // namespace
+
+Sphere::Sphere(AbstractObject *parent)
+    : Mesh(parent)
+{
+    // Angles are rounded to single precision before their cosines and sines
+    // are taken, so that every build yields the same bits.
+    double cosTheta[ringSize];
+    double sinTheta[ringSize];
+    for (unsigned int j = 0; j < ringSize; ++j) {
+        const float theta = float(j * twoPi / ringSize);
+        cosTheta[j] = std::cos(double(theta));
+        sinTheta[j] = std::sin(double(theta));
+    }
+
+    QVector<QVector3D> positions;
+    positions.reserve(rings * ringSize + 2);
+    positions << QVector3D(0, -1, 0);
+    for (unsigned int i = 1; i <= rings; ++i) {
+        const float phi = float(i * pi / (rings + 1));
+        const double sinPhi = std::sin(double(phi));
+        const float y = float(-std::cos(double(phi)));
+        for (unsigned int j = 0; j < ringSize; ++j)
+            positions << QVector3D(float(cosTheta[j] * sinPhi), y, float(sinTheta[j] * sinPhi));
+    }
+    positions << QVector3D(0, 1, 0);
+
+    // Every position lies on the unit sphere and is its own normal.
+    setVertices(positions);
+    setNormals(positions);
+
+    constexpr unsigned int southPole = 0;
+    constexpr unsigned int northPole = rings * ringSize + 1;
+    QVector<unsigned int> indices;
+    indices.reserve(6 * ringSize * rings);
+    for (unsigned int j = 0; j < ringSize; ++j)
+        indices << southPole << (j + 1) % ringSize + 1 << j + 1;
+    for (unsigned int i = 1; i < rings; ++i) {
+        for (unsigned int j = 0; j < ringSize; ++j) {
+            const unsigned int next = (j + 1) % ringSize;
+            const unsigned int a = ringVertex(i, j);
+            const unsigned int b = ringVertex(i, next);
+            const unsigned int c = ringVertex(i + 1, next);
+            const unsigned int d = ringVertex(i + 1, j);
+            indices << a << b << c << a << c << d;
+        }
+    }
+    for (unsigned int j = 0; j < ringSize; ++j)
+        indices << northPole << ringVertex(rings, j) << ringVertex(rings, (j + 1) % ringSize);
+    setIndices(indices);
+}
+
+Sphere::~Sphere() = default;

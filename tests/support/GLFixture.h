@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QSize>
+#include <memory>
+
+// A current OpenGL context on an offscreen surface, drawing into a
+// framebuffer object with a depth buffer: what a GL test needs to upload
+// meshes, render with the real shaders and read back what the GPU holds.
+class GLFixture
+{
+public:
+    explicit GLFixture(const QSize &size = QSize(64, 64));
+    ~GLFixture();
+
+    // False, with the reason in error(), when no context could be made.
+    bool isValid() const { return m_valid; }
+    const QString &error() const { return m_error; }
+
+    void makeCurrent();
+    QOpenGLFunctions &functions() { return *m_context->functions(); }
+    QOpenGLContext &context() { return *m_context; }
+    QOpenGLFramebufferObject &framebuffer() { return *m_framebuffer; }
+    QSize size() const { return m_size; }
+
+    // Binds the framebuffer, sets the viewport and clears to black with
+    // alpha 0, with the depth test on, as the view does before a frame.
+    void beginFrame();
+    QImage grab();
+
+private:
+    QSize m_size;
+    bool m_valid = false;
+    QString m_error;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
+};
+
+// Skips the calling test function when the fixture has no context.
+#define GLFIXTURE_REQUIRE(fixture)                                                      \
+    do {                                                                                \
+        if (!(fixture).isValid())                                                       \
+            QSKIP(qPrintable(QStringLiteral("no OpenGL context: ") + (fixture).error())); \
+    } while (false)
