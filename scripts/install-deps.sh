@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Mavle needs and that are not installed yet.
+#
+#   scripts/install-deps.sh [GROUP...]
+#
+# Groups:
+#   build  compiler, CMake and the Qt 6 / OpenGL development files
+#   run    what the program and its scripts need to run, also without a
+#          display (software OpenGL, a virtual X server and a window manager,
+#          screenshots)
+#   test   what the tests need beyond that
+#   all    build, run and test (the default)
+#
+# Runs apt-get directly as root, otherwise through sudo.
+set -euo pipefail
+
+group_packages() {
+    case "$1" in
+    build)
+        # qt6-base-dev also carries the Qt Test module (Qt6TestConfig.cmake).
+        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev
+        ;;
+    run)
+        echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps
+        ;;
+    test)
+        echo wmctrl desktop-file-utils
+        ;;
+    *)
+        return 1
+        ;;
+    esac
+}
+
+groups=("$@")
+if [[ ${#groups[@]} -eq 0 ]]; then
+    groups=(all)
+fi
+
+wanted=()
+for group in "${groups[@]}"; do
+    if [[ "$group" == all ]]; then
+        for g in build run test; do
+            read -r -a pkgs <<<"$(group_packages "$g")"
+            wanted+=("${pkgs[@]}")
+        done
+    elif list="$(group_packages "$group")"; then
+        read -r -a pkgs <<<"$list"
+        wanted+=("${pkgs[@]}")
+    else
+        echo "install-deps: unknown group '$group' (known: build run test all)" >&2
+        exit 2
+    fi
+done
+
+is_installed() {
+    [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == installed ]]
+}
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    if ! is_installed "$pkg"; then
+        # Keep each name once.
+        case " ${missing[*]-} " in
+        *" $pkg "*) ;;
+        *) missing+=("$pkg") ;;
+        esac
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "install-deps: these packages are missing and neither root nor sudo is" \
+        "available to install them: ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,289 @@
+# Shared by the out-of-process tests of the program. Each test script sources
+# this file and calls
+#
+#   program_test_begin "$0" "$@"
+#
+# first: the script then runs again inside its own private X session (see
+# scripts/xsession.sh), with the built program's path as its first argument.
+# Then start_program starts the program and finds its window; the helpers
+# below take screenshots of it, compare and measure them and type on it.
+# A failed check ends the test at once with a message that gives the numbers
+# seen; the screenshots are kept for a look when a test fails.
+#
+# All the waits are polls with generous limits: the program is drawn by a
+# software renderer and the tests run in parallel on small machines.
+
+set -u
+
+PT_NAME=""
+PT_DIR=""
+PT_BINARY=""
+PT_PID=""
+PT_WINDOW=""
+PT_FAILED=""
+PT_SCREEN_W=0
+PT_SCREEN_H=0
+PT_WIN_X=0
+PT_WIN_Y=0
+PT_WIN_W=0
+PT_WIN_H=0
+PT_PIXELS=0
+
+# A comparison counts pixels whose colours differ by more than this.
+PT_FUZZ="3%"
+
+pt_log() {
+    echo "[$PT_NAME] $*"
+}
+
+fail() {
+    PT_FAILED=1
+    echo "[$PT_NAME] FAIL: $*" >&2
+    exit 1
+}
+
+pt_cleanup() {
+    local status=$?
+    if [[ -n "$PT_PID" ]] && kill -0 "$PT_PID" 2>/dev/null; then
+        kill -TERM "$PT_PID" 2>/dev/null
+        for _ in $(seq 1 30); do
+            kill -0 "$PT_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$PT_PID" 2>/dev/null
+        wait "$PT_PID" 2>/dev/null
+    fi
+    if [[ -n "$PT_DIR" && -d "$PT_DIR" ]]; then
+        if [[ -n "$PT_FAILED" || $status -ne 0 ]]; then
+            if [[ -s "$PT_DIR/program.log" ]]; then
+                echo "[$PT_NAME] --- program output (last lines)" >&2
+                tail -n 30 "$PT_DIR/program.log" >&2
+            fi
+            echo "[$PT_NAME] screenshots kept in $PT_DIR" >&2
+        else
+            rm -rf "$PT_DIR"
+        fi
+    fi
+}
+
+program_test_begin() {
+    local script="$1"
+    shift
+    PT_NAME="$(basename "$script" .sh)"
+    if [[ "${MAVLE_PROGRAM_TEST_SESSION:-}" != 1 || -z "${DISPLAY:-}" ]]; then
+        local repo
+        repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+        exec "$repo/scripts/xsession.sh" env MAVLE_PROGRAM_TEST_SESSION=1 \
+            bash "$script" "$@"
+    fi
+    # The program and its helpers need not know.
+    unset MAVLE_PROGRAM_TEST_SESSION
+
+    if [[ $# -lt 1 ]]; then
+        echo "usage: $script PATH-TO-MAVLE" >&2
+        exit 2
+    fi
+    PT_BINARY="$1"
+    [[ -x "$PT_BINARY" ]] || fail "the program '$PT_BINARY' is not an executable file"
+    for tool in xdotool xwininfo xprop import convert compare od awk timeout; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            fail "'$tool' is missing; run scripts/install-deps.sh"
+    done
+
+    PT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/mavle-$PT_NAME.XXXXXX")"
+    trap pt_cleanup EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+
+    read -r PT_SCREEN_W PT_SCREEN_H < <(xwininfo -root |
+        awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')
+    pt_log "display $DISPLAY, screen ${PT_SCREEN_W}x${PT_SCREEN_H}"
+}
+
+# Starts the program and waits until its window is shown and a first
+# picture stands still in it.
+start_program() {
+    "$PT_BINARY" >"$PT_DIR/program.log" 2>&1 </dev/null &
+    PT_PID=$!
+    pt_log "started $PT_BINARY (pid $PT_PID)"
+
+    local deadline=$((SECONDS + 90))
+    PT_WINDOW=""
+    while [[ -z "$PT_WINDOW" ]]; do
+        program_running || fail "the program ended before showing a window (exit code $PT_EXIT)"
+        ((SECONDS < deadline)) || fail "no visible window titled 'Mavle' within 90 s"
+        PT_WINDOW="$(xdotool search --onlyvisible --name '^Mavle$' 2>/dev/null | head -n 1)"
+        [[ -n "$PT_WINDOW" ]] || sleep 0.3
+    done
+    pt_log "window $PT_WINDOW"
+    activate_window
+    wait_for_steady_picture first 90
+    PT_PIXELS="$(identify -format '%[fx:w*h]' "$PT_DIR/first.png" 2>/dev/null)"
+    [[ "$PT_PIXELS" =~ ^[0-9]+$ && "$PT_PIXELS" -gt 0 ]] ||
+        fail "cannot read the size of the first screenshot ('$PT_PIXELS')"
+}
+
+# True while the program runs; once it has ended, PT_EXIT holds its exit code.
+PT_EXIT=""
+program_running() {
+    [[ -n "$PT_PID" ]] || return 1
+    if kill -0 "$PT_PID" 2>/dev/null; then
+        return 0
+    fi
+    wait "$PT_PID" 2>/dev/null
+    PT_EXIT=$?
+    PT_PID=""
+    return 1
+}
+
+# Reads the client area's place and size into PT_WIN_X/Y/W/H.
+read_geometry() {
+    local info
+    info="$(xwininfo -id "$PT_WINDOW" 2>/dev/null)" || fail "xwininfo cannot read window $PT_WINDOW"
+    PT_WIN_X="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
+    PT_WIN_Y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
+    PT_WIN_W="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
+    PT_WIN_H="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
+}
+
+# Gives the window the keyboard, as a click on it would.
+activate_window() {
+    local active
+    active="$(xdotool getactivewindow 2>/dev/null)"
+    if [[ "$active" != "$PT_WINDOW" ]]; then
+        timeout 20 xdotool windowactivate --sync "$PT_WINDOW" >/dev/null 2>&1 ||
+            timeout 20 xdotool windowfocus --sync "$PT_WINDOW" >/dev/null 2>&1 ||
+            fail "could not give window $PT_WINDOW the keyboard focus"
+    fi
+}
+
+# screenshot NAME: the window's client area, to $PT_DIR/NAME.png.
+screenshot() {
+    program_running || fail "the program ended unexpectedly (exit code $PT_EXIT)"
+    local file="$PT_DIR/$1.png" try
+    for try in 1 2 3; do
+        if timeout 30 import -window "$PT_WINDOW" "$file" 2>"$PT_DIR/import.log"; then
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "could not take a screenshot of window $PT_WINDOW: $(head -c 300 "$PT_DIR/import.log")"
+}
+
+# differing_pixels A B: sets PT_DIFF to how many pixels of two screenshots
+# differ.
+PT_DIFF=0
+differing_pixels() {
+    local out status
+    out="$(compare -metric AE -fuzz "$PT_FUZZ" "$PT_DIR/$1.png" "$PT_DIR/$2.png" null: 2>&1)"
+    status=$?
+    out="$(awk 'NR == 1 { printf "%d", $1 + 0 }' <<<"$out")"
+    if [[ $status -gt 1 || ! "$out" =~ ^[0-9]+$ ]]; then
+        fail "could not compare $1.png and $2.png (status $status): $out"
+    fi
+    PT_DIFF="$out"
+}
+
+# pixels_for PERCENT: that share of the window's picture, in pixels.
+pixels_for() {
+    awk -v n="$PT_PIXELS" -v p="$1" 'BEGIN { printf "%d\n", n * p / 100 }'
+}
+
+# wait_for_steady_picture NAME LIMIT: takes screenshots until two in a row,
+# 0.7 s apart, are the same; the last is NAME.
+wait_for_steady_picture() {
+    local name="$1" limit="$2" deadline diff
+    deadline=$((SECONDS + limit))
+    screenshot "$name"
+    while :; do
+        sleep 0.7
+        cp "$PT_DIR/$name.png" "$PT_DIR/$name-before.png"
+        screenshot "$name"
+        differing_pixels "$name-before" "$name"
+        diff="$PT_DIFF"
+        [[ "$diff" -eq 0 ]] && break
+        ((SECONDS < deadline)) ||
+            fail "the picture did not settle within $limit s ($diff pixels still changing)"
+    done
+    rm -f "$PT_DIR/$name-before.png"
+}
+
+# hold_key_until KEY REF CHANGED|SAME MIN-PIXELS|MAX-PIXELS NAME LIMIT
+# Holds KEY down until the picture differs from screenshot REF in more than
+# MIN pixels (CHANGED), or in no more than MAX pixels (SAME), then lets go and
+# waits for the picture to settle; it is saved as NAME. Holding the key rather
+# than tapping it lets a slow frame still see it.
+hold_key_until() {
+    local key="$1" ref="$2" mode="$3" bound="$4" name="$5" limit="$6" deadline diff reached=""
+    activate_window
+    xdotool keydown "$key"
+    deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        sleep 0.4
+        screenshot "$name"
+        differing_pixels "$ref" "$name"
+        diff="$PT_DIFF"
+        if [[ "$mode" == CHANGED && "$diff" -gt "$bound" ]] ||
+            [[ "$mode" == SAME && "$diff" -le "$bound" ]]; then
+            reached=1
+            break
+        fi
+    done
+    xdotool keyup "$key"
+    if [[ -z "$reached" ]]; then
+        if [[ "$mode" == CHANGED ]]; then
+            fail "holding '$key' for $limit s did not change the picture: $diff pixels differ from $ref, more than $bound expected"
+        else
+            fail "holding '$key' for $limit s did not bring back picture $ref: $diff pixels differ, at most $bound allowed"
+        fi
+    fi
+    wait_for_steady_picture "$name" 30
+    pt_log "key $key: $diff pixels differ from $ref ($mode, bound $bound)"
+}
+
+# region_stats SHOT X% Y% W% H%: for a rectangle given in percent of the
+# picture, prints "R G B BLACK YELLOW GREY TOTAL": the mean colour (0-255)
+# and how many of its pixels are black (every channel at most 6), yellow
+# (red and green alike and bright, blue far below them) and mid grey (the
+# channels alike, 40 to 200).
+region_stats() {
+    local file="$PT_DIR/$1.png" geometry
+    geometry="$(identify -format '%w %h' "$file" | awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" '{
+        printf "%dx%d+%d+%d", $1 * w / 100, $2 * h / 100, $1 * x / 100, $2 * y / 100 }')"
+    convert "$file" -crop "$geometry" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+        awk '
+        NF == 3 {
+            r = $1; g = $2; b = $3
+            n++; sr += r; sg += g; sb += b
+            if (r <= 6 && g <= 6 && b <= 6) black++
+            if (r >= 80 && g >= 80 && 2 * b < g && 2 * b < r && \
+                r - g < 0.35 * r && g - r < 0.35 * g) yellow++
+            hi = r; if (g > hi) hi = g; if (b > hi) hi = b
+            lo = r; if (g < lo) lo = g; if (b < lo) lo = b
+            if (lo >= 40 && hi <= 200 && hi - lo <= 12) grey++
+        }
+        END {
+            if (n == 0) n = 1
+            printf "%d %d %d %d %d %d %d\n", sr / n, sg / n, sb / n, black, yellow, grey, n
+        }'
+}
+
+# Closes the window as its close button would (through the window manager)
+# and waits for the program to end; its exit code must be 0.
+close_and_expect_clean_exit() {
+    local limit="${1:-20}" deadline
+    pt_log "closing the window through the window manager"
+    if command -v wmctrl >/dev/null 2>&1; then
+        wmctrl -i -c "$PT_WINDOW" || fail "wmctrl could not close window $PT_WINDOW"
+    else
+        activate_window
+        xdotool key alt+F4
+    fi
+    deadline=$((SECONDS + limit))
+    while program_running; do
+        ((SECONDS < deadline)) || fail "the program still runs $limit s after its window was closed"
+        sleep 0.2
+    done
+    [[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after its window was closed"
+    pt_log "the program ended with exit code 0"
+}
