@@ -124,8 +124,12 @@ done
 [[ -n "$wm_ready" ]] || fail "openbox did not take the screen within 30 s"
 
 # In the background, so that a signal to the session is handled at once;
-# standard input stays the caller's.
-"$@" <&0 &
+# standard input stays the caller's, if it has one.
+if [[ -e /dev/stdin ]]; then
+    "$@" <&0 &
+else
+    "$@" </dev/null &
+fi
 cmd_pid=$!
 wait "$cmd_pid"
 status=$?

@@ -117,7 +117,17 @@ start_program() {
     done
     pt_log "window $PT_WINDOW"
     activate_window
-    wait_for_steady_picture first 90
+    # Until the first frame is drawn the window may show a flat background
+    # that stands still just as well.
+    local deviation picture_deadline=$((SECONDS + 120))
+    while :; do
+        wait_for_steady_picture first 90
+        deviation="$(picture_deviation first)"
+        ((deviation >= 5)) && break
+        ((SECONDS < picture_deadline)) ||
+            fail "within 120 s the window showed no picture, only a flat colour (grey standard deviation $deviation of 255)"
+        sleep 1
+    done
     PT_PIXELS="$(identify -format '%[fx:w*h]' "$PT_DIR/first.png" 2>/dev/null)"
     [[ "$PT_PIXELS" =~ ^[0-9]+$ && "$PT_PIXELS" -gt 0 ]] ||
         fail "cannot read the size of the first screenshot ('$PT_PIXELS')"
@@ -170,6 +180,15 @@ screenshot() {
     fail "could not take a screenshot of window $PT_WINDOW: $(head -c 300 "$PT_DIR/import.log")"
 }
 
+# picture_deviation NAME: the standard deviation of the screenshot's grey
+# levels, 0 to 255; 0 for a picture of one flat colour.
+picture_deviation() {
+    local out
+    out="$(convert "$PT_DIR/$1.png" -colorspace gray -format '%[fx:int(255*standard_deviation)]' info: 2>/dev/null)"
+    [[ "$out" =~ ^[0-9]+$ ]] || out=0
+    echo "$out"
+}
+
 # differing_pixels A B: sets PT_DIFF to how many pixels of two screenshots
 # differ.
 PT_DIFF=0
@@ -177,6 +196,11 @@ differing_pixels() {
     local out status
     out="$(compare -metric AE -fuzz "$PT_FUZZ" "$PT_DIR/$1.png" "$PT_DIR/$2.png" null: 2>&1)"
     status=$?
+    if [[ $status -gt 1 && "$out" == *"widths or heights differ"* ]]; then
+        # The window changed its size in between: all of it changed.
+        PT_DIFF=$((1 << 30))
+        return
+    fi
     out="$(awk 'NR == 1 { printf "%d", $1 + 0 }' <<<"$out")"
     if [[ $status -gt 1 || ! "$out" =~ ^[0-9]+$ ]]; then
         fail "could not compare $1.png and $2.png (status $status): $out"

@@ -38,7 +38,7 @@ pt_log "maximized: client area ${PT_WIN_W}x${PT_WIN_H} at ${PT_WIN_X},${PT_WIN_Y
 size="$(identify -format '%wx%h' "$PT_DIR/first.png")"
 [[ "$size" == "${PT_WIN_W}x${PT_WIN_H}" ]] ||
     fail "the screenshot is $size, the window ${PT_WIN_W}x${PT_WIN_H}"
-deviation="$(convert "$PT_DIR/first.png" -colorspace gray -format '%[fx:int(255*standard_deviation)]' info:)"
+deviation="$(picture_deviation first)"
 ((deviation >= 5)) || fail "the first picture is flat (grey standard deviation $deviation of 255)"
 
 # It keeps drawing: another camera changes the picture, and going back to
