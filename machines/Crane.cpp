@@ -1,0 +1,215 @@
+#include "machines/Crane.h"
+
+#include "app/FrameClock.h"
+#include "app/KeyboardState.h"
+
+#include <QColor>
+#include <cmath>
+
+namespace {
+
+const QColor yellow(196, 196, 0, 255);
+const QColor black(0, 0, 0, 255);
+const QColor hookColor(24, 24, 24, 255);
+
+const QColor headlightColor(255, 255, 255, 255);
+constexpr float headlightIntensity = 50.0f;
+constexpr float headlightAperture = 45.0f;
+
+} // namespace
+
+Crane::Crane(AbstractObject *parent)
+    : AbstractObject(parent)
+    , m_frontFrame(this)
+    , m_rearFrame(&m_frontFrame)
+    , m_turntable(&m_rearFrame)
+    , m_cab(&m_frontFrame)
+    , m_boom(&m_turntable)
+    , m_jib(&m_boom)
+    , m_cable(&m_jib)
+    , m_hookNode(&m_cable)
+    , m_frontFrameBox(&m_frontFrame)
+    , m_rearFrameBox(&m_rearFrame)
+    , m_turntableBox(&m_turntable)
+    , m_cabBox(&m_cab)
+    , m_boomRod(&m_boom)
+    , m_jibRod(&m_jib)
+    , m_cableRod(&m_cable)
+    , m_hookDisc(&m_hookNode)
+    , m_headlight(&m_cab, headlightColor, headlightIntensity, headlightAperture)
+    , m_steering(0.0f)
+    , m_articulation(0.0f)
+    , m_heading(0.0f)
+    , m_location(0.0f, 0.0f, 0.0f)
+{
+    m_frontFrameBox.localMatrix().scale(1.0f, 0.5f, 1.0f);
+    m_rearFrameBox.localMatrix().scale(1.0f, 0.5f, 2.0f);
+    m_turntableBox.localMatrix().scale(0.75f, 0.25f, 0.75f);
+    m_cabBox.localMatrix().scale(0.75f);
+    m_boomRod.localMatrix().scale(0.2f, 2.0f, 0.2f);
+    m_jibRod.localMatrix().scale(0.2f, 2.0f, 0.2f);
+    m_cableRod.localMatrix().scale(0.05f, 2.0f, 0.05f);
+    m_hookDisc.localMatrix().scale(0.5f, 0.1f, 0.5f);
+
+    // Every shape rests on its node's origin and extends along the node's y
+    // axis; the rear frame's box reaches back from the hinge instead.
+    m_frontFrameBox.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_rearFrameBox.localMatrix().translate(0.0f, 1.0f, -1.0f);
+    m_turntableBox.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_cabBox.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_boomRod.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_jibRod.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_cableRod.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_hookDisc.localMatrix().translate(0.0f, 1.0f, 0.0f);
+
+    // The arm's rods are 4 long, so each joint sits 4 along its parent's y.
+    constexpr float rodLength = 4.0f;
+    m_frontFrame.localMatrix().translate(0.0f, 0.5f, 0.0f);
+    m_rearFrame.localMatrix().translate(0.0f, 0.0f, -1.0f);
+    m_turntable.localMatrix().translate(0.0f, 1.0f, -2.0f);
+    m_cab.localMatrix().translate(0.0f, 1.0f, 0.0f);
+    m_boom.localMatrix().translate(0.0f, 0.5f, 0.0f);
+    m_jib.localMatrix().translate(0.0f, rodLength, 0.0f);
+    m_cable.localMatrix().translate(0.0f, rodLength, 0.0f);
+    m_hookNode.localMatrix().translate(0.0f, rodLength, 0.0f);
+    m_headlight.localMatrix().translate(0.0f, 2.0f, 1.0f);
+
+    // The three arm angles add up to 180 degrees, so the cable hangs straight
+    // down; the controls keep that sum.
+    m_boom.localMatrix().rotate(30.0f, 1.0f, 0.0f, 0.0f);
+    m_jib.localMatrix().rotate(60.0f, 1.0f, 0.0f, 0.0f);
+    m_cable.localMatrix().rotate(90.0f, 1.0f, 0.0f, 0.0f);
+    // The light shines along its z axis: forward and 45 degrees down.
+    m_headlight.localMatrix().rotate(45.0f, 1.0f, 0.0f, 0.0f);
+
+    m_wheelMounts.reserve(wheelCount);
+    m_wheels.reserve(wheelCount);
+    for (int i = 0; i < wheelCount; ++i) {
+        AbstractObject *frame = i < 2 ? &m_frontFrame : &m_rearFrame;
+        m_wheelMounts.push_back(std::make_unique<AbstractObject>(frame));
+        m_wheels.push_back(std::make_unique<Cylinder>(m_wheelMounts.back().get()));
+    }
+    for (const auto &wheel : m_wheels)
+        wheel->localMatrix().scale(0.5f, 0.1f, 0.5f);
+    for (const auto &wheel : m_wheels)
+        wheel->localMatrix().translate(0.0f, 1.0f, 0.0f);
+
+    // A mount's y axis, the wheel's axle, points away from the body: to +x
+    // for the even mounts and to -x for the odd ones. Its x axis is then
+    // vertical, which is what the front wheels steer about.
+    for (std::size_t i = 0; i < m_wheelMounts.size(); ++i)
+        m_wheelMounts[i]->localMatrix().rotate(i % 2 == 0 ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
+    // Along z in each frame's own coordinates: the front axle under the cab,
+    // two rear axles behind the hinge.
+    const float axleZ[wheelCount] = {0.0f, 0.0f, -1.5f, -1.5f, -3.0f, -3.0f};
+    for (std::size_t i = 0; i < m_wheelMounts.size(); ++i)
+        m_wheelMounts[i]->localMatrix().translate(0.0f, 1.0f, axleZ[i]);
+
+    for (const auto &wheel : m_wheels)
+        wheel->setColor(black);
+    for (Mesh *mesh : {static_cast<Mesh *>(&m_frontFrameBox), static_cast<Mesh *>(&m_rearFrameBox),
+                       static_cast<Mesh *>(&m_turntableBox), static_cast<Mesh *>(&m_cabBox),
+                       static_cast<Mesh *>(&m_boomRod), static_cast<Mesh *>(&m_jibRod)})
+        mesh->setColor(yellow);
+    m_cableRod.setColor(black);
+    m_hookDisc.setColor(hookColor);
+}
+
+// Members go in reverse order after the wheels; nothing follows a link, so a
+// car hanging from the hook at that moment is not touched.
+Crane::~Crane() = default;
+
+void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
+{
+    constexpr float degreesPerSecond = 50.0f;
+    constexpr float steeringLimit = 30.0f;
+    const QVector3D pitchAxis(1.0f, 0.0f, 0.0f);
+    const QVector3D slewAxis(0.0f, 1.0f, 0.0f);
+
+    const float dt = clock.frameTime();
+    const float b = dt * degreesPerSecond;
+
+    // Whenever the boom or the jib turns, the cable joint turns back by the
+    // same angle, so that the cable keeps hanging straight down.
+    if (keyboard.isPressed(Qt::Key_R)) {
+        m_boom.localMatrix().rotate(-b, pitchAxis);
+        m_cable.localMatrix().rotate(b, pitchAxis);
+    }
+    if (keyboard.isPressed(Qt::Key_F)) {
+        m_boom.localMatrix().rotate(b, pitchAxis);
+        m_cable.localMatrix().rotate(-b, pitchAxis);
+    }
+    if (keyboard.isPressed(Qt::Key_T)) {
+        m_jib.localMatrix().rotate(-b, pitchAxis);
+        m_cable.localMatrix().rotate(b, pitchAxis);
+    }
+    if (keyboard.isPressed(Qt::Key_G)) {
+        m_jib.localMatrix().rotate(b, pitchAxis);
+        m_cable.localMatrix().rotate(-b, pitchAxis);
+    }
+    if (keyboard.isPressed(Qt::Key_Q))
+        m_turntable.localMatrix().rotate(b, slewAxis);
+    if (keyboard.isPressed(Qt::Key_E))
+        m_turntable.localMatrix().rotate(-b, slewAxis);
+    // The limit is tested before the step, so one step may overshoot it.
+    if (keyboard.isPressed(Qt::Key_A) && m_steering < steeringLimit) {
+        m_steering += b;
+        rotateFrontWheels(b);
+    }
+    if (keyboard.isPressed(Qt::Key_D) && m_steering > -steeringLimit) {
+        m_steering -= b;
+        rotateFrontWheels(-b);
+    }
+    if (keyboard.isPressed(Qt::Key_W))
+        drive(dt, b);
+
+    // Nothing else writes these two matrices: they follow the state alone.
+    QMatrix4x4 &placement = localMatrix();
+    placement.setToIdentity();
+    placement.translate(m_location);
+    placement.rotate(m_heading, slewAxis);
+    QMatrix4x4 &hinge = m_rearFrame.localMatrix();
+    hinge.setToIdentity();
+    hinge.translate(0.0f, 0.0f, -1.0f);
+    hinge.rotate(-m_articulation, slewAxis);
+
+    AbstractObject::animate(keyboard, clock);
+}
+
+QVector3D Crane::hookPosition() const
+{
+    return m_hookDisc.worldMatrix().map(QVector3D(0.0f, 1.0f, 0.0f));
+}
+
+// The two mounts' x axes point opposite ways (down for mount 0, up for
+// mount 1), so opposite turns about them turn both wheels the same way about
+// the vertical.
+void Crane::rotateFrontWheels(float degrees)
+{
+    const QVector3D steeringAxis(1.0f, 0.0f, 0.0f);
+    m_wheelMounts[0]->localMatrix().rotate(-degrees, steeringAxis);
+    m_wheelMounts[1]->localMatrix().rotate(degrees, steeringAxis);
+}
+
+void Crane::drive(float dt, float b)
+{
+    // Units driven per degree of b: 2.5 units per second.
+    constexpr float driveFactor = 0.05f;
+    constexpr float articulationGain = 1.5f;
+    constexpr double articulationDecayPerSecond = 0.25;
+    constexpr double pi = 3.14159265358979323846;
+
+    // The crane turns by what the wheels give up, so heading + steering stays
+    // put while driving and the wheels straighten as the crane turns.
+    const float h = (b * m_steering) * driveFactor;
+    m_heading += h;
+    // The rear frame swings against the turn and settles back while driving.
+    m_articulation = m_articulation + articulationGain * h;
+    m_articulation = float(double(m_articulation) * std::pow(articulationDecayPerSecond, double(dt)));
+    m_steering -= h;
+    rotateFrontWheels(-h);
+
+    const double angle = double(m_heading / 180.0f) * pi;
+    const QVector3D direction(float(std::sin(angle)), 0.0f, float(std::cos(angle)));
+    m_location += direction * (driveFactor * b);
+}

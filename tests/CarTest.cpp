@@ -1,0 +1,283 @@
+#include "machines/Car.h"
+#include "support/GLFixture.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString describe(const QVector3D &v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
+}
+
+// Single precision: about 1e-4 relative for the sizes of the car.
+bool fuzzyEqual(const QVector3D &actual, const QVector3D &expected)
+{
+    return (actual - expected).length() <= 1e-4f * std::max(1.0f, expected.length());
+}
+
+#define COMPARE_VECTOR(actual, expected)                                                       \
+    do {                                                                                       \
+        const QVector3D actual_ = (actual);                                                    \
+        const QVector3D expected_ = (expected);                                                \
+        QVERIFY2(fuzzyEqual(actual_, expected_),                                               \
+                 qPrintable(QStringLiteral("expected %1, got %2")                              \
+                                .arg(describe(expected_), describe(actual_))));                \
+    } while (false)
+
+QVector3D origin(const AbstractObject &node)
+{
+    return node.worldMatrix().column(3).toVector3D();
+}
+
+// The axis-aligned box that a unit shape (-1 to 1 on every axis) fills in
+// world space, from its eight corners.
+std::pair<QVector3D, QVector3D> worldBox(const AbstractObject &shape)
+{
+    QVector3D low(1e9f, 1e9f, 1e9f);
+    QVector3D high(-1e9f, -1e9f, -1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+        const QVector3D p = shape.worldMatrix().map(local);
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
+        }
+    }
+    return {low, high};
+}
+
+} // namespace
+
+class CarTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void positionIsTheRoofCentre_data();
+    void positionIsTheRoofCentre();
+    void positionReadsTheLastUpdatePass();
+    void partsFillTheirBoxes_data();
+    void partsFillTheirBoxes();
+    void wheelMountsSitAtTheAxleEnds_data();
+    void wheelMountsSitAtTheAxleEnds();
+    void childrenComeInBuildOrder();
+    void partsAreGreyBoxesAndWheels();
+    void destructionTouchesNoOtherNode();
+
+private:
+    std::unique_ptr<GLFixture> m_fixture;
+};
+
+void CarTest::initTestCase()
+{
+    m_fixture = std::make_unique<GLFixture>();
+    GLFIXTURE_REQUIRE(*m_fixture);
+}
+
+void CarTest::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void CarTest::positionIsTheRoofCentre_data()
+{
+    QTest::addColumn<QMatrix4x4>("placement");
+    QTest::addColumn<QVector3D>("expected");
+
+    QTest::newRow("identity") << QMatrix4x4() << QVector3D(0, 1.5f, 0);
+
+    QMatrix4x4 parked;
+    parked.translate(-7, 0, 0);
+    QTest::newRow("parked in the yard") << parked << QVector3D(-7, 1.5f, 0);
+
+    // The roof centre lies on the car's z = 0 plane, so squeezing the car
+    // along its length leaves it where it is.
+    QMatrix4x4 squeezed;
+    squeezed.scale(1, 1, 1.0f - 3.0f / 3.5f);
+    QTest::newRow("squeezed along z") << squeezed << QVector3D(0, 1.5f, 0);
+
+    // Hanging upside down under a hook: the roof centre comes to the hook.
+    QMatrix4x4 onHook;
+    onHook.translate(0, 1.7f, 0);
+    onHook.rotate(180, 0, 0, 1);
+    QTest::newRow("picked up") << onHook << QVector3D(0, 0.2f, 0);
+
+    QMatrix4x4 turned;
+    turned.translate(2, 0, 3);
+    turned.rotate(90, 1, 0, 0);
+    QTest::newRow("tipped over onto its front") << turned << QVector3D(2, 0, 4.5f);
+}
+
+void CarTest::positionIsTheRoofCentre()
+{
+    QFETCH(QMatrix4x4, placement);
+    QFETCH(QVector3D, expected);
+
+    AbstractObject root(nullptr);
+    Car car(&root);
+    car.localMatrix() = placement;
+    root.updateWorldMatrix();
+
+    COMPARE_VECTOR(car.position(), expected);
+}
+
+void CarTest::positionReadsTheLastUpdatePass()
+{
+    AbstractObject root(nullptr);
+    Car car(&root);
+    root.updateWorldMatrix();
+
+    car.localMatrix().translate(-7, 0, 0);
+    COMPARE_VECTOR(car.position(), QVector3D(0, 1.5f, 0));
+
+    root.updateWorldMatrix();
+    COMPARE_VECTOR(car.position(), QVector3D(-7, 1.5f, 0));
+}
+
+void CarTest::partsFillTheirBoxes_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QVector3D>("low");
+    QTest::addColumn<QVector3D>("high");
+
+    QTest::newRow("body") << "bodyBox" << QVector3D(-1, 0.3f, -2) << QVector3D(1, 0.9f, 2);
+    QTest::newRow("cabin") << "cabinBox" << QVector3D(-0.8f, 0.9f, -1) << QVector3D(0.8f, 1.5f, 1);
+    // The wheels stand on the ground (y = 0) outside the body (|x| = 1).
+    QTest::newRow("wheel 0") << "wheel0" << QVector3D(1, 0, 0.7f) << QVector3D(1.2f, 0.6f, 1.3f);
+    QTest::newRow("wheel 1") << "wheel1" << QVector3D(-1.2f, 0, 0.7f) << QVector3D(-1, 0.6f, 1.3f);
+    QTest::newRow("wheel 2") << "wheel2" << QVector3D(1, 0, -1.3f) << QVector3D(1.2f, 0.6f, -0.7f);
+    QTest::newRow("wheel 3") << "wheel3" << QVector3D(-1.2f, 0, -1.3f) << QVector3D(-1, 0.6f, -0.7f);
+}
+
+void CarTest::partsFillTheirBoxes()
+{
+    QFETCH(QString, part);
+    QFETCH(QVector3D, low);
+    QFETCH(QVector3D, high);
+
+    AbstractObject root(nullptr);
+    Car car(&root);
+    root.updateWorldMatrix();
+
+    QHash<QString, const AbstractObject *> parts = {{"bodyBox", &car.bodyBox()}, {"cabinBox", &car.cabinBox()}};
+    for (int i = 0; i < Car::wheelCount; ++i)
+        parts.insert(QStringLiteral("wheel%1").arg(i), &car.wheel(i));
+
+    const auto box = worldBox(*parts.value(part));
+    COMPARE_VECTOR(box.first, low);
+    COMPARE_VECTOR(box.second, high);
+}
+
+void CarTest::wheelMountsSitAtTheAxleEnds_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QVector3D>("expectedOrigin");
+    QTest::addColumn<QVector3D>("expectedAxle");
+
+    QTest::newRow("0") << 0 << QVector3D(1, 0.3f, 1) << QVector3D(1, 0, 0);
+    QTest::newRow("1") << 1 << QVector3D(-1, 0.3f, 1) << QVector3D(-1, 0, 0);
+    QTest::newRow("2") << 2 << QVector3D(1, 0.3f, -1) << QVector3D(1, 0, 0);
+    QTest::newRow("3") << 3 << QVector3D(-1, 0.3f, -1) << QVector3D(-1, 0, 0);
+}
+
+void CarTest::wheelMountsSitAtTheAxleEnds()
+{
+    QFETCH(int, index);
+    QFETCH(QVector3D, expectedOrigin);
+    QFETCH(QVector3D, expectedAxle);
+
+    AbstractObject root(nullptr);
+    Car car(&root);
+    root.updateWorldMatrix();
+
+    const AbstractObject &mount = car.wheelMount(index);
+    COMPARE_VECTOR(origin(mount), expectedOrigin);
+    // The wheel's axle is the mount's y axis, pointing away from the body.
+    COMPARE_VECTOR(mount.worldMatrix().column(1).toVector3D(), expectedAxle);
+}
+
+void CarTest::childrenComeInBuildOrder()
+{
+    AbstractObject root(nullptr);
+    Car car(&root);
+
+    QCOMPARE(root.children(), QVector<AbstractObject *>({&car}));
+    QCOMPARE(car.children().size(), 1);
+    const AbstractObject *body = car.children().at(0);
+    QCOMPARE(body, &car.body());
+
+    QVector<const AbstractObject *> expected = {&car.cabin(), &car.bodyBox()};
+    for (int i = 0; i < Car::wheelCount; ++i)
+        expected.append(&car.wheelMount(i));
+    QCOMPARE(QVector<const AbstractObject *>(body->children().cbegin(), body->children().cend()), expected);
+
+    QCOMPARE(car.cabin().children().size(), 1);
+    QCOMPARE(car.cabin().children().at(0), &car.cabinBox());
+    for (int i = 0; i < Car::wheelCount; ++i) {
+        QCOMPARE(car.wheelMount(i).children().size(), 1);
+        QCOMPARE(car.wheelMount(i).children().at(0), &car.wheel(i));
+        QVERIFY(car.wheel(i).children().isEmpty());
+    }
+}
+
+void CarTest::partsAreGreyBoxesAndWheels()
+{
+    AbstractObject root(nullptr);
+    Car car(&root);
+
+    int boxes = 0;
+    int wheels = 0;
+    QVector<const AbstractObject *> pending = {&car};
+    while (!pending.isEmpty()) {
+        const AbstractObject *node = pending.takeLast();
+        for (const AbstractObject *child : node->children())
+            pending.append(child);
+        const auto *mesh = dynamic_cast<const Mesh *>(node);
+        if (!mesh)
+            continue;
+        QCOMPARE(mesh->color(), QColor(127, 127, 127, 255));
+        if (dynamic_cast<const Cube *>(mesh))
+            ++boxes;
+        else if (dynamic_cast<const Cylinder *>(mesh))
+            ++wheels;
+        else
+            QFAIL("the car holds a mesh that is neither a box nor a wheel");
+    }
+    QCOMPARE(boxes, 2);
+    QCOMPARE(wheels, 4);
+}
+
+// The car is torn down with its world, wherever its parts hang by then. Run
+// under valgrind or a sanitizer, this also shows that every wheel and mount
+// is freed exactly once.
+void CarTest::destructionTouchesNoOtherNode()
+{
+    AbstractObject root(nullptr);
+    AbstractObject load(nullptr);
+    {
+        auto car = std::make_unique<Car>(&root);
+        AbstractObject *body = car->children().at(0);
+        AbstractObject *mount = body->children().last();
+        AbstractObject *wheel = mount->children().at(0);
+
+        // A foreign node hangs from the car, a wheel has moved to the root
+        // and a mount has left the body's list.
+        load.setParent(body->children().at(0));
+        wheel->setParent(&root);
+        body->removeChild(mount);
+        load.localMatrix().translate(1, 2, 3);
+    }
+    // The foreign node is intact, and still lists nothing of the car.
+    QVERIFY(load.children().isEmpty());
+    QCOMPARE(load.localMatrix().column(3).toVector3D(), QVector3D(1, 2, 3));
+    // The root's list and the load's parent now point at freed nodes; like
+    // the world, both are torn down without following them.
+}
+
+QTEST_MAIN(CarTest)
+#include "CarTest.moc"

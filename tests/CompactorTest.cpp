@@ -1,0 +1,484 @@
+#include "app/FrameClock.h"
+#include "app/KeyboardState.h"
+#include "machines/Compactor.h"
+#include "support/GLFixture.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString describe(const QVector3D &v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
+}
+
+QString describe(const QMatrix4x4 &m)
+{
+    QStringList rows;
+    for (int row = 0; row < 4; ++row)
+        rows << describe(m.row(row).toVector3D()) + QStringLiteral(" %1").arg(m(row, 3), 0, 'g', 8);
+    return rows.join(QStringLiteral("; "));
+}
+
+// Single precision: about 1e-4 relative for the sizes of the press.
+bool fuzzyEqual(const QVector3D &actual, const QVector3D &expected)
+{
+    return (actual - expected).length() <= 1e-4f * std::max(1.0f, expected.length());
+}
+
+bool fuzzyEqual(const QMatrix4x4 &actual, const QMatrix4x4 &expected)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::abs(actual.constData()[i] - expected.constData()[i]) > 1e-4f)
+            return false;
+    return true;
+}
+
+#define COMPARE_FUZZY(actual, expected)                                                        \
+    do {                                                                                       \
+        const auto actual_ = (actual);                                                         \
+        const auto expected_ = (expected);                                                     \
+        QVERIFY2(fuzzyEqual(actual_, expected_),                                               \
+                 qPrintable(QStringLiteral("expected %1, got %2")                              \
+                                .arg(describe(expected_), describe(actual_))));                \
+    } while (false)
+
+#define COMPARE_FLOAT(actual, expected)                                                        \
+    do {                                                                                       \
+        const double actual_ = (actual);                                                       \
+        const double expected_ = (expected);                                                   \
+        QVERIFY2(std::abs(actual_ - expected_) <= 1e-5 * std::max(1.0, std::abs(expected_)),   \
+                 qPrintable(QStringLiteral("expected %1, got %2")                              \
+                                .arg(expected_, 0, 'g', 9).arg(actual_, 0, 'g', 9)));          \
+    } while (false)
+
+QVector3D origin(const AbstractObject &node)
+{
+    return node.worldMatrix().column(3).toVector3D();
+}
+
+// How far a plate mount stands from its piston mount along the piston axis.
+float plateOffset(const AbstractObject &plateMount)
+{
+    return plateMount.localMatrix()(1, 3);
+}
+
+// The squeeze that the compactor gives its object at a given progress.
+QMatrix4x4 squeezeAt(float progress)
+{
+    QMatrix4x4 m;
+    m.scale(1, 1, float(1.0 - double(progress) / 3.5));
+    return m;
+}
+
+// A press under a plain root with an object to crush, driven frame by frame.
+struct Press
+{
+    AbstractObject root{nullptr};
+    Compactor compactor{&root};
+    AbstractObject object{&compactor};
+    AbstractObject other{&compactor};
+    KeyboardState keys;
+    FrameClock clock;
+
+    void frame(int milliseconds)
+    {
+        clock.advance(milliseconds);
+        root.animate(keys, clock);
+        root.updateWorldMatrix();
+    }
+};
+
+// Every local matrix of the press and its state, to show that nothing moved.
+struct Snapshot
+{
+    explicit Snapshot(const Compactor &c)
+        : phase(c.phase())
+        , progress(c.progress())
+        , matrices{c.plateMount1().localMatrix(), c.plateMount2().localMatrix(),
+                   c.piston1().localMatrix(), c.piston2().localMatrix(),
+                   c.pistonMount1().localMatrix(), c.pistonMount2().localMatrix()}
+    {
+    }
+    Compactor::CrushPhase phase;
+    float progress;
+    QVector<QMatrix4x4> matrices;
+};
+
+} // namespace
+
+class CompactorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void positionIsTheMiddleBetweenThePlates_data();
+    void positionIsTheMiddleBetweenThePlates();
+    void partsFillTheirBoxes_data();
+    void partsFillTheirBoxes();
+    void childrenComeInBuildOrder();
+    void idleFramesMoveNothing();
+    void firstCrushingFrame();
+    void cycleRunsInAndBackOnce_data();
+    void cycleRunsInAndBackOnce();
+    void crushWhileReturningStrokesInAgain();
+    void crushWhileCrushingOnlyReplacesTheObject();
+    void zeroFrameTimeMovesNothing_data();
+    void zeroFrameTimeMovesNothing();
+    void destructionLeavesTheObjectAlone();
+
+private:
+    std::unique_ptr<GLFixture> m_fixture;
+};
+
+void CompactorTest::initTestCase()
+{
+    m_fixture = std::make_unique<GLFixture>();
+    GLFIXTURE_REQUIRE(*m_fixture);
+}
+
+void CompactorTest::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void CompactorTest::positionIsTheMiddleBetweenThePlates_data()
+{
+    QTest::addColumn<QMatrix4x4>("placement");
+    QTest::addColumn<QVector3D>("expected");
+
+    QTest::newRow("identity") << QMatrix4x4() << QVector3D(0, 1, 0);
+
+    QMatrix4x4 placed;
+    placed.translate(6, 0, -5);
+    placed.rotate(-30, 0, 1, 0);
+    QTest::newRow("placed in the yard") << placed << QVector3D(6, 1, -5);
+
+    QMatrix4x4 lying;
+    lying.translate(1, 2, 3);
+    lying.rotate(90, 0, 0, 1);
+    QTest::newRow("lying on its side") << lying << QVector3D(0, 2, 3);
+}
+
+void CompactorTest::positionIsTheMiddleBetweenThePlates()
+{
+    QFETCH(QMatrix4x4, placement);
+    QFETCH(QVector3D, expected);
+
+    AbstractObject root(nullptr);
+    Compactor compactor(&root);
+    compactor.localMatrix() = placement;
+    root.updateWorldMatrix();
+
+    COMPARE_FUZZY(compactor.position(), expected);
+}
+
+void CompactorTest::partsFillTheirBoxes_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QVector3D>("low");
+    QTest::addColumn<QVector3D>("high");
+
+    QTest::newRow("housing 1") << "housingBox1" << QVector3D(-1, 0, -6.5f) << QVector3D(1, 2, -4.5f);
+    QTest::newRow("housing 2") << "housingBox2" << QVector3D(-1, 0, 4.5f) << QVector3D(1, 2, 6.5f);
+    // The inner faces of the plates are 4.2 apart, room for a car 4 long.
+    QTest::newRow("plate 1") << "plate1" << QVector3D(-1, 0, -2.5f) << QVector3D(1, 2, -2.1f);
+    QTest::newRow("plate 2") << "plate2" << QVector3D(-1, 0, 2.1f) << QVector3D(1, 2, 2.5f);
+    // Each rod runs from its housing to the back of its plate.
+    QTest::newRow("piston 1") << "piston1" << QVector3D(-0.1f, 0.9f, -4.5f) << QVector3D(0.1f, 1.1f, -2.5f);
+    QTest::newRow("piston 2") << "piston2" << QVector3D(-0.1f, 0.9f, 2.5f) << QVector3D(0.1f, 1.1f, 4.5f);
+}
+
+void CompactorTest::partsFillTheirBoxes()
+{
+    QFETCH(QString, part);
+    QFETCH(QVector3D, low);
+    QFETCH(QVector3D, high);
+
+    Press press;
+    // The rods take their shape in the first frame.
+    press.frame(16);
+
+    const QHash<QString, const AbstractObject *> parts = {
+        {"housingBox1", &press.compactor.housingBox1()}, {"housingBox2", &press.compactor.housingBox2()},
+        {"plate1", &press.compactor.plate1()},           {"plate2", &press.compactor.plate2()},
+        {"piston1", &press.compactor.piston1()},         {"piston2", &press.compactor.piston2()},
+    };
+    const QMatrix4x4 &world = parts.value(part)->worldMatrix();
+    QVector3D boxLow(1e9f, 1e9f, 1e9f);
+    QVector3D boxHigh(-1e9f, -1e9f, -1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D p = world.map(QVector3D(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1));
+        for (int axis = 0; axis < 3; ++axis) {
+            boxLow[axis] = std::min(boxLow[axis], p[axis]);
+            boxHigh[axis] = std::max(boxHigh[axis], p[axis]);
+        }
+    }
+    COMPARE_FUZZY(boxLow, low);
+    COMPARE_FUZZY(boxHigh, high);
+}
+
+void CompactorTest::childrenComeInBuildOrder()
+{
+    AbstractObject root(nullptr);
+    Compactor c(&root);
+
+    using Nodes = QVector<AbstractObject *>;
+    const auto list = [](std::initializer_list<const AbstractObject *> nodes) {
+        Nodes result;
+        for (const AbstractObject *node : nodes)
+            result.append(const_cast<AbstractObject *>(node));
+        return result;
+    };
+    QCOMPARE(c.children(), list({&c.housing1(), &c.housing2()}));
+    QCOMPARE(c.housing1().children(), list({&c.pistonMount1(), &c.housingBox1()}));
+    QCOMPARE(c.pistonMount1().children(), list({&c.plateMount1(), &c.piston1()}));
+    QCOMPARE(c.plateMount1().children(), list({&c.plate1()}));
+    QCOMPARE(c.housing2().children(), list({&c.pistonMount2(), &c.housingBox2()}));
+    QCOMPARE(c.pistonMount2().children(), list({&c.plateMount2(), &c.piston2()}));
+    QCOMPARE(c.plateMount2().children(), list({&c.plate2()}));
+}
+
+void CompactorTest::idleFramesMoveNothing()
+{
+    Press press;
+    press.object.localMatrix().translate(1, 0, 0);
+    const QMatrix4x4 plate1 = press.compactor.plateMount1().localMatrix();
+    const QMatrix4x4 plate2 = press.compactor.plateMount2().localMatrix();
+
+    QMatrix4x4 restingRod;
+    restingRod.scale(0.1f, 1, 0.1f);
+    restingRod.translate(0, 1, 0);
+    for (int frame = 0; frame < 10; ++frame) {
+        press.frame(100);
+        QCOMPARE(press.compactor.phase(), Compactor::Idle);
+        QCOMPARE(press.compactor.progress(), 1.0f);
+        QCOMPARE(press.compactor.plateMount1().localMatrix(), plate1);
+        QCOMPARE(press.compactor.plateMount2().localMatrix(), plate2);
+        COMPARE_FUZZY(press.compactor.piston1().localMatrix(), restingRod);
+        COMPARE_FUZZY(press.compactor.piston2().localMatrix(), restingRod);
+    }
+    QCOMPARE(press.compactor.crushed(), nullptr);
+    COMPARE_FUZZY(origin(press.object), QVector3D(1, 0, 0));
+}
+
+void CompactorTest::firstCrushingFrame()
+{
+    Press press;
+    // Whatever placed the object before is discarded by the squeeze.
+    press.object.localMatrix().translate(0, 0.5f, 0);
+    press.object.localMatrix().rotate(10, 0, 1, 0);
+    press.compactor.crush(&press.object);
+    QCOMPARE(press.compactor.crushed(), &press.object);
+    QCOMPARE(press.compactor.phase(), Compactor::Crushing);
+
+    press.frame(100);
+
+    COMPARE_FLOAT(press.compactor.progress(), 1.075);
+    QMatrix4x4 squeezed;
+    squeezed.scale(1, 1, float(1.0 - 1.075 / 3.5));
+    COMPARE_FUZZY(press.object.localMatrix(), squeezed);
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), 0.6928571);
+    COMPARE_FLOAT(plateOffset(press.compactor.plateMount1()), 2.075);
+    COMPARE_FLOAT(plateOffset(press.compactor.plateMount2()), 2.075);
+    // 0.075 towards the centre from both sides.
+    COMPARE_FUZZY(origin(press.compactor.plateMount1()), QVector3D(0, 1, -2.425f));
+    COMPARE_FUZZY(origin(press.compactor.plateMount2()), QVector3D(0, 1, 2.425f));
+    COMPARE_FLOAT(press.compactor.piston1().localMatrix()(1, 1), 1.0375);
+    COMPARE_FLOAT(press.compactor.piston2().localMatrix()(1, 1), 1.0375);
+    QCOMPARE(press.compactor.phase(), Compactor::Crushing);
+}
+
+void CompactorTest::cycleRunsInAndBackOnce_data()
+{
+    QTest::addColumn<int>("frameMs");
+    QTest::newRow("10 frames a second") << 100;
+    QTest::newRow("30 frames a second") << 33;
+    QTest::newRow("60 frames a second") << 16;
+}
+
+void CompactorTest::cycleRunsInAndBackOnce()
+{
+    QFETCH(int, frameMs);
+    const float step = 0.75f * float(frameMs) / 1000.0f;
+
+    Press press;
+    Compactor &c = press.compactor;
+    c.crush(&press.object);
+
+    // Crushing, then Returning, then Idle, never back.
+    const auto stage = [](Compactor::CrushPhase phase) {
+        return phase == Compactor::Crushing ? 0 : phase == Compactor::Returning ? 1 : 2;
+    };
+    int crushingFrames = 0;
+    int returningFrames = 0;
+    float deepest = 0;
+    for (int frame = 0; frame < 10000 && c.phase() != Compactor::Idle; ++frame) {
+        const Compactor::CrushPhase before = c.phase();
+        press.frame(frameMs);
+        if (before == Compactor::Crushing)
+            ++crushingFrames;
+        else
+            ++returningFrames;
+        deepest = std::max(deepest, c.progress());
+        QVERIFY2(stage(c.phase()) >= stage(before),
+                 qPrintable(QStringLiteral("phase went from %1 to %2 in frame %3").arg(before).arg(c.phase()).arg(frame)));
+
+        // The plates always follow progress, and the rods always reach them.
+        for (const auto &ram : {std::make_pair(&c.plateMount1(), &c.piston1()),
+                                std::make_pair(&c.plateMount2(), &c.piston2())}) {
+            COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()));
+            COMPARE_FUZZY(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
+        }
+        if (before == Compactor::Crushing)
+            COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(c.progress()));
+    }
+    QCOMPARE(c.phase(), Compactor::Idle);
+
+    // About 2.7 s in and as long back, at any frame rate.
+    const double strokeSeconds = 2.0 / 0.75;
+    QVERIFY2(crushingFrames * frameMs / 1000.0 >= strokeSeconds - 1e-3
+                 && crushingFrames * frameMs / 1000.0 <= strokeSeconds + frameMs / 1000.0 + 1e-3,
+             qPrintable(QStringLiteral("crushing took %1 frames").arg(crushingFrames)));
+    QVERIFY2(std::abs(returningFrames - crushingFrames) <= 1,
+             qPrintable(QStringLiteral("returning took %1 frames, crushing %2").arg(returningFrames).arg(crushingFrames)));
+
+    // The stroke is not clamped at either end.
+    QVERIFY2(deepest > 3.0f && deepest <= 3.0f + step + 1e-4f, qPrintable(QString::number(deepest, 'g', 9)));
+    QVERIFY2(c.progress() < 1.0f && c.progress() >= 1.0f - step - 1e-4f,
+             qPrintable(QString::number(c.progress(), 'g', 9)));
+    // So the plates rest up to one step outside where they started (when
+    // the last step lands on 1 exactly, only rounding takes them past it)...
+    for (const AbstractObject *plateMount : {&c.plateMount1(), &c.plateMount2()}) {
+        const float offset = plateOffset(*plateMount);
+        QVERIFY2(offset <= 2.0f + 1e-5f && offset >= 2.0f - step - 1e-4f,
+                 qPrintable(QStringLiteral("plate mount %1 from its piston mount").arg(offset, 0, 'g', 9)));
+    }
+    // ...and the object keeps the squeeze of the deepest frame, about 0.14.
+    COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(deepest));
+    QVERIFY(press.object.localMatrix()(2, 2) < 1.0f - 3.0f / 3.5f);
+    QCOMPARE(c.crushed(), &press.object);
+
+    // Idle for good: nothing moves any more.
+    const QMatrix4x4 plate = c.plateMount1().localMatrix();
+    const float rest = c.progress();
+    for (int frame = 0; frame < 50; ++frame)
+        press.frame(frameMs);
+    QCOMPARE(c.phase(), Compactor::Idle);
+    QCOMPARE(c.progress(), rest);
+    QCOMPARE(c.plateMount1().localMatrix(), plate);
+    COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(deepest));
+}
+
+void CompactorTest::crushWhileReturningStrokesInAgain()
+{
+    Press press;
+    Compactor &c = press.compactor;
+    c.crush(&press.object);
+    while (c.phase() == Compactor::Crushing)
+        press.frame(100);
+    for (int frame = 0; frame < 5; ++frame)
+        press.frame(100);
+    QCOMPARE(c.phase(), Compactor::Returning);
+    const float progress = c.progress();
+    const QMatrix4x4 firstSqueeze = press.object.localMatrix();
+
+    c.crush(&press.other);
+    QCOMPARE(c.phase(), Compactor::Crushing);
+    QCOMPARE(c.progress(), progress);
+
+    press.frame(100);
+    COMPARE_FLOAT(c.progress(), double(progress) + 0.075);
+    COMPARE_FUZZY(press.other.localMatrix(), squeezeAt(c.progress()));
+    QCOMPARE(press.object.localMatrix(), firstSqueeze);
+    COMPARE_FLOAT(plateOffset(c.plateMount1()), 1.0 + double(c.progress()));
+}
+
+void CompactorTest::crushWhileCrushingOnlyReplacesTheObject()
+{
+    Press press;
+    Compactor &c = press.compactor;
+    c.crush(&press.object);
+    for (int frame = 0; frame < 10; ++frame)
+        press.frame(100);
+    const float progress = c.progress();
+    const QMatrix4x4 firstSqueeze = press.object.localMatrix();
+
+    c.crush(&press.other);
+    QCOMPARE(c.progress(), progress);
+    QCOMPARE(c.crushed(), &press.other);
+    press.frame(100);
+
+    COMPARE_FLOAT(c.progress(), double(progress) + 0.075);
+    COMPARE_FUZZY(press.other.localMatrix(), squeezeAt(c.progress()));
+    QCOMPARE(press.object.localMatrix(), firstSqueeze);
+}
+
+void CompactorTest::zeroFrameTimeMovesNothing_data()
+{
+    QTest::addColumn<bool>("crush");
+    QTest::addColumn<int>("framesAfterCrush");
+    QTest::addColumn<int>("expectedPhase");
+
+    QTest::newRow("idle") << false << 0 << int(Compactor::Idle);
+    QTest::newRow("first crushing frame") << true << 0 << int(Compactor::Crushing);
+    QTest::newRow("crushing") << true << 10 << int(Compactor::Crushing);
+    QTest::newRow("returning") << true << 30 << int(Compactor::Returning);
+}
+
+void CompactorTest::zeroFrameTimeMovesNothing()
+{
+    QFETCH(bool, crush);
+    QFETCH(int, framesAfterCrush);
+    QFETCH(int, expectedPhase);
+
+    Press press;
+    press.frame(100);
+    if (crush)
+        press.compactor.crush(&press.object);
+    for (int frame = 0; frame < framesAfterCrush; ++frame)
+        press.frame(100);
+    const Snapshot before(press.compactor);
+
+    for (int frame = 0; frame < 3; ++frame)
+        press.frame(0);
+
+    const Snapshot after(press.compactor);
+    QCOMPARE(int(after.phase), expectedPhase);
+    QCOMPARE(after.phase, before.phase);
+    QCOMPARE(after.progress, before.progress);
+    for (int i = 0; i < before.matrices.size(); ++i)
+        QCOMPARE(after.matrices.at(i), before.matrices.at(i));
+    // While crushing, the squeeze is set again from the unchanged progress;
+    // on the first crushing frame that is already the jump to about 0.71.
+    if (after.phase == Compactor::Crushing)
+        COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(after.progress));
+    if (framesAfterCrush == 0 && crush)
+        COMPARE_FLOAT(press.object.localMatrix()(2, 2), 1.0 - 1.0 / 3.5);
+}
+
+// The object belongs to whoever made it: the compactor leaves it alone when
+// it goes, even while the object hangs from it.
+void CompactorTest::destructionLeavesTheObjectAlone()
+{
+    AbstractObject root(nullptr);
+    AbstractObject object(nullptr);
+    {
+        auto compactor = std::make_unique<Compactor>(&root);
+        object.setParent(compactor.get());
+        compactor->crush(&object);
+        KeyboardState keys;
+        FrameClock clock;
+        clock.advance(100);
+        root.animate(keys, clock);
+    }
+    QVERIFY(object.children().isEmpty());
+    COMPARE_FUZZY(object.localMatrix(), squeezeAt(1.075f));
+}
+
+QTEST_MAIN(CompactorTest)
+#include "CompactorTest.moc"
