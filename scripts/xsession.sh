@@ -103,6 +103,10 @@ xauth -q -f "$client_auth" add "$DISPLAY" . "$cookie" 2>/dev/null ||
 export LIBGL_ALWAYS_SOFTWARE=1
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# openbox and Qt look for their settings under HOME.
+if [[ -z "${HOME:-}" ]]; then
+    export HOME="$session_dir"
+fi
 if [[ -z "${XDG_RUNTIME_DIR:-}" || ! -d "${XDG_RUNTIME_DIR:-}" ]]; then
     mkdir -m 700 "$session_dir/runtime"
     export XDG_RUNTIME_DIR="$session_dir/runtime"
