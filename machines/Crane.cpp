@@ -16,6 +16,33 @@ const QColor headlightColor(255, 255, 255, 255);
 constexpr float headlightIntensity = 50.0f;
 constexpr float headlightAperture = 45.0f;
 
+// The arm's rods are 4 long, so each joint sits 4 along its parent's y.
+constexpr float rodLength = 4.0f;
+// The boom, the jib and the cable turn about their x axes, the turntable
+// about its y axis.
+const QVector3D pitchAxis(1.0f, 0.0f, 0.0f);
+const QVector3D slewAxis(0.0f, 1.0f, 0.0f);
+// Along z in each frame's own coordinates: the front axle under the cab, two
+// rear axles behind the hinge.
+constexpr float axleZ[Crane::wheelCount] = {0.0f, 0.0f, -1.5f, -1.5f, -3.0f, -3.0f};
+
+// Places a joint at its offset from its parent's origin, turned about its
+// own axis.
+void placeJoint(AbstractObject &joint, const QVector3D &offset, float degrees, const QVector3D &axis)
+{
+    QMatrix4x4 &local = joint.localMatrix();
+    local.setToIdentity();
+    local.translate(offset);
+    local.rotate(degrees, axis);
+}
+
+// Keeps an angle that only ever accumulates within one turn, where single
+// precision is finest.
+float withinOneTurn(float degrees)
+{
+    return std::remainder(degrees, 360.0f);
+}
+
 } // namespace
 
 Crane::Crane(AbstractObject *parent)
@@ -37,6 +64,9 @@ Crane::Crane(AbstractObject *parent)
     , m_cableRod(&m_cable)
     , m_hookDisc(&m_hookNode)
     , m_headlight(&m_cab, headlightColor, headlightIntensity, headlightAperture)
+    , m_slew(0.0f)
+    , m_boomAngle(30.0f)
+    , m_jibAngle(60.0f)
     , m_steering(0.0f)
     , m_articulation(0.0f)
     , m_heading(0.0f)
@@ -62,25 +92,13 @@ Crane::Crane(AbstractObject *parent)
     m_cableRod.localMatrix().translate(0.0f, 1.0f, 0.0f);
     m_hookDisc.localMatrix().translate(0.0f, 1.0f, 0.0f);
 
-    // The arm's rods are 4 long, so each joint sits 4 along its parent's y.
-    constexpr float rodLength = 4.0f;
     m_frontFrame.localMatrix().translate(0.0f, 0.5f, 0.0f);
     m_rearFrame.localMatrix().translate(0.0f, 0.0f, -1.0f);
-    m_turntable.localMatrix().translate(0.0f, 1.0f, -2.0f);
     m_cab.localMatrix().translate(0.0f, 1.0f, 0.0f);
-    m_boom.localMatrix().translate(0.0f, 0.5f, 0.0f);
-    m_jib.localMatrix().translate(0.0f, rodLength, 0.0f);
-    m_cable.localMatrix().translate(0.0f, rodLength, 0.0f);
     m_hookNode.localMatrix().translate(0.0f, rodLength, 0.0f);
     m_headlight.localMatrix().translate(0.0f, 2.0f, 1.0f);
-
-    // The three arm angles add up to 180 degrees, so the cable hangs straight
-    // down; the controls keep that sum.
-    m_boom.localMatrix().rotate(30.0f, 1.0f, 0.0f, 0.0f);
-    m_jib.localMatrix().rotate(60.0f, 1.0f, 0.0f, 0.0f);
-    m_cable.localMatrix().rotate(90.0f, 1.0f, 0.0f, 0.0f);
     // The light shines along its z axis: forward and 45 degrees down.
-    m_headlight.localMatrix().rotate(45.0f, 1.0f, 0.0f, 0.0f);
+    m_headlight.localMatrix().rotate(45.0f, pitchAxis);
 
     m_wheelMounts.reserve(wheelCount);
     m_wheels.reserve(wheelCount);
@@ -94,16 +112,9 @@ Crane::Crane(AbstractObject *parent)
     for (const auto &wheel : m_wheels)
         wheel->localMatrix().translate(0.0f, 1.0f, 0.0f);
 
-    // A mount's y axis, the wheel's axle, points away from the body: to +x
-    // for the even mounts and to -x for the odd ones. Its x axis is then
-    // vertical, which is what the front wheels steer about.
     for (std::size_t i = 0; i < m_wheelMounts.size(); ++i)
-        m_wheelMounts[i]->localMatrix().rotate(i % 2 == 0 ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
-    // Along z in each frame's own coordinates: the front axle under the cab,
-    // two rear axles behind the hinge.
-    const float axleZ[wheelCount] = {0.0f, 0.0f, -1.5f, -1.5f, -3.0f, -3.0f};
-    for (std::size_t i = 0; i < m_wheelMounts.size(); ++i)
-        m_wheelMounts[i]->localMatrix().translate(0.0f, 1.0f, axleZ[i]);
+        placeWheelMount(i, 0.0f);
+    placeArm();
 
     for (const auto &wheel : m_wheels)
         wheel->setColor(black);
@@ -123,45 +134,33 @@ void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
 {
     constexpr float degreesPerSecond = 50.0f;
     constexpr float steeringLimit = 30.0f;
-    const QVector3D pitchAxis(1.0f, 0.0f, 0.0f);
-    const QVector3D slewAxis(0.0f, 1.0f, 0.0f);
 
     const float dt = clock.frameTime();
     const float b = dt * degreesPerSecond;
 
-    // Whenever the boom or the jib turns, the cable joint turns back by the
-    // same angle, so that the cable keeps hanging straight down.
-    if (keyboard.isPressed(Qt::Key_R)) {
-        m_boom.localMatrix().rotate(-b, pitchAxis);
-        m_cable.localMatrix().rotate(b, pitchAxis);
-    }
-    if (keyboard.isPressed(Qt::Key_F)) {
-        m_boom.localMatrix().rotate(b, pitchAxis);
-        m_cable.localMatrix().rotate(-b, pitchAxis);
-    }
-    if (keyboard.isPressed(Qt::Key_T)) {
-        m_jib.localMatrix().rotate(-b, pitchAxis);
-        m_cable.localMatrix().rotate(b, pitchAxis);
-    }
-    if (keyboard.isPressed(Qt::Key_G)) {
-        m_jib.localMatrix().rotate(b, pitchAxis);
-        m_cable.localMatrix().rotate(-b, pitchAxis);
-    }
+    if (keyboard.isPressed(Qt::Key_R))
+        m_boomAngle -= b;
+    if (keyboard.isPressed(Qt::Key_F))
+        m_boomAngle += b;
+    if (keyboard.isPressed(Qt::Key_T))
+        m_jibAngle -= b;
+    if (keyboard.isPressed(Qt::Key_G))
+        m_jibAngle += b;
     if (keyboard.isPressed(Qt::Key_Q))
-        m_turntable.localMatrix().rotate(b, slewAxis);
+        m_slew += b;
     if (keyboard.isPressed(Qt::Key_E))
-        m_turntable.localMatrix().rotate(-b, slewAxis);
+        m_slew -= b;
+    m_boomAngle = withinOneTurn(m_boomAngle);
+    m_jibAngle = withinOneTurn(m_jibAngle);
+    m_slew = withinOneTurn(m_slew);
     // The limit is tested before the step, so one step may overshoot it.
-    if (keyboard.isPressed(Qt::Key_A) && m_steering < steeringLimit) {
+    if (keyboard.isPressed(Qt::Key_A) && m_steering < steeringLimit)
         m_steering += b;
-        rotateFrontWheels(b);
-    }
-    if (keyboard.isPressed(Qt::Key_D) && m_steering > -steeringLimit) {
+    if (keyboard.isPressed(Qt::Key_D) && m_steering > -steeringLimit)
         m_steering -= b;
-        rotateFrontWheels(-b);
-    }
     if (keyboard.isPressed(Qt::Key_W))
         drive(dt, b);
+    placeArm();
 
     // Nothing else writes these two matrices: they follow the state alone.
     QMatrix4x4 &placement = localMatrix();
@@ -181,14 +180,34 @@ QVector3D Crane::hookPosition() const
     return m_hookDisc.worldMatrix().map(QVector3D(0.0f, 1.0f, 0.0f));
 }
 
-// The two mounts' x axes point opposite ways (down for mount 0, up for
-// mount 1), so opposite turns about them turn both wheels the same way about
-// the vertical.
-void Crane::rotateFrontWheels(float degrees)
+// The joints are rebuilt from their angles every frame rather than turned a
+// little further each frame, so that no rounding piles up in their matrices
+// however long the crane is worked.
+void Crane::placeArm()
 {
-    const QVector3D steeringAxis(1.0f, 0.0f, 0.0f);
-    m_wheelMounts[0]->localMatrix().rotate(-degrees, steeringAxis);
-    m_wheelMounts[1]->localMatrix().rotate(degrees, steeringAxis);
+    placeJoint(m_turntable, {0.0f, 1.0f, -2.0f}, m_slew, slewAxis);
+    placeJoint(m_boom, {0.0f, 0.5f, 0.0f}, m_boomAngle, pitchAxis);
+    placeJoint(m_jib, {0.0f, rodLength, 0.0f}, m_jibAngle, pitchAxis);
+    // The cable turns back by whatever the boom and the jib turn, so that the
+    // three angles add up to 180 degrees and it keeps hanging straight down.
+    placeJoint(m_cable, {0.0f, rodLength, 0.0f}, 180.0f - m_boomAngle - m_jibAngle, pitchAxis);
+    // The two front mounts' x axes point opposite ways (down for mount 0, up
+    // for mount 1), so opposite turns about them turn both wheels the same
+    // way about the vertical.
+    placeWheelMount(0, -m_steering);
+    placeWheelMount(1, m_steering);
+}
+
+// A mount's y axis, the wheel's axle, points away from the body: to +x for
+// the even mounts and to -x for the odd ones. Its x axis is then vertical,
+// which is what the front wheels steer about.
+void Crane::placeWheelMount(std::size_t index, float steeringDegrees)
+{
+    QMatrix4x4 &local = m_wheelMounts[index]->localMatrix();
+    local.setToIdentity();
+    local.rotate(index % 2 == 0 ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
+    local.translate(0.0f, 1.0f, axleZ[index]);
+    local.rotate(steeringDegrees, pitchAxis);
 }
 
 void Crane::drive(float dt, float b)
@@ -200,14 +219,18 @@ void Crane::drive(float dt, float b)
     constexpr double pi = 3.14159265358979323846;
 
     // The crane turns by what the wheels give up, so heading + steering stays
-    // put while driving and the wheels straighten as the crane turns.
-    const float h = (b * m_steering) * driveFactor;
-    m_heading += h;
+    // put while driving and the wheels straighten as the crane turns. They
+    // never turn past straight: a frame long enough to straighten them fully
+    // (0.4 s and more) turns the crane by all they had, where the rate
+    // alone would overshoot and swing the wheels the other way, further
+    // with every long frame.
+    const float straightening = b * driveFactor;
+    const float h = straightening < 1.0f ? (b * m_steering) * driveFactor : m_steering;
+    m_heading = withinOneTurn(m_heading + h);
     // The rear frame swings against the turn and settles back while driving.
     m_articulation = m_articulation + articulationGain * h;
     m_articulation = float(double(m_articulation) * std::pow(articulationDecayPerSecond, double(dt)));
     m_steering -= h;
-    rotateFrontWheels(-h);
 
     const double angle = double(m_heading / 180.0f) * pi;
     const QVector3D direction(float(std::sin(angle)), 0.0f, float(std::cos(angle)));

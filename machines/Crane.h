@@ -46,6 +46,11 @@ public:
     float heading() const { return m_heading; }
     // The crane's origin in its parent's frame.
     QVector3D location() const { return m_location; }
+    // The turntable's angle about the vertical, positive to the left; the
+    // boom's and the jib's angles from the vertical, positive forward.
+    float slew() const { return m_slew; }
+    float boomAngle() const { return m_boomAngle; }
+    float jibAngle() const { return m_jibAngle; }
 
     const AbstractObject &frontFrame() const { return m_frontFrame; }
     const AbstractObject &rearFrame() const { return m_rearFrame; }
@@ -69,7 +74,8 @@ public:
     const Cylinder &wheel(int index) const { return *m_wheels.at(std::size_t(index)); }
 
 private:
-    void rotateFrontWheels(float degrees);
+    void placeArm();
+    void placeWheelMount(std::size_t index, float steeringDegrees);
     void drive(float dt, float b);
 
     AbstractObject m_frontFrame;
@@ -93,6 +99,11 @@ private:
     // another node, so a load on the hook is left alone too.
     std::vector<std::unique_ptr<AbstractObject>> m_wheelMounts;
     std::vector<std::unique_ptr<Cylinder>> m_wheels;
+    // Turntable, boom and jib angles in degrees; the cable's follows from
+    // the boom's and the jib's.
+    float m_slew;
+    float m_boomAngle;
+    float m_jibAngle;
     float m_steering;
     float m_articulation;
     float m_heading;

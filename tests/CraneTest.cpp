@@ -143,6 +143,9 @@ private slots:
     void frameLeavesTheStateAlone_data();
     void frameLeavesTheStateAlone();
     void hookHangsStraightDownAfterAnyMotion();
+    void longFramesNeverTurnTheWheelsPastStraight_data();
+    void longFramesNeverTurnTheWheelsPastStraight();
+    void jointsKeepTheirShapeOverLongUse();
     void destructionLeavesTheLoadAlone();
 
 private:
@@ -554,6 +557,59 @@ void CraneTest::hookHangsStraightDownAfterAnyMotion()
         COMPARE_VECTOR_SCALED(axis(rig.crane, 2), horizontal(double(rig.crane.heading())), 1.0f, where);
         QCOMPARE(rig.crane.hook(), hook);
     }
+}
+
+void CraneTest::longFramesNeverTurnTheWheelsPastStraight_data()
+{
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("0.4 s") << 400;
+    QTest::newRow("1 s") << 1000;
+    QTest::newRow("2 s") << 2000;
+}
+
+// A stalled frame with W held straightens the wheels fully and turns the
+// crane by all they had: the steering never swings to the other side, nor
+// grows from one long frame to the next.
+void CraneTest::longFramesNeverTurnTheWheelsPastStraight()
+{
+    QFETCH(int, milliseconds);
+
+    Rig rig;
+    for (int turn = 1; turn <= 3; ++turn) {
+        rig.hold("A", 30);
+        QCOMPARE(rig.crane.steering(), 30.0f);
+        rig.hold("W", 1, milliseconds);
+        COMPARE_FLOAT(rig.crane.steering(), 0.0);
+        COMPARE_FLOAT(rig.crane.heading(), 30.0 * turn);
+        COMPARE_VECTOR(axis(rig.crane.wheelMount(0), 1), horizontal(30.0 * turn + 90));
+    }
+}
+
+// Hours of working the arm and steering leave every joint as rigid as it was
+// built: the rods keep their lengths and the hook its 4.2 under the jib.
+void CraneTest::jointsKeepTheirShapeOverLongUse()
+{
+    Rig rig;
+    rig.keys.setPressed(Qt::Key_Q);
+    rig.keys.setPressed(Qt::Key_F);
+    rig.keys.setPressed(Qt::Key_T);
+    for (int frame = 0; frame < 200000; ++frame) {
+        rig.keys.setPressed(frame % 2 ? Qt::Key_A : Qt::Key_D);
+        rig.keys.setReleased(frame % 2 ? Qt::Key_D : Qt::Key_A);
+        rig.frame(17);
+    }
+    const AbstractObject *joints[] = {&rig.crane.turntable(), &rig.crane.boom(), &rig.crane.jib(),
+                                      &rig.crane.cable(), &rig.crane.wheelMount(0), &rig.crane.wheelMount(1)};
+    for (const AbstractObject *joint : joints) {
+        for (int column = 0; column < 3; ++column) {
+            const float length = joint->localMatrix().column(column).toVector3D().length();
+            QVERIFY2(std::abs(length - 1.0f) < 1e-6f,
+                     qPrintable(QStringLiteral("axis %1 of a joint is %2 long").arg(column).arg(length, 0, 'g', 9)));
+        }
+    }
+    const QVector3D joint = origin(rig.crane.cable());
+    COMPARE_VECTOR(rig.crane.hookPosition() - joint, QVector3D(0, -4.2f, 0));
+    COMPARE_VECTOR(axis(*rig.crane.hook(), 1), QVector3D(0, -1, 0));
 }
 
 // The crane goes before the world's other members, possibly with a car still

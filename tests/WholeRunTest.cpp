@@ -4,9 +4,7 @@
 
 namespace {
 
-// At 20 ms a frame every arm key turns its joint by exactly 1 degree and W
-// drives 0.05 straight ahead.
-constexpr int frameMs = 20;
+constexpr int frameMs = YardFixture::routeFrameMs;
 
 QString describe(const QVector3D &v)
 {
@@ -18,11 +16,6 @@ QString describe(const QVector3D &v)
 // The program's whole run, from a fresh yard: the crane drives up, brings its
 // hook to the car's roof, lifts the car, carries it over the compactor and
 // drops it in, and the compactor crushes it once.
-//
-// The route, worked out from the crane's geometry: the hook hangs 4.2 below
-// the end of the jib, the boom (4 long) pivots 2 above the turntable, which
-// stands 3 behind the crane's origin. Driving 2 ahead puts the turntable at
-// (0, -1) in x and z, 7.07 from the car and 7.21 from the compactor.
 class WholeRunTest : public QObject
 {
     Q_OBJECT
@@ -39,27 +32,14 @@ void WholeRunTest::craneCarriesTheCarIntoTheCompactor()
     Crane &crane = scene.crane();
     yard.frame(frameMs);
 
-    yard.hold({Qt::Key_W}, 40, frameMs);
-    QVERIFY2((crane.location() - QVector3D(0, 0, 2)).length() < 1e-4f, qPrintable(describe(crane.location())));
-
-    // Jib up by 52 and the turntable 82 to the right, towards the car; then
-    // the boom forward by 28, which lowers the hook onto the roof:
-    // boom at 58, jib at 66 degrees from the vertical.
-    yard.hold({Qt::Key_T}, 52, frameMs);
-    yard.hold({Qt::Key_E}, 82, frameMs);
-    QCOMPARE(scene.transferState(), Scene::OnGround);
-    yard.hold({Qt::Key_F}, 28, frameMs);
+    yard.driveToTheCar();
     QVERIFY2(scene.transferState() == Scene::OnHook,
-             qPrintable(QStringLiteral("the hook missed the car: %1 from its roof, hook at %2")
+             qPrintable(QStringLiteral("the hook missed the car: %1 from its roof, hook at %2, crane at %3")
                             .arg((crane.hookPosition() - scene.car().position()).length())
-                            .arg(describe(crane.hookPosition()))));
+                            .arg(describe(crane.hookPosition()), describe(crane.location()))));
     QCOMPARE(scene.car().parent(), crane.hook());
 
-    // Boom back by 1 and jib down by 10 (57 and 76 degrees) reach the
-    // compactor's middle, 1 above the ground; then slew 154 to the right.
-    yard.hold({Qt::Key_R}, 1, frameMs);
-    yard.hold({Qt::Key_G}, 10, frameMs);
-    yard.hold({Qt::Key_E}, 154, frameMs);
+    yard.carryToTheCompactor();
     QVERIFY2(scene.transferState() == Scene::InCompactor,
              qPrintable(QStringLiteral("the hook missed the compactor: %1 from its middle, hook at %2")
                             .arg((crane.hookPosition() - scene.compactor().position()).length())

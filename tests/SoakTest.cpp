@@ -1,0 +1,243 @@
+#include "support/YardFixture.h"
+
+#include <QtTest>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Frames per run in the default test; MAVLE_SOAK_FRAMES asks for a longer
+// run and MAVLE_SOAK_SEED for another sequence.
+constexpr int defaultFrames = 150000;
+constexpr unsigned defaultSeed = 20261217u;
+
+constexpr int lowestKey = -5;
+constexpr int highestKey = 300;
+constexpr float cableLength = 4.2f;
+constexpr float steeringLimit = 30.0f;
+constexpr float degreesPerSecond = 50.0f;
+constexpr float strokePerSecond = 0.75f;
+
+int environmentNumber(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+bool isFinite(const QMatrix4x4 &m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m.constData()[i]))
+            return false;
+    return true;
+}
+
+QString describe(const QVector3D &v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
+}
+
+// What a long run of random keys, frame times and window sizes does to the
+// yard, one frame at a time.
+class Abuse
+{
+public:
+    Abuse(YardFixture &yard, unsigned seed)
+        : m_yard(yard)
+        , m_random(seed)
+    {
+    }
+
+    int nextFrameMs()
+    {
+        if (m_burst > 0) {
+            --m_burst;
+            return m_burstMs;
+        }
+        const int roll = uniform(0, 999);
+        if (roll < 5) { // a burst of frames within the same millisecond
+            m_burst = uniform(1, 200);
+            m_burstMs = 0;
+        } else if (roll < 8) { // the machine stalls
+            m_burst = uniform(1, 5);
+            m_burstMs = uniform(500, 2000);
+        } else if (roll < 10) {
+            return 2000;
+        }
+        return uniform(0, 40);
+    }
+
+    void changeKeys()
+    {
+        KeyboardState &keyboard = m_yard.keyboard();
+        const int roll = uniform(0, 99);
+        if (roll < 10)
+            keyboard.setPressed(uniform(lowestKey, highestKey));
+        else if (roll < 20)
+            keyboard.setPressed(craneKey());
+        else if (roll < 32)
+            keyboard.setReleased(uniform(0, 1) ? craneKey() : uniform(lowestKey, highestKey));
+        else if (roll < 33)
+            keyboard.releaseAll();
+    }
+
+    void maybeResize()
+    {
+        if (uniform(0, 999) != 0)
+            return;
+        static const QSize odd[] = {{0, 0}, {1, 1}, {0, 900}, {900, 0}, {16384, 16384}, {1, 16384}, {16384, 1}};
+        const QSize size = uniform(0, 1) ? odd[uniform(0, int(std::size(odd)) - 1)]
+                                         : QSize(uniform(0, 4000), uniform(0, 4000));
+        m_yard.scene().resize(size.width(), size.height());
+    }
+
+private:
+    int craneKey()
+    {
+        static const int keys[] = {Qt::Key_R, Qt::Key_F, Qt::Key_T, Qt::Key_G, Qt::Key_Q, Qt::Key_E,
+                                   Qt::Key_A, Qt::Key_D, Qt::Key_W, Qt::Key_1, Qt::Key_2, Qt::Key_3};
+        return keys[uniform(0, int(std::size(keys)) - 1)];
+    }
+
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    YardFixture &m_yard;
+    std::mt19937 m_random;
+    int m_burst = 0;
+    int m_burstMs = 0;
+};
+
+// Every invariant of the yard after a frame; an empty string when all hold.
+class Invariants
+{
+public:
+    explicit Invariants(Scene &scene)
+        : m_scene(scene)
+    {
+    }
+
+    QString check(float frameTime)
+    {
+        QString failure;
+        if (!allFinite(m_scene, failure))
+            return failure;
+        for (Camera *camera : {&m_scene.overviewCamera(), &m_scene.frontCamera(), &m_scene.chaseCamera()})
+            if (!isFinite(camera->projectionMatrix()))
+                return QStringLiteral("a camera's projection is not finite");
+
+        const Crane &crane = m_scene.crane();
+        const QVector3D down = crane.hook()->worldMatrix().column(1).toVector3D();
+        if ((down - QVector3D(0, -1, 0)).length() > 1e-4f)
+            return QStringLiteral("the hook's y axis is %1, not straight down").arg(describe(down));
+
+        const QVector3D joint = crane.cable().worldMatrix().column(3).toVector3D();
+        const QVector3D hook = crane.hookPosition();
+        // Single precision around the crane's distance from the origin.
+        const float tolerance = 1e-4f + 4e-7f * joint.length();
+        const QVector3D offset = hook - joint;
+        if ((offset - QVector3D(0, -cableLength, 0)).length() > tolerance)
+            return QStringLiteral("the hook is %1 from the cable joint %2").arg(describe(offset), describe(joint));
+
+        // A and D stop acting at the limit, so the steering may pass it only
+        // by one step, at most the longest step of the run so far.
+        const float b = degreesPerSecond * frameTime;
+        m_longestStep = std::max(m_longestStep, b);
+        if (std::abs(crane.steering()) > (steeringLimit + m_longestStep) * (1 + 1e-6f))
+            return QStringLiteral("steering %1 beyond its limit (longest step %2)")
+                .arg(crane.steering())
+                .arg(m_longestStep);
+
+        if (m_scene.transferState() < m_transferState)
+            return QStringLiteral("the transfer went back from %1 to %2").arg(m_transferState).arg(m_scene.transferState());
+        m_transferState = m_scene.transferState();
+
+        const float step = strokePerSecond * frameTime;
+        const float progress = m_scene.compactor().progress();
+        if (progress < 1.0f - step - 1e-4f || progress > 3.0f + step + 1e-4f)
+            return QStringLiteral("compactor progress %1 outside its stroke (step %2)").arg(progress).arg(step);
+        return {};
+    }
+
+private:
+    static bool allFinite(const AbstractObject &node, QString &failure)
+    {
+        if (!isFinite(node.worldMatrix()) || !isFinite(node.localMatrix())) {
+            failure = QStringLiteral("a matrix is not finite");
+            return false;
+        }
+        for (const AbstractObject *child : node.children())
+            if (!allFinite(*child, failure))
+                return false;
+        return true;
+    }
+
+    Scene &m_scene;
+    int m_transferState = Scene::OnGround;
+    float m_longestStep = 0.0f;
+};
+
+} // namespace
+
+// Long runs of random keys (every code from -5 to 300, several at once),
+// frame times from 0 to 2 s with bursts and stalls, and resizes to any size:
+// the yard stays finite and sound after every frame.
+class SoakTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void yardStaysSoundUnderRandomUse_data();
+    void yardStaysSoundUnderRandomUse();
+};
+
+void SoakTest::yardStaysSoundUnderRandomUse_data()
+{
+    QTest::addColumn<bool>("carOnTheHook");
+    QTest::newRow("from a fresh yard") << false;
+    QTest::newRow("with the car on the hook") << true;
+}
+
+void SoakTest::yardStaysSoundUnderRandomUse()
+{
+    QFETCH(bool, carOnTheHook);
+    const int frames = environmentNumber("MAVLE_SOAK_FRAMES", defaultFrames);
+    const unsigned seed = unsigned(environmentNumber("MAVLE_SOAK_SEED", int(defaultSeed))) + (carOnTheHook ? 1 : 0);
+    qInfo("seed %u, %d frames", seed, frames);
+
+    YardFixture yard;
+    GLFIXTURE_REQUIRE(yard);
+    Scene &scene = yard.scene();
+    if (carOnTheHook) {
+        yard.driveToTheCar();
+        QCOMPARE(scene.transferState(), Scene::OnHook);
+    }
+
+    Abuse abuse(yard, seed);
+    Invariants invariants(scene);
+    for (int frame = 0; frame < frames; ++frame) {
+        abuse.changeKeys();
+        abuse.maybeResize();
+        yard.frame(abuse.nextFrameMs());
+        const QString failure = invariants.check(yard.clock().frameTime());
+        if (!failure.isEmpty()) {
+            const Crane &crane = scene.crane();
+            QFAIL(qPrintable(QStringLiteral("seed %1, frame %2 (%3 ms): %4; crane at %5 heading %6 steering %7 "
+                                            "articulation %8, transfer %9, compactor phase %10 progress %11")
+                                 .arg(seed)
+                                 .arg(frame)
+                                 .arg(double(yard.clock().frameTime()) * 1000)
+                                 .arg(failure, describe(crane.location()))
+                                 .arg(crane.heading())
+                                 .arg(crane.steering())
+                                 .arg(crane.articulation())
+                                 .arg(scene.transferState())
+                                 .arg(scene.compactor().phase())
+                                 .arg(scene.compactor().progress())));
+        }
+    }
+    qInfo("transfer state at the end: %d, crane at %s", scene.transferState(), qPrintable(describe(scene.crane().location())));
+}
+
+QTEST_MAIN(SoakTest)
+#include "SoakTest.moc"
