@@ -58,3 +58,27 @@ QImage GLFixture::grab()
     makeCurrent();
     return m_framebuffer->toImage();
 }
+
+std::array<int, 4> GLFixture::readPixel(int x, int y)
+{
+    makeCurrent();
+    m_framebuffer->bind();
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    QOpenGLFunctions &gl = functions();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    return {bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+QByteArray GLFixture::readBuffer(QOpenGLBuffer &buffer)
+{
+    makeCurrent();
+    QByteArray contents;
+    if (!buffer.isCreated() || !buffer.bind())
+        return contents;
+    contents.resize(buffer.size());
+    if (!contents.isEmpty() && !buffer.read(0, contents.data(), int(contents.size())))
+        contents.clear();
+    buffer.release();
+    return contents;
+}

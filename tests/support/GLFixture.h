@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QOffscreenSurface>
+#include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QSize>
+#include <array>
 #include <memory>
 
 // A current OpenGL context on an offscreen surface, drawing into a
@@ -31,6 +34,13 @@ public:
     // alpha 0, with the depth test on, as the view does before a frame.
     void beginFrame();
     QImage grab();
+
+    // The four bytes (red, green, blue, alpha) that the framebuffer holds at
+    // pixel (x, y), counted from the bottom-left corner as OpenGL counts
+    // them. Unlike grab(), nothing is converted or un-premultiplied.
+    std::array<int, 4> readPixel(int x, int y);
+    // The whole contents of a GPU buffer, read back from the GPU.
+    QByteArray readBuffer(QOpenGLBuffer &buffer);
 
 private:
     QSize m_size;

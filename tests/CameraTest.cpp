@@ -1,0 +1,292 @@
+#include "scene/Camera.h"
+
+#include <QMatrix4x4>
+#include <QTest>
+#include <QVector3D>
+
+#include <cmath>
+
+namespace {
+
+// The values the world gives its cameras.
+constexpr std::uint32_t worldWidth = 800;
+constexpr std::uint32_t worldHeight = 600;
+constexpr float worldFovY = 45.0f;
+constexpr float worldNear = 0.01f;
+constexpr float worldFar = 100.0f;
+
+bool matricesAgree(const QMatrix4x4 &actual, const QMatrix4x4 &expected, QString &why)
+{
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const double a = actual(row, column);
+            const double e = expected(row, column);
+            if (!std::isfinite(a) || std::abs(a - e) > 2e-6 * std::max(1.0, std::abs(e))) {
+                why = QStringLiteral("element (%1, %2): expected %3, saw %4")
+                          .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+#define COMPARE_MATRIX(actual, expected)                           \
+    do {                                                           \
+        QString why;                                               \
+        if (!matricesAgree((actual), (expected), why))             \
+            QFAIL(qPrintable(why));                                \
+    } while (false)
+
+#define COMPARE_VECTOR(actual, expected)                                                    \
+    do {                                                                                    \
+        const QVector3D a_ = (actual);                                                      \
+        const QVector3D e_ = (expected);                                                    \
+        QVERIFY2((a_ - e_).length() < 1e-5f,                                                \
+                 qPrintable(QStringLiteral("expected (%1, %2, %3), saw (%4, %5, %6)")       \
+                                .arg(e_.x()).arg(e_.y()).arg(e_.z())                        \
+                                .arg(a_.x()).arg(a_.y()).arg(a_.z())));                     \
+    } while (false)
+
+QMatrix4x4 qtPerspective(float fovY, float aspect, float zNear, float zFar)
+{
+    QMatrix4x4 m;
+    m.perspective(fovY, aspect, zNear, zFar);
+    return m;
+}
+
+// The textbook perspective matrix, worked out in double precision from the
+// single-precision ratio and planes the camera holds.
+QMatrix4x4 textbookPerspective(double fovYDegrees, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovYDegrees * M_PI / 360.0);
+    QMatrix4x4 m(float(f / aspect), 0, 0, 0,
+                 0, float(f), 0, 0,
+                 0, 0, float(-(zFar + zNear) / (zFar - zNear)), float(-2.0 * zFar * zNear / (zFar - zNear)),
+                 0, 0, -1, 0);
+    return m;
+}
+
+bool isFinite(const QMatrix4x4 &m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m.constData()[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class CameraTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void projectionIsQtPerspectiveOfStoredValues_data();
+    void projectionIsQtPerspectiveOfStoredValues();
+    void projectionDependsOnlyOnTheRatio_data();
+    void projectionDependsOnlyOnTheRatio();
+    void projectionNeverAccumulates();
+    void resizeStoresSizeAndRebuildsProjection();
+    void zeroSizeResizeKeepsPreviousFiniteProjection_data();
+    void zeroSizeResizeKeepsPreviousFiniteProjection();
+    void cameraBuiltWithZeroSizeHasFiniteProjection();
+    void neverPlacedCameraLooksDownParentsMinusZ();
+    void lookAtPlacesCameraAtEyeFacingCentre();
+    void lookAtReplacesEarlierPlacement();
+    void cameraFollowsItsParent();
+};
+
+void CameraTest::projectionIsQtPerspectiveOfStoredValues_data()
+{
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+    QTest::addColumn<float>("fovY");
+    QTest::addColumn<float>("zNear");
+    QTest::addColumn<float>("zFar");
+
+    QTest::newRow("world cameras") << uint(worldWidth) << uint(worldHeight) << worldFovY
+                                   << worldNear << worldFar;
+    QTest::newRow("tall") << 300u << 1000u << 60.0f << 0.5f << 20.0f;
+    QTest::newRow("wide") << 1920u << 200u << 30.0f << 1.0f << 1000.0f;
+    QTest::newRow("one pixel") << 1u << 1u << 90.0f << 0.1f << 10.0f;
+}
+
+void CameraTest::projectionIsQtPerspectiveOfStoredValues()
+{
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+    QFETCH(float, fovY);
+    QFETCH(float, zNear);
+    QFETCH(float, zFar);
+
+    const Camera camera(nullptr, width, height, fovY, zNear, zFar);
+    QCOMPARE(camera.width(), std::uint32_t(width));
+    QCOMPARE(camera.height(), std::uint32_t(height));
+    QCOMPARE(camera.fovY(), fovY);
+    QCOMPARE(camera.zNear(), zNear);
+    QCOMPARE(camera.zFar(), zFar);
+
+    // The ratio is taken in single precision, and the planes are the floats
+    // the camera holds, widened.
+    const float aspect = float(width) / float(height);
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(fovY, aspect, zNear, zFar));
+    COMPARE_MATRIX(camera.projectionMatrix(),
+                   textbookPerspective(fovY, double(aspect), double(zNear), double(zFar)));
+}
+
+void CameraTest::projectionDependsOnlyOnTheRatio_data()
+{
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+
+    QTest::newRow("1024 x 768") << 1024u << 768u;
+    QTest::newRow("400 x 300") << 400u << 300u;
+    QTest::newRow("4 x 3") << 4u << 3u;
+    QTest::newRow("2400 x 1800") << 2400u << 1800u;
+}
+
+void CameraTest::projectionDependsOnlyOnTheRatio()
+{
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    const QMatrix4x4 initial = camera.projectionMatrix();
+    camera.resize(width, height);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+}
+
+void CameraTest::projectionNeverAccumulates()
+{
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    const QMatrix4x4 initial = camera.projectionMatrix();
+
+    camera.updateProjection();
+    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    camera.updateProjection();
+    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    camera.resize(worldWidth, worldHeight);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    camera.resize(worldWidth, worldHeight);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+}
+
+void CameraTest::resizeStoresSizeAndRebuildsProjection()
+{
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    camera.resize(1000, 250);
+    QCOMPARE(camera.width(), 1000u);
+    QCOMPARE(camera.height(), 250u);
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 4.0f, worldNear, worldFar));
+    camera.resize(worldWidth, worldHeight);
+    COMPARE_MATRIX(camera.projectionMatrix(),
+                   qtPerspective(worldFovY, float(worldWidth) / float(worldHeight), worldNear, worldFar));
+}
+
+void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection_data()
+{
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+
+    QTest::newRow("zero width") << 0u << 600u;
+    QTest::newRow("zero height") << 800u << 0u;
+    QTest::newRow("zero both") << 0u << 0u;
+}
+
+void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection()
+{
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    camera.resize(1000, 500);
+    const QMatrix4x4 previous = camera.projectionMatrix();
+
+    camera.resize(width, height);
+    QVERIFY2(isFinite(camera.projectionMatrix()), "the projection holds a NaN or an infinity");
+    COMPARE_MATRIX(camera.projectionMatrix(), previous);
+
+    // The next real size takes over again.
+    camera.resize(300, 600);
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 0.5f, worldNear, worldFar));
+}
+
+void CameraTest::cameraBuiltWithZeroSizeHasFiniteProjection()
+{
+    const Camera camera(nullptr, 0, 0, worldFovY, worldNear, worldFar);
+    QVERIFY2(isFinite(camera.projectionMatrix()), "the projection holds a NaN or an infinity");
+}
+
+void CameraTest::neverPlacedCameraLooksDownParentsMinusZ()
+{
+    AbstractObject parent(nullptr);
+    parent.localMatrix().translate(3, 4, 5);
+    parent.localMatrix().rotate(90, 0, 1, 0);
+    Camera camera(&parent, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    QVERIFY(camera.localMatrix().isIdentity());
+
+    parent.updateWorldMatrix();
+    const QMatrix4x4 &world = camera.worldMatrix();
+    COMPARE_VECTOR(world.map(QVector3D(0, 0, 0)), QVector3D(3, 4, 5));
+    // Looking down the parent's -z: turned by 90 degrees about y, that is -x.
+    COMPARE_VECTOR(world.mapVector(QVector3D(0, 0, -1)), QVector3D(-1, 0, 0));
+    COMPARE_VECTOR(world.mapVector(QVector3D(0, 1, 0)), QVector3D(0, 1, 0));
+}
+
+void CameraTest::lookAtPlacesCameraAtEyeFacingCentre()
+{
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    const QVector3D eye(20, 20, 10);
+    const QVector3D centre(0, 0, 0);
+    const QVector3D up(0, 1, 0);
+    camera.lookAt(eye, centre, up);
+
+    QMatrix4x4 view;
+    view.lookAt(eye, centre, up);
+    COMPARE_MATRIX(camera.localMatrix(), view.inverted());
+
+    const QMatrix4x4 &local = camera.localMatrix();
+    COMPARE_VECTOR(local.map(QVector3D(0, 0, 0)), eye);
+    COMPARE_VECTOR(local.mapVector(QVector3D(0, 0, -1)), (centre - eye).normalized());
+    // y is up made perpendicular to the viewing direction.
+    const QVector3D forward = (centre - eye).normalized();
+    const QVector3D expectedUp = (up - QVector3D::dotProduct(up, forward) * forward).normalized();
+    COMPARE_VECTOR(local.mapVector(QVector3D(0, 1, 0)), expectedUp);
+
+    // The renderer's view matrix, the inverse of the world matrix, is the
+    // lookAt matrix when the camera is a root.
+    camera.updateWorldMatrix();
+    COMPARE_MATRIX(camera.worldMatrix().inverted(), view);
+}
+
+void CameraTest::lookAtReplacesEarlierPlacement()
+{
+    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    camera.localMatrix().translate(100, 0, 0);
+    camera.lookAt({0, 1, 1}, {0, 1, 2}, {0, 1, 0});
+    camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
+
+    QMatrix4x4 view;
+    view.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
+    COMPARE_MATRIX(camera.localMatrix(), view.inverted());
+}
+
+void CameraTest::cameraFollowsItsParent()
+{
+    AbstractObject root(nullptr);
+    AbstractObject carrier(&root);
+    Camera camera(&carrier, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
+    const QVector3D eye(0, 8, -16);
+
+    for (int frame = 1; frame <= 5; ++frame) {
+        carrier.localMatrix().translate(1, 0, 0);
+        root.updateWorldMatrix();
+        COMPARE_VECTOR(camera.worldMatrix().map(QVector3D(0, 0, 0)), eye + QVector3D(frame, 0, 0));
+        COMPARE_VECTOR(camera.worldMatrix().mapVector(QVector3D(0, 0, -1)), (-eye).normalized());
+    }
+}
+
+QTEST_GUILESS_MAIN(CameraTest)
+#include "CameraTest.moc"

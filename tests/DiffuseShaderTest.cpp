@@ -1,0 +1,749 @@
+#include "render/DiffuseShader.h"
+#include "render/Mesh.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "shapes/Plane.h"
+#include "support/GLFixture.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTest>
+#include <QVector4D>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// An odd size puts the centre of pixel (32, 32) on the camera's axis, right
+// under a light hung above the origin.
+constexpr int imageSize = 65;
+constexpr int centre = imageSize / 2;
+constexpr float cameraHeight = 2.0f;
+constexpr double pi = 3.14159265358979323846;
+// One step of an 8-bit channel.
+constexpr double tolerance = 1.0;
+
+const QColor white(255, 255, 255, 255);
+
+struct LightModel
+{
+    int kind;           // 0 directional, 1 point, 2 spot
+    QVector3D position; // world space
+    QVector3D direction;
+    QVector4D color;
+    double intensity;
+    double aperture; // radians
+};
+
+// The scene every rendering test starts from: a white plane facing up,
+// covering more than the view, seen from straight above by a square camera.
+struct Stage
+{
+    AbstractObject root{nullptr};
+    Camera camera{&root, imageSize, imageSize, 90.0f, 0.1f, 10.0f};
+    Plane ground{&root};
+
+    Stage()
+    {
+        camera.lookAt({0, cameraHeight, 0}, {0, 0, 0}, {0, 0, -1});
+        ground.localMatrix().scale(3.0f);
+        ground.setColor(white);
+    }
+};
+
+QVector3D xyz(const QVector4D &v)
+{
+    return QVector3D(v.x(), v.y(), v.z());
+}
+
+// Where the ray through the centre of pixel (x, y) meets the ground.
+QVector3D groundPointAt(const Camera &camera, int x, int y)
+{
+    const QMatrix4x4 unproject = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
+    const double ndcX = (x + 0.5) / imageSize * 2.0 - 1.0;
+    const double ndcY = (y + 0.5) / imageSize * 2.0 - 1.0;
+    const QVector3D nearPoint = unproject.map(QVector3D(float(ndcX), float(ndcY), -1.0f));
+    const QVector3D farPoint = unproject.map(QVector3D(float(ndcX), float(ndcY), 1.0f));
+    const float t = nearPoint.y() / (nearPoint.y() - farPoint.y());
+    return nearPoint + t * (farPoint - nearPoint);
+}
+
+LightModel modelOf(const Light &light)
+{
+    LightModel model;
+    model.kind = light.intensity() == 0.0f ? 0 : light.aperture() == 0.0f ? 1 : 2;
+    model.position = xyz(light.worldMatrix().column(3));
+    model.direction = xyz(light.worldMatrix().column(2));
+    model.color = QVector4D(light.color().redF(), light.color().greenF(), light.color().blueF(),
+                            light.color().alphaF());
+    model.intensity = light.intensity();
+    model.aperture = light.aperture() * pi / 180.0;
+    return model;
+}
+
+// The lighting of an upward-facing surface point, worked out on the CPU from
+// the rules of the shading program. Sets nearEdge when the point lies so
+// close to a spot light's cone that rounding may put it on either side.
+QVector4D expectedColour(const QVector<Light *> &lights, const QVector3D &point,
+                         const QVector4D &surface, bool *nearEdge)
+{
+    const QVector3D normal(0, 1, 0);
+    double sum[4] = {0, 0, 0, 0};
+    const int count = std::min<int>(int(lights.size()), 8);
+    for (int i = 0; i < count; ++i) {
+        const LightModel light = modelOf(*lights.at(i));
+        double factor = 0.0;
+        if (light.kind == 0) {
+            factor = std::max(0.0, -double(QVector3D::dotProduct(normal, light.direction)));
+        } else {
+            const QVector3D toLight = light.position - point;
+            const QVector3D l = toLight.normalized();
+            bool inside = true;
+            if (light.kind == 2) {
+                const double cosine = -double(QVector3D::dotProduct(l, light.direction));
+                const double edge = std::cos(light.aperture * 0.5);
+                if (nearEdge && std::abs(cosine - edge) < 2e-3)
+                    *nearEdge = true;
+                inside = cosine >= edge;
+            }
+            const double nDotL = QVector3D::dotProduct(normal, l);
+            if (inside && nDotL > 0.0) {
+                const double distanceSquared = double(toLight.lengthSquared());
+                factor = nDotL / distanceSquared / pi * light.intensity;
+            }
+        }
+        for (int c = 0; c < 4; ++c)
+            sum[c] += light.color[c] * factor;
+    }
+    QVector4D result;
+    for (int c = 0; c < 4; ++c)
+        result[c] = float(std::clamp(sum[c] * surface[c], 0.0, 1.0));
+    return result;
+}
+
+QString describe(const std::array<int, 4> &pixel)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(pixel[0]).arg(pixel[1]).arg(pixel[2]).arg(pixel[3]);
+}
+
+QString describe(const QVector4D &colour)
+{
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(colour.x() * 255.0, 0, 'f', 2).arg(colour.y() * 255.0, 0, 'f', 2)
+        .arg(colour.z() * 255.0, 0, 'f', 2).arg(colour.w() * 255.0, 0, 'f', 2);
+}
+
+bool pixelMatches(const std::array<int, 4> &pixel, const QVector4D &expected)
+{
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(pixel[c] - expected[c] * 255.0) > tolerance)
+            return false;
+    return true;
+}
+
+QVector4D surfaceOf(const Mesh &mesh)
+{
+    const QColor &c = mesh.color();
+    return QVector4D(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
+} // namespace
+
+class DiffuseShaderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void shaderSourcesAreCompiledIn_data();
+    void shaderSourcesAreCompiledIn();
+    void programOffersTheNamedAttributesAndUniforms();
+    void viewProjectionIsProjectionTimesInverseCameraWorld();
+    void bindObjectSetsModelMatrixNormalMatrixAndColour();
+    void lightUniformsComeFromTheWorldMatrix();
+    void pointLightAtDistanceOneGivesOneOverPi();
+    void directionalLightGivesColourTimesCosine_data();
+    void directionalLightGivesColourTimesCosine();
+    void spotLightLightsOnlyInsideItsCone_data();
+    void spotLightLightsOnlyInsideItsCone();
+    void fragmentOnTheConeEdgeCountsAsInside();
+    void spotOf360DegreesEqualsPointLight_data();
+    void spotOf360DegreesEqualsPointLight();
+    void onlyTheFirstEightLightsCount();
+    void noLightGivesBlackWithAlphaZero();
+    void clampingComesAfterSurfaceColour();
+    void uncolouredMeshDrawsInDefaultGrey();
+
+private:
+    // Runs the view's frame from the update onwards and draws into the
+    // fixture's framebuffer.
+    QVector<Light *> render(Stage &stage);
+    // Compares every pixel that shows the ground with the expected lighting.
+    void compareImage(Stage &stage, const QVector<Light *> &lights, int *litPixels = nullptr,
+                      int *darkPixels = nullptr);
+
+    std::unique_ptr<GLFixture> m_gl;
+    std::unique_ptr<DiffuseShader> m_shader;
+};
+
+void DiffuseShaderTest::initTestCase()
+{
+    m_gl = std::make_unique<GLFixture>(QSize(imageSize, imageSize));
+    if (m_gl->isValid()) {
+        m_shader = std::make_unique<DiffuseShader>();
+        m_shader->load();
+        QVERIFY2(m_shader->program().isLinked(), qPrintable(m_shader->program().log()));
+    }
+}
+
+void DiffuseShaderTest::cleanupTestCase()
+{
+    if (m_gl && m_gl->isValid())
+        m_gl->makeCurrent();
+    m_shader.reset();
+    m_gl.reset();
+}
+
+QVector<Light *> DiffuseShaderTest::render(Stage &stage)
+{
+    m_gl->beginFrame();
+    stage.root.updateWorldMatrix();
+    QVector<Light *> lights;
+    stage.root.collectLights(lights);
+    m_shader->setFrameUniforms(stage.camera, lights);
+    stage.root.draw(*m_shader);
+    m_gl->functions().glFinish();
+    return lights;
+}
+
+void DiffuseShaderTest::compareImage(Stage &stage, const QVector<Light *> &lights, int *litPixels,
+                                     int *darkPixels)
+{
+    int lit = 0;
+    int dark = 0;
+    for (int y = 0; y < imageSize; ++y) {
+        for (int x = 0; x < imageSize; ++x) {
+            const QVector3D point = groundPointAt(stage.camera, x, y);
+            bool nearEdge = false;
+            const QVector4D expected = expectedColour(lights, point, surfaceOf(stage.ground), &nearEdge);
+            if (nearEdge)
+                continue;
+            const std::array<int, 4> pixel = m_gl->readPixel(x, y);
+            QVERIFY2(pixelMatches(pixel, expected),
+                     qPrintable(QStringLiteral("pixel (%1, %2), ground point (%3, %4): expected %5, saw %6")
+                                    .arg(x).arg(y).arg(point.x()).arg(point.z())
+                                    .arg(describe(expected), describe(pixel))));
+            (expected.x() > 0.0f || expected.y() > 0.0f || expected.z() > 0.0f ? lit : dark) += 1;
+        }
+    }
+    if (litPixels)
+        *litPixels = lit;
+    if (darkPixels)
+        *darkPixels = dark;
+}
+
+void DiffuseShaderTest::shaderSourcesAreCompiledIn_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("vertex") << QStringLiteral(":/Shaders/Diffuse.vs");
+    QTest::newRow("fragment") << QStringLiteral(":/Shaders/Diffuse.fs");
+}
+
+void DiffuseShaderTest::shaderSourcesAreCompiledIn()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path + QStringLiteral(" does not open")));
+    const QByteArray firstLine = file.readLine().trimmed();
+    QCOMPARE(firstLine, QByteArray("#version 120"));
+}
+
+void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    QOpenGLShaderProgram &program = m_shader->program();
+
+    QVERIFY(program.attributeLocation("vertex") >= 0);
+    QVERIFY(program.attributeLocation("normal") >= 0);
+    QCOMPARE(m_shader->vertexLocation(), program.attributeLocation("vertex"));
+    QCOMPARE(m_shader->normalLocation(), program.attributeLocation("normal"));
+    for (const char *name : {"modelMatrix", "normalMatrix", "viewProjectionMatrix", "nbLights",
+                             "surfaceColor"})
+        QVERIFY2(program.uniformLocation(name) >= 0, name);
+    for (int i = 0; i < DiffuseShader::maxLights; ++i) {
+        for (const char *field : {"type", "position", "color", "intensity", "aperture", "direction"}) {
+            const QByteArray name = "lights[" + QByteArray::number(i) + "]." + field;
+            QVERIFY2(program.uniformLocation(name) >= 0, name.constData());
+        }
+    }
+    QCOMPARE(DiffuseShader::maxLights, 8);
+}
+
+namespace {
+
+QMatrix4x4 readMatrix4(GLFixture &gl, QOpenGLShaderProgram &program, const char *name)
+{
+    GLfloat values[16] = {};
+    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    // OpenGL hands the matrix back column-major, as QMatrix4x4 stores it.
+    return QMatrix4x4(values).transposed();
+}
+
+QMatrix3x3 readMatrix3(GLFixture &gl, QOpenGLShaderProgram &program, const char *name)
+{
+    GLfloat values[9] = {};
+    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    QMatrix3x3 m;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            m(row, column) = values[column * 3 + row];
+    return m;
+}
+
+QVector4D readVector(GLFixture &gl, QOpenGLShaderProgram &program, const QByteArray &name, int size)
+{
+    GLfloat values[4] = {0, 0, 0, 0};
+    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    return QVector4D(values[0], values[1], size > 2 ? values[2] : 0.0f, size > 3 ? values[3] : 0.0f);
+}
+
+template<typename Matrix>
+bool matricesAgree(const Matrix &actual, const Matrix &expected, int size, QString &why)
+{
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const double a = actual(row, column);
+            const double e = expected(row, column);
+            if (std::abs(a - e) > 1e-5 * std::max(1.0, std::abs(e))) {
+                why = QStringLiteral("element (%1, %2): expected %3, saw %4")
+                          .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+#define COMPARE_MATRIX(actual, expected, size)                     \
+    do {                                                           \
+        QString why;                                               \
+        if (!matricesAgree((actual), (expected), (size), why))     \
+            QFAIL(qPrintable(why));                                \
+    } while (false)
+
+#define COMPARE_VECTOR(actual, expected)                                                        \
+    do {                                                                                        \
+        const QVector4D a_ = (actual);                                                          \
+        const QVector4D e_ = (expected);                                                        \
+        QVERIFY2((a_ - e_).length() < 1e-5f * std::max(1.0f, e_.length()),                      \
+                 qPrintable(QStringLiteral("expected (%1, %2, %3, %4), saw (%5, %6, %7, %8)")   \
+                                .arg(e_.x()).arg(e_.y()).arg(e_.z()).arg(e_.w())                \
+                                .arg(a_.x()).arg(a_.y()).arg(a_.z()).arg(a_.w())));             \
+    } while (false)
+
+GLint currentProgram(GLFixture &gl)
+{
+    GLint program = -1;
+    gl.functions().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program;
+}
+
+} // namespace
+
+void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    QOpenGLShaderProgram &program = m_shader->program();
+
+    AbstractObject root(nullptr);
+    AbstractObject carrier(&root);
+    carrier.localMatrix().translate(3, 0, -2);
+    carrier.localMatrix().rotate(30, 0, 1, 0);
+    Camera camera(&carrier, 800, 600, 45.0f, 0.01f, 100.0f);
+    camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
+    root.updateWorldMatrix();
+
+    m_shader->setFrameUniforms(camera, {});
+    QCOMPARE(currentProgram(*m_gl), 0);
+    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"),
+                   camera.projectionMatrix() * camera.worldMatrix().inverted(), 4);
+
+    // A camera whose world matrix cannot be inverted is seen through the
+    // identity: the projection alone.
+    camera.localMatrix().scale(0.0f);
+    root.updateWorldMatrix();
+    m_shader->setFrameUniforms(camera, {});
+    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"), camera.projectionMatrix(), 4);
+}
+
+void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    QMatrix4x4 model;
+    model.translate(1, 2, 3);
+    model.rotate(40, 1, 1, 0);
+    model.scale(2, 0.5f, 4);
+    const QColor colour(51, 102, 153, 204);
+
+    QOpenGLShaderProgram &program = m_shader->bindObject(model, colour);
+    QVERIFY(&program == &m_shader->program());
+    QCOMPARE(currentProgram(*m_gl), GLint(program.programId()));
+    COMPARE_MATRIX(readMatrix4(*m_gl, program, "modelMatrix"), model, 4);
+    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), model.normalMatrix(), 3);
+    COMPARE_VECTOR(readVector(*m_gl, program, "surfaceColor", 4), QVector4D(0.2f, 0.4f, 0.6f, 0.8f));
+    m_shader->release();
+    QCOMPARE(currentProgram(*m_gl), 0);
+
+    // A flattened model has no inverse: its normals go through unchanged.
+    QMatrix4x4 flat;
+    flat.scale(1, 0, 1);
+    m_shader->bindObject(flat, colour);
+    QMatrix3x3 identity;
+    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), identity, 3);
+    m_shader->release();
+}
+
+void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    QOpenGLShaderProgram &program = m_shader->program();
+
+    AbstractObject root(nullptr);
+    AbstractObject carrier(&root);
+    Light spot(&carrier, white, 50.0f, 45.0f);
+    spot.localMatrix().translate(0, 3, 1);
+    spot.localMatrix().rotate(90, 1, 0, 0);
+    spot.localMatrix().scale(2.0f);
+
+    Camera camera(&root, 800, 600, 45.0f, 0.01f, 100.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        carrier.localMatrix().translate(1, 0, 0);
+        carrier.localMatrix().rotate(30, 0, 1, 0);
+        root.updateWorldMatrix();
+        QVector<Light *> lights;
+        root.collectLights(lights);
+        m_shader->setFrameUniforms(camera, lights);
+
+        const QMatrix4x4 &world = spot.worldMatrix();
+        COMPARE_VECTOR(readVector(*m_gl, program, "lights[0].position", 3),
+                       QVector4D(xyz(world.column(3)), 0.0f));
+        // Not normalised: the light's scale shows in the direction.
+        COMPARE_VECTOR(readVector(*m_gl, program, "lights[0].direction", 3),
+                       QVector4D(xyz(world.column(2)), 0.0f));
+        QCOMPARE(readVector(*m_gl, program, "lights[0].direction", 3).toVector3D().length(), 2.0f);
+    }
+
+    GLfloat intensity = 0;
+    GLfloat aperture = 0;
+    m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].intensity"), &intensity);
+    m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].aperture"), &aperture);
+    QCOMPARE(intensity, 50.0f);
+    // Degrees to radians: divided by 180 in float, times pi in double.
+    QCOMPARE(aperture, float(double(45.0f / 180.0f) * pi));
+}
+
+void DiffuseShaderTest::pointLightAtDistanceOneGivesOneOverPi()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    Stage stage;
+    Light light(&stage.root, white, 1.0f);
+    light.localMatrix().translate(0, 1, 0);
+    const QVector<Light *> lights = render(stage);
+
+    const QVector3D underLight = groundPointAt(stage.camera, centre, centre);
+    QVERIFY2(underLight.length() < 1e-4f,
+             qPrintable(QStringLiteral("the centre pixel shows (%1, %2, %3), not the origin")
+                            .arg(underLight.x()).arg(underLight.y()).arg(underLight.z())));
+    const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
+    const double expected = 255.0 / pi; // 81.17
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY2(std::abs(pixel[c] - expected) <= tolerance,
+                 qPrintable(QStringLiteral("channel %1 under the light: expected %2, saw %3 (pixel %4)")
+                                .arg(c).arg(expected, 0, 'f', 2).arg(pixel[c]).arg(describe(pixel))));
+    }
+
+    int lit = 0;
+    compareImage(stage, lights, &lit);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(lit, imageSize * imageSize);
+}
+
+void DiffuseShaderTest::directionalLightGivesColourTimesCosine_data()
+{
+    QTest::addColumn<float>("tilt");
+    QTest::addColumn<float>("aperture");
+    QTest::addColumn<QColor>("color");
+
+    // The light's +z axis is its direction; turned by 90 degrees about x it
+    // points straight down.
+    QTest::newRow("straight down") << 90.0f << 0.0f << QColor(200, 100, 50, 255);
+    QTest::newRow("45 degrees") << 45.0f << 0.0f << QColor(255, 255, 255, 255);
+    QTest::newRow("30 degrees") << 30.0f << 0.0f << QColor(255, 128, 0, 128);
+    QTest::newRow("aperture ignored") << 60.0f << 30.0f << QColor(90, 180, 255, 255);
+    QTest::newRow("grazing") << 0.0f << 0.0f << QColor(255, 255, 255, 255);
+    QTest::newRow("from below") << -60.0f << 0.0f << QColor(255, 255, 255, 255);
+}
+
+void DiffuseShaderTest::directionalLightGivesColourTimesCosine()
+{
+    QFETCH(float, tilt);
+    QFETCH(float, aperture);
+    QFETCH(QColor, color);
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    Stage stage;
+    // Below the ground and far off: a directional light's position plays no part.
+    Light light(&stage.root, color, 0.0f, aperture);
+    light.localMatrix().translate(50, -5, 7);
+    light.localMatrix().rotate(tilt, 1, 0, 0);
+    const QVector<Light *> lights = render(stage);
+
+    const double cosine = std::max(0.0, std::sin(tilt * pi / 180.0));
+    const QVector4D expected(color.redF() * cosine, color.greenF() * cosine, color.blueF() * cosine,
+                             color.alphaF() * cosine);
+    for (const QPoint &p : {QPoint(centre, centre), QPoint(0, 0), QPoint(imageSize - 1, 5)}) {
+        const std::array<int, 4> pixel = m_gl->readPixel(p.x(), p.y());
+        QVERIFY2(pixelMatches(pixel, expected),
+                 qPrintable(QStringLiteral("pixel (%1, %2): expected %3, saw %4")
+                                .arg(p.x()).arg(p.y()).arg(describe(expected), describe(pixel))));
+    }
+    compareImage(stage, lights);
+}
+
+void DiffuseShaderTest::spotLightLightsOnlyInsideItsCone_data()
+{
+    QTest::addColumn<float>("aperture");
+    QTest::addColumn<float>("tilt");
+    QTest::newRow("60 degrees, straight down") << 60.0f << 90.0f;
+    QTest::newRow("90 degrees, straight down") << 90.0f << 90.0f;
+    QTest::newRow("120 degrees, straight down") << 120.0f << 90.0f;
+    QTest::newRow("40 degrees, slanted") << 40.0f << 60.0f;
+}
+
+void DiffuseShaderTest::spotLightLightsOnlyInsideItsCone()
+{
+    QFETCH(float, aperture);
+    QFETCH(float, tilt);
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    Stage stage;
+    Light light(&stage.root, white, 3.0f, aperture);
+    light.localMatrix().translate(0, 1, 0);
+    light.localMatrix().rotate(tilt, 1, 0, 0);
+    const QVector<Light *> lights = render(stage);
+
+    // Straight under the light is inside every cone pointing down.
+    if (tilt == 90.0f) {
+        const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
+        const double expected = 255.0 * std::min(1.0, 3.0 / pi);
+        QVERIFY2(std::abs(pixel[0] - expected) <= tolerance,
+                 qPrintable(QStringLiteral("under the light: expected red %1, saw %2")
+                                .arg(expected).arg(pixel[0])));
+    }
+
+    int lit = 0;
+    int dark = 0;
+    compareImage(stage, lights, &lit, &dark);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(lit > 20 && dark > 20,
+             qPrintable(QStringLiteral("expected both lit and dark ground, saw %1 lit and %2 dark pixels")
+                            .arg(lit).arg(dark)));
+}
+
+void DiffuseShaderTest::fragmentOnTheConeEdgeCountsAsInside()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    // A cone so narrow that the cosine of its half angle is 1 in single
+    // precision: the fragment straight under the light, where the cosine of
+    // the angle to the axis is 1 as well, lies exactly on the edge.
+    Stage stage;
+    Light light(&stage.root, white, 1.0f, 1e-3f);
+    light.localMatrix().translate(0, 1, 0);
+    light.localMatrix().rotate(90, 1, 0, 0);
+    render(stage);
+
+    const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
+    const double expected = 255.0 / pi;
+    QVERIFY2(std::abs(pixel[0] - expected) <= tolerance,
+             qPrintable(QStringLiteral("on the edge: expected red %1, saw %2 (pixel %3)")
+                            .arg(expected, 0, 'f', 2).arg(pixel[0]).arg(describe(pixel))));
+    // Everywhere else the fragment is outside.
+    const std::array<int, 4> neighbour = m_gl->readPixel(centre + 1, centre);
+    QCOMPARE(describe(neighbour), describe(std::array<int, 4>{0, 0, 0, 0}));
+}
+
+void DiffuseShaderTest::spotOf360DegreesEqualsPointLight_data()
+{
+    QTest::addColumn<float>("angle");
+    QTest::addColumn<QVector3D>("axis");
+    QTest::newRow("pointing along +z") << 0.0f << QVector3D(1, 0, 0);
+    QTest::newRow("pointing down") << 90.0f << QVector3D(1, 0, 0);
+    QTest::newRow("pointing up") << -90.0f << QVector3D(1, 0, 0);
+    QTest::newRow("pointing along -x") << -90.0f << QVector3D(0, 1, 0);
+}
+
+void DiffuseShaderTest::spotOf360DegreesEqualsPointLight()
+{
+    QFETCH(float, angle);
+    QFETCH(QVector3D, axis);
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    QImage pointImage(imageSize, imageSize, QImage::Format_RGBA8888);
+    {
+        Stage stage;
+        Light point(&stage.root, QColor(255, 200, 100, 255), 4.0f);
+        point.localMatrix().translate(0.3f, 1.5f, -0.2f);
+        render(stage);
+        for (int y = 0; y < imageSize; ++y)
+            for (int x = 0; x < imageSize; ++x) {
+                const std::array<int, 4> p = m_gl->readPixel(x, y);
+                pointImage.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+            }
+    }
+
+    Stage stage;
+    Light spot(&stage.root, QColor(255, 200, 100, 255), 4.0f, 360.0f);
+    spot.localMatrix().translate(0.3f, 1.5f, -0.2f);
+    spot.localMatrix().rotate(angle, axis);
+    render(stage);
+    for (int y = 0; y < imageSize; ++y) {
+        for (int x = 0; x < imageSize; ++x) {
+            const std::array<int, 4> seen = m_gl->readPixel(x, y);
+            const QRgb point = pointImage.pixel(x, y);
+            const std::array<int, 4> expected = {qRed(point), qGreen(point), qBlue(point), qAlpha(point)};
+            bool same = true;
+            for (int c = 0; c < 4; ++c)
+                same = same && std::abs(seen[c] - expected[c]) <= 1;
+            QVERIFY2(same, qPrintable(QStringLiteral("pixel (%1, %2): the point light gave %3, the spot light %4")
+                                          .arg(x).arg(y).arg(describe(expected), describe(seen))));
+        }
+    }
+}
+
+void DiffuseShaderTest::onlyTheFirstEightLightsCount()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    // Eight white lights add 0.1 each under themselves; two blue ones,
+    // collected after them, would turn the ground blue.
+    Stage stage;
+    std::vector<std::unique_ptr<Light>> owned;
+    AbstractObject late(&stage.root);
+    for (int i = 0; i < 2; ++i) {
+        owned.push_back(std::make_unique<Light>(&late, QColor(0, 0, 255, 255), 10.0f));
+        owned.back()->localMatrix().translate(0, 1, 0);
+    }
+    for (int i = 0; i < 8; ++i) {
+        // Attached after the group of blue lights in the tree but ahead of
+        // them in collection order: the group moves to the end.
+        owned.push_back(std::make_unique<Light>(&stage.root, white, float(pi / 10.0)));
+        owned.back()->localMatrix().translate(0, 1, 0);
+    }
+    late.setParent(&stage.root);
+    const QVector<Light *> lights = render(stage);
+    QCOMPARE(lights.size(), 10);
+    QCOMPARE(lights.at(8)->color(), QColor(0, 0, 255, 255));
+
+    const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
+    const QVector4D expected(0.8f, 0.8f, 0.8f, 0.8f);
+    QVERIFY2(pixelMatches(pixel, expected),
+             qPrintable(QStringLiteral("under the lights: expected %1, saw %2")
+                            .arg(describe(expected), describe(pixel))));
+    compareImage(stage, lights);
+}
+
+void DiffuseShaderTest::noLightGivesBlackWithAlphaZero()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    Stage stage;
+    // Shrunk so that some of the view shows the clear colour around it.
+    stage.ground.localMatrix().setToIdentity();
+
+    m_gl->beginFrame();
+    QOpenGLFunctions &gl = m_gl->functions();
+    gl.glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    stage.root.updateWorldMatrix();
+    QVector<Light *> lights;
+    stage.root.collectLights(lights);
+    QVERIFY(lights.isEmpty());
+    m_shader->setFrameUniforms(stage.camera, lights);
+    stage.root.draw(*m_shader);
+    gl.glFinish();
+
+    QOpenGLShaderProgram &program = m_shader->program();
+    GLint count = -1;
+    gl.glGetUniformiv(program.programId(), program.uniformLocation("nbLights"), &count);
+    QCOMPARE(count, 0);
+
+    QCOMPARE(describe(m_gl->readPixel(centre, centre)), describe(std::array<int, 4>{0, 0, 0, 0}));
+    QCOMPARE(describe(m_gl->readPixel(centre + 10, centre - 10)), describe(std::array<int, 4>{0, 0, 0, 0}));
+    // The corner shows the magenta clear colour: the plane did not reach it.
+    QCOMPARE(describe(m_gl->readPixel(0, 0)), describe(std::array<int, 4>{255, 0, 255, 255}));
+}
+
+void DiffuseShaderTest::clampingComesAfterSurfaceColour()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    // 1.6 under the light; times a surface of 128/255 that is 0.80, where a
+    // clamp before the product would give 0.50.
+    Stage stage;
+    stage.ground.setColor(QColor(128, 128, 128, 255));
+    Light light(&stage.root, white, float(1.6 * pi));
+    light.localMatrix().translate(0, 1, 0);
+    const QVector<Light *> lights = render(stage);
+
+    const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
+    const double channel = 1.6 * 128.0 / 255.0;
+    const QVector4D expected{float(channel), float(channel), float(channel), 1.0f};
+    QVERIFY2(pixelMatches(pixel, expected),
+             qPrintable(QStringLiteral("under the light: expected %1, saw %2")
+                            .arg(describe(expected), describe(pixel))));
+    compareImage(stage, lights);
+}
+
+void DiffuseShaderTest::uncolouredMeshDrawsInDefaultGrey()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    AbstractObject root(nullptr);
+    Camera camera(&root, imageSize, imageSize, 90.0f, 0.1f, 10.0f);
+    camera.lookAt({0, cameraHeight, 0}, {0, 0, 0}, {0, 0, -1});
+    Plane ground(&root);
+    ground.localMatrix().scale(3.0f);
+    Light light(&root, white);
+    light.localMatrix().rotate(90, 1, 0, 0);
+
+    m_gl->beginFrame();
+    root.updateWorldMatrix();
+    QVector<Light *> lights;
+    root.collectLights(lights);
+    m_shader->setFrameUniforms(camera, lights);
+    root.draw(*m_shader);
+    m_gl->functions().glFinish();
+
+    QCOMPARE(describe(m_gl->readPixel(centre, centre)), describe(std::array<int, 4>{127, 127, 127, 255}));
+    QCOMPARE(describe(m_gl->readPixel(3, 60)), describe(std::array<int, 4>{127, 127, 127, 255}));
+}
+
+QTEST_MAIN(DiffuseShaderTest)
+#include "DiffuseShaderTest.moc"

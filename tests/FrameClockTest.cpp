@@ -1,0 +1,122 @@
+#include "app/FrameClock.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Floats compared bit for bit: the clock's arithmetic is fixed, so a result
+// that is merely close is a different computation.
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+#define COMPARE_EXACTLY(actual, expected)                                                      \
+    QVERIFY2(sameBits((actual), (expected)),                                                   \
+             qPrintable(QStringLiteral("expected %1, saw %2")                                  \
+                            .arg(double(expected), 0, 'g', 10).arg(double(actual), 0, 'g', 10)))
+
+} // namespace
+
+class FrameClockTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newClockReadsZero();
+    void advanceSetsFrameTimeAndSumsTotal_data();
+    void advanceSetsFrameTimeAndSumsTotal();
+    void tickMeasuresElapsedMilliseconds();
+    void firstTickCoversTimeSinceConstruction();
+    void ticksAreNeverNegative();
+};
+
+void FrameClockTest::newClockReadsZero()
+{
+    const FrameClock clock;
+    QCOMPARE(clock.frameTime(), 0.0f);
+    QCOMPARE(clock.totalTime(), 0.0f);
+}
+
+void FrameClockTest::advanceSetsFrameTimeAndSumsTotal_data()
+{
+    QTest::addColumn<QList<int>>("frames");
+    QTest::newRow("one 16 ms frame") << QList<int>{16};
+    QTest::newRow("zero") << QList<int>{0};
+    QTest::newRow("zero after a frame") << QList<int>{20, 0};
+    QTest::newRow("steady 16 ms") << QList<int>{16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+    QTest::newRow("uneven") << QList<int>{1, 999, 17, 250, 3};
+    QTest::newRow("long first frame") << QList<int>{2500, 16, 17};
+    QTest::newRow("one millisecond each") << QList<int>(1000, 1);
+}
+
+void FrameClockTest::advanceSetsFrameTimeAndSumsTotal()
+{
+    QFETCH(QList<int>, frames);
+    FrameClock clock;
+    float total = 0.0f;
+    for (int milliseconds : frames) {
+        clock.advance(milliseconds);
+        // Milliseconds over 1000, in single precision; the total is the
+        // running float sum of those.
+        const float frameTime = float(milliseconds) / 1000.0f;
+        total += frameTime;
+        COMPARE_EXACTLY(clock.frameTime(), frameTime);
+        COMPARE_EXACTLY(clock.totalTime(), total);
+    }
+}
+
+void FrameClockTest::tickMeasuresElapsedMilliseconds()
+{
+    FrameClock clock;
+    QThread::msleep(30);
+    clock.tick();
+    const float before = clock.totalTime();
+
+    QElapsedTimer outside;
+    outside.start();
+    QThread::msleep(60);
+    clock.tick();
+    const qint64 elapsed = outside.elapsed();
+
+    const float frameTime = clock.frameTime();
+    QVERIFY2(frameTime >= 0.060f && frameTime <= float(elapsed + 2) / 1000.0f,
+             qPrintable(QStringLiteral("expected a frame of 0.060 to %1 s, saw %2 s")
+                            .arg(double(elapsed + 2) / 1000.0).arg(double(frameTime))));
+    // Millisecond resolution: the frame time is a whole number of milliseconds.
+    const float milliseconds = frameTime * 1000.0f;
+    QVERIFY2(std::abs(milliseconds - std::round(milliseconds)) < 1e-3f,
+             qPrintable(QStringLiteral("expected whole milliseconds, saw %1 ms").arg(double(milliseconds))));
+    COMPARE_EXACTLY(clock.totalTime(), before + frameTime);
+}
+
+void FrameClockTest::firstTickCoversTimeSinceConstruction()
+{
+    FrameClock clock;
+    QThread::msleep(40);
+    clock.tick();
+    QVERIFY2(clock.frameTime() >= 0.040f,
+             qPrintable(QStringLiteral("expected at least 0.040 s, saw %1 s").arg(double(clock.frameTime()))));
+    COMPARE_EXACTLY(clock.totalTime(), clock.frameTime());
+}
+
+void FrameClockTest::ticksAreNeverNegative()
+{
+    FrameClock clock;
+    float total = 0.0f;
+    for (int i = 0; i < 2000; ++i) {
+        clock.tick();
+        QVERIFY2(clock.frameTime() >= 0.0f,
+                 qPrintable(QStringLiteral("tick %1: frame time %2 s").arg(i).arg(double(clock.frameTime()))));
+        total += clock.frameTime();
+        COMPARE_EXACTLY(clock.totalTime(), total);
+    }
+}
+
+QTEST_GUILESS_MAIN(FrameClockTest)
+#include "FrameClockTest.moc"

@@ -1,0 +1,210 @@
+#include "app/GLWidget.h"
+#include "app/MainWindow.h"
+#include "world/Scene.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Codes 0 to 127 that the view's keyboard state holds as pressed.
+QList<int> pressedCodes(const GLWidget &view)
+{
+    QList<int> codes;
+    for (int code = 0; code < 128; ++code)
+        if (view.keyboard().isPressed(code))
+            codes << code;
+    return codes;
+}
+
+QString describeCamera(Camera &camera)
+{
+    return QStringLiteral("%1 x %2").arg(camera.width()).arg(camera.height());
+}
+
+} // namespace
+
+// The view as the program runs it: inside the main window.
+class GLWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void worldExistsAfterTheFirstFrameWithItsOverviewCamera();
+    void viewKeepsRunningFrames();
+    void resizeReachesAllThreeCameras();
+    void keyEventsReachTheKeyboardState_data();
+    void keyEventsReachTheKeyboardState();
+    void focusLossReleasesEveryKey_data();
+    void focusLossReleasesEveryKey();
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void GLWidgetTest::init()
+{
+    m_window = std::make_unique<MainWindow>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Settle activation first, so that no late focus change releases the
+    // keys a test holds. Some displays never activate a window; the tests
+    // that need it say so.
+    m_window->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(m_window.get());
+}
+
+void GLWidgetTest::cleanup()
+{
+    m_window.reset();
+}
+
+void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
+{
+    GLWidget *view = m_window->view();
+    QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+    QTRY_VERIFY(swapped.count() >= 1);
+    QVERIFY(view->isValid());
+    Scene *world = view->scene();
+    QVERIFY(world);
+    QVERIFY(world->activeCamera() == &world->overviewCamera());
+    QVERIFY(world->parent() == nullptr);
+}
+
+void GLWidgetTest::viewKeepsRunningFrames()
+{
+    GLWidget *view = m_window->view();
+    QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+    QTRY_VERIFY(swapped.count() >= 1);
+    const float start = view->clock().totalTime();
+    QElapsedTimer wall;
+    wall.start();
+
+    // No input at all: the timer alone keeps the frames coming, each timed
+    // by the clock. How many come in a second depends on the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= 20, 20000);
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    const double clockSeconds = double(view->clock().totalTime() - start);
+    QVERIFY2(std::abs(clockSeconds - seconds) <= 0.1 + 0.2 * seconds,
+             qPrintable(QStringLiteral("over %1 s of wall time and %2 frames the clock advanced by %3 s")
+                            .arg(seconds).arg(swapped.count()).arg(clockSeconds)));
+    QVERIFY(view->clock().frameTime() >= 0.0f);
+}
+
+void GLWidgetTest::resizeReachesAllThreeCameras()
+{
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->scene() != nullptr);
+    Scene *world = view->scene();
+    Camera *cameras[] = {&world->overviewCamera(), &world->frontCamera(), &world->chaseCamera()};
+
+    const auto camerasMatchView = [&] {
+        for (Camera *camera : cameras)
+            if (camera->width() != std::uint32_t(view->width()) || camera->height() != std::uint32_t(view->height()))
+                return false;
+        return true;
+    };
+    const auto report = [&] {
+        return QStringLiteral("view %1 x %2; cameras %3, %4, %5")
+            .arg(view->width()).arg(view->height())
+            .arg(describeCamera(*cameras[0]), describeCamera(*cameras[1]), describeCamera(*cameras[2]));
+    };
+    QTRY_VERIFY2(camerasMatchView(), qPrintable(report()));
+
+    // A window of another shape: every camera follows, not only the one in use.
+    m_window->showNormal();
+    m_window->resize(700, 250);
+    QTRY_COMPARE(view->width(), 700 - 2 * 11);
+    QTRY_VERIFY2(camerasMatchView(), qPrintable(report()));
+    QMatrix4x4 expected;
+    expected.perspective(45.0f, float(view->width()) / float(view->height()), 0.01f, 100.0f);
+    for (Camera *camera : cameras)
+        for (int i = 0; i < 16; ++i)
+            QVERIFY2(qAbs(camera->projectionMatrix().constData()[i] - expected.constData()[i]) < 1e-5f,
+                     qPrintable(QStringLiteral("projection element %1: expected %2, saw %3")
+                                    .arg(i).arg(double(expected.constData()[i]))
+                                    .arg(double(camera->projectionMatrix().constData()[i]))));
+}
+
+void GLWidgetTest::keyEventsReachTheKeyboardState_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<int>>("pressed");
+
+    QTest::newRow("A") << int(Qt::Key_A) << Qt::KeyboardModifiers() << QList<int>{65};
+    QTest::newRow("Shift+A") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QList<int>{65};
+    QTest::newRow("W") << int(Qt::Key_W) << Qt::KeyboardModifiers() << QList<int>{87};
+    QTest::newRow("2") << int(Qt::Key_2) << Qt::KeyboardModifiers() << QList<int>{50};
+    QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << QList<int>();
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << QList<int>();
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QList<int>();
+    QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << QList<int>();
+}
+
+void GLWidgetTest::keyEventsReachTheKeyboardState()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<int>, pressed);
+    GLWidget *view = m_window->view();
+    QCOMPARE(pressedCodes(*view), QList<int>());
+
+    QTest::keyPress(view, Qt::Key(key), modifiers);
+    QCOMPARE(pressedCodes(*view), pressed);
+
+    QTest::keyRelease(view, Qt::Key(key), modifiers);
+    QCOMPARE(pressedCodes(*view), QList<int>());
+}
+
+void GLWidgetTest::focusLossReleasesEveryKey_data()
+{
+    QTest::addColumn<bool>("anotherWindow");
+    QTest::newRow("focus cleared") << false;
+    QTest::newRow("another window activated") << true;
+}
+
+void GLWidgetTest::focusLossReleasesEveryKey()
+{
+    QFETCH(bool, anotherWindow);
+    GLWidget *view = m_window->view();
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        QSKIP("the window never became active: the display hands out no keyboard focus");
+    QTRY_VERIFY(view->hasFocus());
+
+    QTest::keyPress(view, Qt::Key_W);
+    QTest::keyPress(view, Qt::Key_Q);
+    QTest::keyPress(view, Qt::Key_1);
+    QCOMPARE(pressedCodes(*view), QList<int>({49, 81, 87}));
+
+    QWidget other;
+    if (anotherWindow) {
+        other.setWindowTitle(QStringLiteral("elsewhere"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        if (!QTest::qWaitForWindowActive(&other))
+            QSKIP("the other window never became active: the display hands out no keyboard focus");
+    } else {
+        view->clearFocus();
+    }
+    QTRY_VERIFY(!view->hasFocus());
+    QCOMPARE(pressedCodes(*view), QList<int>());
+
+    // Back in the view, keys register again.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyPress(view, Qt::Key_E);
+    QCOMPARE(pressedCodes(*view), QList<int>({69}));
+    QTest::keyRelease(view, Qt::Key_E);
+}
+
+QTEST_MAIN(GLWidgetTest)
+#include "GLWidgetTest.moc"
