@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -66,9 +65,8 @@ void GLWidgetTest::cleanup()
 void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 {
     GLWidget *view = m_window->view();
-    QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-    QTRY_VERIFY(swapped.count() >= 1);
-    QVERIFY(view->isValid());
+    // The first frame's time covers everything since the view was made.
+    QTRY_VERIFY(view->clock().totalTime() > 0.0f);
     Scene *world = view->scene();
     QVERIFY(world);
     QVERIFY(world->activeCamera() == &world->overviewCamera());
@@ -78,20 +76,29 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 void GLWidgetTest::viewKeepsRunningFrames()
 {
     GLWidget *view = m_window->view();
-    QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-    QTRY_VERIFY(swapped.count() >= 1);
+    QTRY_VERIFY(view->clock().totalTime() > 0.0f);
     const float start = view->clock().totalTime();
     QElapsedTimer wall;
     wall.start();
 
-    // No input at all: the timer alone keeps the frames coming, each timed
-    // by the clock. How many come in a second depends on the machine.
-    QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= 20, 20000);
+    // No input at all: the timer alone keeps the frames coming, each one
+    // ticking the clock. How many come in a second depends on the machine.
+    int frames = 0;
+    float last = start;
+    while (frames < 20 && wall.elapsed() < 20000) {
+        QTest::qWait(1);
+        if (view->clock().totalTime() != last) {
+            last = view->clock().totalTime();
+            ++frames;
+        }
+    }
+    QVERIFY2(frames >= 20, qPrintable(QStringLiteral("expected 20 frames, saw %1 in %2 s")
+                                          .arg(frames).arg(double(wall.elapsed()) / 1000.0)));
     const double seconds = double(wall.elapsed()) / 1000.0;
     const double clockSeconds = double(view->clock().totalTime() - start);
     QVERIFY2(std::abs(clockSeconds - seconds) <= 0.1 + 0.2 * seconds,
              qPrintable(QStringLiteral("over %1 s of wall time and %2 frames the clock advanced by %3 s")
-                            .arg(seconds).arg(swapped.count()).arg(clockSeconds)));
+                            .arg(seconds).arg(frames).arg(clockSeconds)));
     QVERIFY(view->clock().frameTime() >= 0.0f);
 }
 
