@@ -75,19 +75,23 @@ void FrameClockTest::tickMeasuresElapsedMilliseconds()
 {
     FrameClock clock;
     QThread::msleep(30);
+    // Started before the frame begins and read after it ends, this timer
+    // sees at least as much time as the frame lasts.
+    QElapsedTimer outside;
+    outside.start();
     clock.tick();
     const float before = clock.totalTime();
 
-    QElapsedTimer outside;
-    outside.start();
     QThread::msleep(60);
     clock.tick();
     const qint64 elapsed = outside.elapsed();
 
+    // The frame is the time since the previous tick, not since the clock
+    // was made.
     const float frameTime = clock.frameTime();
-    QVERIFY2(frameTime >= 0.060f && frameTime <= float(elapsed + 2) / 1000.0f,
+    QVERIFY2(frameTime >= 0.060f && frameTime <= float(elapsed + 1) / 1000.0f,
              qPrintable(QStringLiteral("expected a frame of 0.060 to %1 s, saw %2 s")
-                            .arg(double(elapsed + 2) / 1000.0).arg(double(frameTime))));
+                            .arg(double(elapsed + 1) / 1000.0).arg(double(frameTime))));
     // Millisecond resolution: the frame time is a whole number of milliseconds.
     const float milliseconds = frameTime * 1000.0f;
     QVERIFY2(std::abs(milliseconds - std::round(milliseconds)) < 1e-3f,
