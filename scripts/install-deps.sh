@@ -9,7 +9,11 @@
 #          display (software OpenGL, a virtual X server and a window manager,
 #          screenshots)
 #   test   what the tests need beyond that
-#   all    build, run and test (the default)
+#   bench  what the benchmarks need with build and run: Google Benchmark
+#          (in build too, as the normal build compiles the benchmarks
+#          whenever it is there) and GNU time, for the comparison with the
+#          baseline programs
+#   all    build, run, test and bench (the default)
 #
 # Runs apt-get directly as root, otherwise through sudo.
 set -euo pipefail
@@ -18,13 +22,18 @@ group_packages() {
     case "$1" in
     build)
         # qt6-base-dev also carries the Qt Test module (Qt6TestConfig.cmake).
-        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev
+        # libbenchmark-dev: the build compiles the benchmarks whenever
+        # Google Benchmark is there (MAVLE_BUILD_BENCHMARKS).
+        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev
         ;;
     run)
         echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps
         ;;
     test)
         echo wmctrl desktop-file-utils
+        ;;
+    bench)
+        echo libbenchmark-dev time
         ;;
     *)
         return 1
@@ -40,7 +49,7 @@ fi
 wanted=()
 for group in "${groups[@]}"; do
     if [[ "$group" == all ]]; then
-        for g in build run test; do
+        for g in build run test bench; do
             read -r -a pkgs <<<"$(group_packages "$g")"
             wanted+=("${pkgs[@]}")
         done
@@ -48,7 +57,7 @@ for group in "${groups[@]}"; do
         read -r -a pkgs <<<"$list"
         wanted+=("${pkgs[@]}")
     else
-        echo "install-deps: unknown group '$group' (known: build run test all)" >&2
+        echo "install-deps: unknown group '$group' (known: build run test bench all)" >&2
         exit 2
     fi
 done

@@ -1,0 +1,400 @@
+// Google Benchmark timings of Mavle's frame, in a real OpenGL context.
+//
+// Each benchmark runs the view's own code (the scene graph, the shading
+// program, the meshes) on the whole yard, in the order the view runs it in a
+// frame, into a framebuffer object of the size given in its name (width,
+// height). What they time:
+//
+//   BM_ScenePasses      animate, updateWorldMatrix, interact, updateWorldMatrix,
+//                       collectLights: the frame's work outside GL
+//   BM_FrameUniforms    DiffuseShader::setFrameUniforms (view-projection, lights)
+//   BM_DrawSubmit       glClear, Scene::draw, glFlush: the draw calls handed to
+//                       the driver; a software renderer rasterizes later, on its
+//                       own threads, so CPU here is the submission only
+//   BM_DrawFinish       the same with glFinish: submission and rasterization
+//   BM_SteadyFrame      a whole frame as the view draws it: clear, passes, frame
+//                       uniforms, draw, flush (the swap is not part of it)
+//   BM_YardBuild        constructing the yard: geometry and upload
+//   BM_YardDestroy      destroying it: the GL buffers freed
+//   BM_ShaderLoad       compiling and linking the shading program
+//
+// While keys are held (W drives, A steers, Q slews), the crane drives in a
+// circle and turns its arm, away from the car, so every frame does the same
+// work. The counters are heap allocations per iteration by the benchmark's
+// thread (see AllocationCounter.h): allocs_per_frame those of the program and
+// Qt (operator new and malloc alike; the aim is 0), driver_allocs_per_frame
+// those that the OpenGL driver makes inside the GL calls. With
+// MAVLE_BENCH_TRACE_ALLOCATIONS=1, BM_SteadyFrame prints the size and a
+// backtrace of every allocation of one frame after its warm-up.
+//
+// The benchmarks need an X display with GLX (scripts/bench.sh runs them in a
+// private virtual X session).
+
+#include "AllocationCounter.h"
+#include "BenchContext.h"
+
+#include "app/FrameClock.h"
+#include "app/KeyboardState.h"
+#include "render/DiffuseShader.h"
+#include "scene/Light.h"
+#include "world/Scene.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QVector>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The view's frame timer.
+constexpr int frameMs = 16;
+// Frames run before anything is counted or timed: the driver compiles its
+// shader variants and the lights' list reaches its size on the first ones.
+// Later runs on the same yard (Google Benchmark runs each benchmark a few
+// times) only need the context back and the pipeline filled again.
+constexpr int firstWarmUpFrames = 30;
+constexpr int laterWarmUpFrames = 3;
+
+// The yard as the view holds it, with its own context: the shading program,
+// the world, the keys, the clock and the lights' list kept between frames.
+class Yard
+{
+public:
+    explicit Yard(const QSize &size)
+        : m_gl(size)
+    {
+        if (!m_gl.isValid())
+            return;
+        m_shader = std::make_unique<DiffuseShader>();
+        m_shader->load();
+        if (!m_shader->program().isLinked()) {
+            m_error = QStringLiteral("the shading program did not link");
+            return;
+        }
+        m_scene = std::make_unique<Scene>();
+        m_scene->resize(size.width(), size.height());
+        for (int key : {Qt::Key_W, Qt::Key_A, Qt::Key_Q})
+            m_keyboard.setPressed(key);
+    }
+
+    ~Yard()
+    {
+        // The GL buffers and the program go in the context they were made in.
+        m_gl.makeCurrent();
+        m_scene.reset();
+        m_shader.reset();
+    }
+
+    bool isValid() const { return m_gl.isValid() && m_scene; }
+    QString error() const { return m_gl.isValid() ? m_error : m_gl.error(); }
+
+    BenchContext &gl() { return m_gl; }
+    Scene &scene() { return *m_scene; }
+    DiffuseShader &shader() { return *m_shader; }
+
+    // The view's frame, step by step, in its order.
+    void passes()
+    {
+        m_clock.advance(frameMs);
+        m_scene->animate(m_keyboard, m_clock);
+        m_scene->updateWorldMatrix();
+        m_scene->interact();
+        m_scene->updateWorldMatrix();
+        m_lights.clear();
+        m_scene->collectLights(m_lights);
+    }
+    void frameUniforms() { m_shader->setFrameUniforms(*m_scene->activeCamera(), m_lights); }
+    void draw() { m_scene->draw(*m_shader); }
+
+    void frame()
+    {
+        m_gl.clear();
+        passes();
+        frameUniforms();
+        draw();
+        m_gl.functions().glFlush();
+    }
+
+    void warmUp()
+    {
+        m_gl.makeCurrent();
+        m_gl.bind();
+        const int frames = m_warm ? laterWarmUpFrames : firstWarmUpFrames;
+        for (int i = 0; i < frames; ++i)
+            frame();
+        m_gl.functions().glFinish();
+        m_warm = true;
+    }
+
+private:
+    BenchContext m_gl;
+    QString m_error;
+    std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<Scene> m_scene;
+    KeyboardState m_keyboard;
+    FrameClock m_clock;
+    QVector<Light *> m_lights;
+    bool m_warm = false;
+};
+
+// One yard per size for the whole run: contexts are slow to make.
+std::map<std::pair<int, int>, std::unique_ptr<Yard>> &yards()
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Yard>> all;
+    return all;
+}
+
+Yard *yardFor(benchmark::State &state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    std::unique_ptr<Yard> &yard = yards()[{width, height}];
+    if (!yard)
+        yard = std::make_unique<Yard>(QSize(width, height));
+    if (!yard->isValid()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no GL yard: ") + yard->error()));
+        return nullptr;
+    }
+    yard->warmUp();
+    return yard.get();
+}
+
+// The counters every frame benchmark reports.
+void reportAllocations(benchmark::State &state, const allocations::Counts &counted)
+{
+    if (!allocations::isAvailable())
+        return;
+    using benchmark::Counter;
+    state.counters["allocs_per_frame"] = Counter(double(counted.program()), Counter::kAvgIterations);
+    state.counters["driver_allocs_per_frame"] = Counter(double(counted.driver), Counter::kAvgIterations);
+}
+
+// The car must stay where it is, or frames stop doing the same work.
+void checkCarOnGround(benchmark::State &state, Yard &yard)
+{
+    if (yard.scene().transferState() != Scene::OnGround)
+        state.SkipWithError("the crane picked the car up; the frames changed on the way");
+}
+
+void BM_ScenePasses(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    allocations::Counts counted;
+    {
+        allocations::Scope scope;
+        for (auto _ : state)
+            yard->passes();
+        counted = scope.counted();
+    }
+    reportAllocations(state, counted);
+    checkCarOnGround(state, *yard);
+}
+
+void BM_FrameUniforms(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    allocations::Counts counted;
+    {
+        allocations::Scope scope;
+        for (auto _ : state)
+            yard->frameUniforms();
+        counted = scope.counted();
+    }
+    reportAllocations(state, counted);
+}
+
+void BM_DrawSubmit(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    yard->frameUniforms();
+    allocations::Counts counted;
+    {
+        allocations::Scope scope;
+        for (auto _ : state) {
+            yard->gl().clear();
+            yard->draw();
+            gl.glFlush();
+        }
+        counted = scope.counted();
+    }
+    gl.glFinish();
+    reportAllocations(state, counted);
+}
+
+void BM_DrawFinish(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    yard->frameUniforms();
+    for (auto _ : state) {
+        yard->gl().clear();
+        yard->draw();
+        gl.glFinish();
+    }
+}
+
+void BM_SteadyFrame(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    static bool traced = false;
+    if (!traced && qEnvironmentVariableIntValue("MAVLE_BENCH_TRACE_ALLOCATIONS") == 1) {
+        traced = true;
+        std::fprintf(stderr, "-- allocations of one steady frame at %dx%d:\n", int(state.range(0)),
+                     int(state.range(1)));
+        allocations::setTracing(true);
+        allocations::Counts one;
+        {
+            allocations::Scope scope;
+            yard->frame();
+            one = scope.counted();
+        }
+        allocations::setTracing(false);
+        std::fprintf(stderr, "-- %llu by operator new, %llu by malloc and its relatives, %llu by the driver\n",
+                     static_cast<unsigned long long>(one.news), static_cast<unsigned long long>(one.mallocs),
+                     static_cast<unsigned long long>(one.driver));
+    }
+    allocations::Counts counted;
+    {
+        allocations::Scope scope;
+        for (auto _ : state)
+            yard->frame();
+        counted = scope.counted();
+    }
+    yard->gl().functions().glFinish();
+    reportAllocations(state, counted);
+    checkCarOnGround(state, *yard);
+}
+
+// A context without a yard in it, for building and destroying yards.
+std::unique_ptr<BenchContext> &bareContext()
+{
+    static std::unique_ptr<BenchContext> context;
+    return context;
+}
+
+BenchContext *contextFor(benchmark::State &state)
+{
+    std::unique_ptr<BenchContext> &context = bareContext();
+    if (!context)
+        context = std::make_unique<BenchContext>(QSize(64, 64));
+    if (!context->isValid()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no GL context: ") + context->error()));
+        return nullptr;
+    }
+    context->makeCurrent();
+    return context.get();
+}
+
+void BM_YardBuild(benchmark::State &state)
+{
+    BenchContext *gl = contextFor(state);
+    if (!gl)
+        return;
+    allocations::Counts counted;
+    for (auto _ : state) {
+        allocations::Scope scope;
+        auto scene = std::make_unique<Scene>();
+        benchmark::DoNotOptimize(scene.get());
+        const allocations::Counts one = scope.counted();
+        counted.news += one.news;
+        counted.mallocs += one.mallocs;
+        counted.driver += one.driver;
+        state.PauseTiming();
+        scene.reset();
+        gl->functions().glFinish();
+        state.ResumeTiming();
+    }
+    if (allocations::isAvailable()) {
+        using benchmark::Counter;
+        state.counters["allocs_per_build"] = Counter(double(counted.program()), Counter::kAvgIterations);
+        state.counters["driver_allocs_per_build"] = Counter(double(counted.driver), Counter::kAvgIterations);
+    }
+}
+
+void BM_YardDestroy(benchmark::State &state)
+{
+    BenchContext *gl = contextFor(state);
+    if (!gl)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>();
+        gl->functions().glFinish();
+        state.ResumeTiming();
+        scene.reset();
+    }
+}
+
+void BM_ShaderLoad(benchmark::State &state)
+{
+    BenchContext *gl = contextFor(state);
+    if (!gl)
+        return;
+    for (auto _ : state) {
+        DiffuseShader shader;
+        shader.load();
+        benchmark::DoNotOptimize(shader.program().programId());
+    }
+}
+
+// The view's restored size inside its 400x300 window, and its size maximized
+// on a 1280x800 screen under a window manager.
+void bothSizes(benchmark::internal::Benchmark *b)
+{
+    b->Args({378, 278})->Args({1258, 759});
+}
+
+} // namespace
+
+BENCHMARK(BM_ScenePasses)->Args({378, 278})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawFinish)->Apply(bothSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QGuiApplication application(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        BenchContext probe(QSize(1, 1));
+        if (probe.isValid()) {
+            const auto text = [&](GLenum name) {
+                return reinterpret_cast<const char *>(probe.functions().glGetString(name));
+            };
+            benchmark::AddCustomContext("GL_RENDERER", text(GL_RENDERER));
+            benchmark::AddCustomContext("GL_VERSION", text(GL_VERSION));
+        }
+        allocations::noteDriverLibraries();
+    }
+    benchmark::AddCustomContext("allocation_counting", allocations::isAvailable() ? "on" : "off (sanitizer build)");
+    benchmark::RunSpecifiedBenchmarks();
+    // Every GL object before its context, every context before the application.
+    yards().clear();
+    bareContext().reset();
+    benchmark::Shutdown();
+    return 0;
+}

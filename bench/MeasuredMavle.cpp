@@ -1,0 +1,182 @@
+// The shipped program with a frame log for the baseline's measure.sh.
+//
+// This executable is app/main.cpp, compiled unchanged, with the real
+// MainWindow and view from mavle_core; this file adds only an observer that
+// Qt starts while it constructs the application (Q_COREAPP_STARTUP_FUNCTION).
+// It watches events and the view's frameSwapped() signal, never calls into the
+// view, and prints on stderr, as the baseline programs do:
+//
+//   perf: first_paint_epoch=S.N first_paint_monotonic=S.N size=WxH   (first paint)
+//   perf: resized_paint_epoch=S.N size=WxH                           (paint at a new size)
+//   perf: first_swap_epoch=S.N                                       (first frame swapped)
+//   perf: resized_swap_epoch=S.N size=WxH                            (first swap at a new size)
+//   perf: frames=N swaps=N fps=F paint_ms_mean=NA paint_cpu_ms_mean=NA first_paint_dur_ms=NA finish=0 size=WxH
+//
+// Epochs are CLOCK_REALTIME, comparable with `date +%s.%N`. Sizes are in
+// device pixels. The view paints inside its own handlers, so the observer
+// cannot time a paint: the paint means are NA, frames counts the swaps (one
+// per frame), and fps is swaps per second between the first and the last
+// swap. A paint starts when the view gets a paint event (a widget that Qt
+// composes) or when its embedded OpenGL window is exposed or resized (a
+// window that draws straight away); those are the events that make the view
+// draw a frame at a new size.
+//
+// Environment: BASELINE_SECONDS (default 10): the program quits that long
+// after its event loop starts, by a precise timer.
+
+#include "app/GLWidget.h"
+#include "app/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double clockSeconds(clockid_t id)
+{
+    timespec ts;
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+class FrameLog : public QObject
+{
+public:
+    explicit FrameLog(QObject *parent)
+        : QObject(parent)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_view) {
+            // The window is watched from the first event that it gets once its
+            // view exists, which is still inside its constructor, before it is
+            // shown.
+            if (auto *window = qobject_cast<MainWindow *>(watched); window && window->view())
+                attach(window->view());
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched == m_view)
+                paintStarts(m_view->size() * m_view->devicePixelRatioF());
+            break;
+        case QEvent::Expose:
+        case QEvent::Resize:
+            if (auto *window = qobject_cast<QWindow *>(watched); window && isViewWindow(window)) {
+                // Qt has updated the window's state before it delivers the event.
+                m_glWindow = window;
+                if (window->isExposed())
+                    paintStarts(window->size() * window->devicePixelRatio());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void startClock()
+    {
+        bool ok = false;
+        int seconds = qEnvironmentVariableIntValue("BASELINE_SECONDS", &ok);
+        if (!ok || seconds <= 0)
+            seconds = 10;
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, QCoreApplication::instance(),
+                           &QCoreApplication::quit);
+    }
+
+    void report() const
+    {
+        const double span = m_lastSwap - m_firstSwap;
+        const double fps = m_swaps > 1 && span > 0 ? double(m_swaps - 1) / span : 0.0;
+        const QSize size = surfaceSize();
+        std::fprintf(stderr,
+                     "perf: frames=%ld swaps=%ld fps=%.2f paint_ms_mean=NA paint_cpu_ms_mean=NA "
+                     "first_paint_dur_ms=NA finish=0 size=%dx%d\n",
+                     m_swaps, m_swaps, fps, size.width(), size.height());
+    }
+
+private:
+    // An OpenGL window inside the main window: the view's own surface, if it
+    // presents through one.
+    static bool isViewWindow(const QWindow *window)
+    {
+        return window->parent() != nullptr && window->surfaceType() == QSurface::OpenGLSurface;
+    }
+
+    void attach(GLWidget *view)
+    {
+        m_view = view;
+        connect(view, &GLWidget::frameSwapped, this, [this] { swapped(); });
+    }
+
+    QSize surfaceSize() const
+    {
+        if (m_glWindow)
+            return m_glWindow->size() * m_glWindow->devicePixelRatio();
+        if (m_view)
+            return m_view->size() * m_view->devicePixelRatioF();
+        return {};
+    }
+
+    void paintStarts(const QSize &size)
+    {
+        if (!m_painted) {
+            m_painted = true;
+            std::fprintf(stderr, "perf: first_paint_epoch=%.6f first_paint_monotonic=%.6f size=%dx%d\n",
+                         clockSeconds(CLOCK_REALTIME), clockSeconds(CLOCK_MONOTONIC), size.width(),
+                         size.height());
+        } else if (size != m_paintedSize) {
+            std::fprintf(stderr, "perf: resized_paint_epoch=%.6f size=%dx%d\n", clockSeconds(CLOCK_REALTIME),
+                         size.width(), size.height());
+        }
+        m_paintedSize = size;
+    }
+
+    void swapped()
+    {
+        const double now = clockSeconds(CLOCK_MONOTONIC);
+        const QSize size = surfaceSize();
+        if (m_swaps++ == 0) {
+            m_firstSwap = now;
+            std::fprintf(stderr, "perf: first_swap_epoch=%.6f\n", clockSeconds(CLOCK_REALTIME));
+        } else if (size != m_swappedSize) {
+            std::fprintf(stderr, "perf: resized_swap_epoch=%.6f size=%dx%d\n", clockSeconds(CLOCK_REALTIME),
+                         size.width(), size.height());
+        }
+        m_swappedSize = size;
+        m_lastSwap = now;
+    }
+
+    QPointer<GLWidget> m_view;
+    QPointer<QWindow> m_glWindow;
+    bool m_painted = false;
+    QSize m_paintedSize;
+    QSize m_swappedSize;
+    long m_swaps = 0;
+    double m_firstSwap = 0.0;
+    double m_lastSwap = 0.0;
+};
+
+// Runs inside the application's constructor, before main() builds the window.
+void startFrameLog()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    auto *log = new FrameLog(application);
+    application->installEventFilter(log);
+    // A queued call runs once the event loop has started.
+    QTimer::singleShot(0, log, [log] { log->startClock(); });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, log, [log] { log->report(); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startFrameLog)
