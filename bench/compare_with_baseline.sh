@@ -120,6 +120,10 @@ lines="$results/runs.txt"
     echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)"
     echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
     echo "kernel: $(uname -r)"
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+        changed="$(git status --porcelain --untracked-files=no | wc -l)"
+        echo "source: $(git rev-parse --short HEAD), $changed file(s) with uncommitted changes"
+    fi
     echo "runs: $runs of $seconds s per program and setting; settings: $settings"
     echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$results/conditions.txt"
