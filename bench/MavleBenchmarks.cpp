@@ -27,6 +27,11 @@
 // MAVLE_BENCH_TRACE_ALLOCATIONS=1, BM_SteadyFrame prints the size and a
 // backtrace of every allocation of one frame after its warm-up.
 //
+// MAVLE_BENCH_TRIM_THRESHOLD=bytes sets glibc's M_TRIM_THRESHOLD first: the
+// driver allocates and frees about a megabyte of binning memory every frame,
+// which with the default threshold may go back to the system and be faulted
+// in again on the next frame.
+//
 // The benchmarks need an X display with GLX (scripts/bench.sh runs them in a
 // private virtual X session).
 
@@ -47,6 +52,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <utility>
@@ -375,6 +381,11 @@ BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // MAVLE_BENCH_TRIM_THRESHOLD=bytes: mallopt(M_TRIM_THRESHOLD, bytes), to
+    // time the frame with the C library keeping the top of its heap between
+    // frames rather than giving it back after each.
+    if (const int trim = qEnvironmentVariableIntValue("MAVLE_BENCH_TRIM_THRESHOLD"); trim > 0)
+        mallopt(M_TRIM_THRESHOLD, trim);
     benchmark::Initialize(&argc, argv);
     QGuiApplication application(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -391,6 +402,8 @@ int main(int argc, char **argv)
         allocations::noteDriverLibraries();
     }
     benchmark::AddCustomContext("allocation_counting", allocations::isAvailable() ? "on" : "off (sanitizer build)");
+    const QByteArray trim = qgetenv("MAVLE_BENCH_TRIM_THRESHOLD");
+    benchmark::AddCustomContext("trim_threshold", trim.isEmpty() ? "default" : trim.toStdString());
     benchmark::RunSpecifiedBenchmarks();
     // Every GL object before its context, every context before the application.
     yards().clear();

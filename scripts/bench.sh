@@ -8,7 +8,9 @@
 # submission, whole frames with their allocations, building and destroying
 # the yard) in a real OpenGL context, and keeps their output in
 # build-bench/results/. Extra arguments go to the benchmark program (e.g.
-# --benchmark_filter=SteadyFrame --benchmark_repetitions=5).
+# --benchmark_filter=SteadyFrame); without any, each benchmark runs 5 times
+# and the mean, median, standard deviation and coefficient of variation of
+# the 5 are reported.
 #
 # Given a copy of the baseline programs (--baseline DIR, or the environment
 # variable MAVLE_BASELINE_DIR), it then also measures the real program against
@@ -46,6 +48,10 @@ scripts/install-deps.sh build run bench
 echo "== configure and build: $build_dir (Release)"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DMAVLE_BUILD_BENCHMARKS=ON
 cmake --build "$build_dir" --target mavle_benchmarks mavle_measured --parallel "$(nproc)"
+
+if [[ ${#benchmark_args[@]} -eq 0 ]]; then
+    benchmark_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+fi
 
 results="$build_dir/results"
 mkdir -p "$results"
