@@ -3,25 +3,31 @@
 #include "world/Scene.h"
 
 #include <QKeyEvent>
-#include <QSurfaceFormat>
+#include <QVBoxLayout>
 
 GLWidget::GLWidget(QWidget *parent)
-    : QOpenGLWidget(parent)
+    : QWidget(parent)
     , m_shader(std::make_unique<DiffuseShader>())
+    , m_surface(new GLSurface(*this))
+    , m_container(QWidget::createWindowContainer(m_surface, this))
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    setFormat(format);
+    // Clicks on the picture give the focus to the view, not the container.
+    m_container->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_container);
+    connect(m_surface, &GLSurface::frameSwapped, this, &GLWidget::frameSwapped);
 }
 
 GLWidget::~GLWidget()
 {
     // Every GL buffer and the program are freed in the context they were
     // made in.
-    makeCurrent();
-    m_world.reset();
-    m_shader.reset();
-    doneCurrent();
+    if (m_surface->makeCurrent()) {
+        m_world.reset();
+        m_shader.reset();
+        m_surface->doneCurrent();
+    }
 }
 
 void GLWidget::initializeGL()
@@ -34,12 +40,11 @@ void GLWidget::initializeGL()
     m_frameTimer = startTimer(frameIntervalMs);
 }
 
+// The size is in device pixels, so that the picture fills the view on a
+// screen that scales.
 void GLWidget::resizeGL(int width, int height)
 {
-    // The viewport is in device pixels, so that the picture fills the view
-    // on a screen that scales.
-    const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, qRound(width * ratio), qRound(height * ratio));
+    glViewport(0, 0, width, height);
     m_world->resize(width, height);
 }
 
@@ -60,9 +65,9 @@ void GLWidget::paintGL()
 void GLWidget::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_frameTimer)
-        update();
+        m_surface->render();
     else
-        QOpenGLWidget::timerEvent(event);
+        QWidget::timerEvent(event);
 }
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
@@ -75,8 +80,10 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
     m_keyboard.setReleased(event->key());
 }
 
+// A key released while another window has the keyboard never reaches the
+// view, so losing the keyboard releases every key.
 void GLWidget::focusOutEvent(QFocusEvent *event)
 {
     m_keyboard.releaseAll();
-    QOpenGLWidget::focusOutEvent(event);
+    QWidget::focusOutEvent(event);
 }

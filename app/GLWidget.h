@@ -1,21 +1,24 @@
 #pragma once
 
 #include "app/FrameClock.h"
+#include "app/GLSurface.h"
 #include "app/KeyboardState.h"
 #include "render/DiffuseShader.h"
 #include "scene/Light.h"
 
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QVector>
+#include <QWidget>
 #include <memory>
 
 class Scene;
 
 // The OpenGL view. It owns the world, the shading program, the keyboard state
 // and the frame clock, and runs one complete frame of the scene graph on
-// every redraw; a 16 ms timer asks for the redraws.
-class GLWidget : public QOpenGLWidget, protected QOpenGLFunctions
+// every redraw; a 16 ms timer asks for the redraws. The picture is drawn in
+// a native GL surface embedded in the view; the view itself takes the focus
+// and the keys.
+class GLWidget : public QWidget, private GLSurface::Client, protected QOpenGLFunctions
 {
     Q_OBJECT
 
@@ -29,17 +32,25 @@ public:
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
     Scene *scene() const { return m_world.get(); }
+    // True once the GL context exists.
+    bool isValid() const { return m_surface->isValid(); }
+    GLSurface *surface() const { return m_surface; }
+
+signals:
+    // A frame has been drawn and shown.
+    void frameSwapped();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int width, int height) override;
-    void paintGL() override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+
     KeyboardState m_keyboard;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
@@ -47,4 +58,7 @@ private:
     // Kept between frames so that collecting the lights allocates nothing.
     QVector<Light *> m_lights;
     int m_frameTimer = 0;
+    // Owned through the container widget, a child of the view.
+    GLSurface *m_surface;
+    QWidget *m_container;
 };

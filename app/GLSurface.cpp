@@ -1,0 +1,98 @@
+#include "app/GLSurface.h"
+
+#include <QExposeEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The software renderer allocates and frees large blocks every frame. If the
+// C library handed the top of the heap back to the system after each frame,
+// every frame would pay for faulting the same pages in again.
+void keepHeapBetweenFrames()
+{
+#ifdef __GLIBC__
+    constexpr int trimThreshold = 256 * 1024 * 1024;
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
+    Q_UNUSED(kept);
+#endif
+}
+
+} // namespace
+
+GLSurface::GLSurface(Client &client)
+    : m_client(client)
+{
+    keepHeapBetweenFrames();
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    setFormat(format);
+}
+
+GLSurface::~GLSurface() = default;
+
+bool GLSurface::isValid() const
+{
+    return m_context && m_context->isValid();
+}
+
+bool GLSurface::makeCurrent()
+{
+    return isValid() && m_context->makeCurrent(this);
+}
+
+void GLSurface::doneCurrent()
+{
+    if (m_context)
+        m_context->doneCurrent();
+}
+
+bool GLSurface::initialize()
+{
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(requestedFormat());
+    if (!m_context->create() || !m_context->makeCurrent(this))
+        return false;
+    m_client.initializeGL();
+    return true;
+}
+
+void GLSurface::render()
+{
+    if (!isExposed())
+        return;
+    if (!m_context) {
+        if (!initialize())
+            return;
+    } else if (!m_context->makeCurrent(this)) {
+        return;
+    }
+    const QSize pixelSize = size() * devicePixelRatio();
+    if (pixelSize != m_pixelSize) {
+        m_pixelSize = pixelSize;
+        m_client.resizeGL(pixelSize.width(), pixelSize.height());
+    }
+    m_client.paintGL();
+    m_context->swapBuffers(this);
+    emit frameSwapped();
+}
+
+// Showing, uncovering and resizing each draw a frame at once, so the window
+// never shows stale or unscaled contents.
+void GLSurface::exposeEvent(QExposeEvent *)
+{
+    render();
+}
+
+void GLSurface::resizeEvent(QResizeEvent *)
+{
+    render();
+}

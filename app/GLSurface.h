@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWindow>
+#include <memory>
+
+class QOpenGLContext;
+
+// A native OpenGL window that draws straight into its own back buffer and
+// swaps as soon as a frame is drawn. Embedded in a widget with
+// QWidget::createWindowContainer, it shows a frame without the copy through
+// a framebuffer object that a QOpenGLWidget makes, which costs a software
+// renderer as much as a whole picture of simple lighting.
+//
+// The surface only presents: it takes neither the keyboard nor the mouse,
+// which go to the widgets around it as if it were not there. What it draws
+// is its client's.
+class GLSurface : public QWindow
+{
+    Q_OBJECT
+
+public:
+    class Client
+    {
+    public:
+        // With the context current. Sizes are in device pixels.
+        virtual void initializeGL() = 0;
+        virtual void resizeGL(int width, int height) = 0;
+        virtual void paintGL() = 0;
+
+    protected:
+        ~Client() = default;
+    };
+
+    explicit GLSurface(Client &client);
+    ~GLSurface() override;
+
+    // Draws and shows one frame now, if the surface is on screen: the
+    // context is created and the client initialised on the first one.
+    void render();
+    bool isValid() const;
+    // For the client's own GL work outside a frame, such as freeing its GL
+    // objects; false when there is no context yet.
+    bool makeCurrent();
+    void doneCurrent();
+
+signals:
+    void frameSwapped();
+
+protected:
+    void exposeEvent(QExposeEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool initialize();
+
+    Client &m_client;
+    std::unique_ptr<QOpenGLContext> m_context;
+    QSize m_pixelSize;
+};
