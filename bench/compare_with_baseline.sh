@@ -215,5 +215,5 @@ summary="$results/summary.txt"
         echo "  drawn size at exit (runs): baseline${sizes_b:- NA}; mavle${sizes_m:- NA}"
     done
     echo
-    echo "Raw lines: $lines"
+    echo "Raw lines: ${lines#"$PWD"/}"
 } | tee "$summary"
