@@ -51,7 +51,7 @@ std::atomic<int> g_driverRangeCount{0};
 std::atomic<bool> g_tracing{false};
 // Initial-exec TLS of the executable itself: reading it never allocates.
 thread_local bool t_armed = false;
-thread_local bool t_inHook = false;
+[[maybe_unused]] thread_local bool t_inHook = false;
 
 } // namespace
 

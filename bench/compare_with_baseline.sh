@@ -40,7 +40,7 @@ usage() {
 
 runs="${MAVLE_COMPARE_RUNS:-5}"
 seconds="${MEASURE_SECONDS:-10}"
-build_dir=build-bench
+build_dir="build-bench"
 results=""
 settings="maximized 400x300"
 build=1

@@ -42,7 +42,7 @@ command -v perf >/dev/null 2>&1 || { echo "frame_profile: perf is missing (linux
 work="$(mktemp -d "${TMPDIR:-/tmp}/mavle-profile.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 filter="BM_SteadyFrame/${size%x*}/${size#*x}"
-run=(perf record -q -F 999 --call-graph=dwarf,16384 -o "$work/perf.data" --
+run=(perf record -q -F 999 "--call-graph=dwarf,16384" -o "$work/perf.data" --
     "$benchmarks" --benchmark_filter="$filter" --benchmark_min_time="$seconds")
 if [[ -n "${DISPLAY:-}" ]]; then
     "${run[@]}" >"$work/bench.txt" 2>&1
