@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QOpenGLShaderProgram>
+#include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
+#include <vector>
 
 class Camera;
 class Light;
@@ -12,6 +16,10 @@ class QMatrix4x4;
 // The one shading program: per-fragment diffuse lighting from up to eight
 // directional, point and spot lights. The view sets the frame uniforms once a
 // frame; every mesh sets its own uniforms around its draw call.
+//
+// The fragment shader is compiled once for each sequence of light kinds that
+// a frame brings (in this program, one), each variant with a term per light
+// and nothing else; a frame binds the variant for its lights.
 class DiffuseShader
 {
 public:
@@ -23,12 +31,17 @@ public:
     DiffuseShader(const DiffuseShader &) = delete;
     DiffuseShader &operator=(const DiffuseShader &) = delete;
 
-    // Compiles and links the two shaders compiled into the program. Needs the
-    // GL context current.
-    void load();
+    // Reads the two shaders compiled into the program (or another fragment
+    // shader with the same interface) and builds the variant for no lights.
+    // Needs the GL context current, as does everything below.
+    void load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
 
+    // Picks the variant for the lights, then sets the view-projection matrix
+    // and the first eight lights on it.
     void setFrameUniforms(const Camera &camera, const QVector<Light *> &lights);
-    // The program must be bound for these two.
+    // The program must be bound for these two. Lights of other kinds than
+    // the variant in use has bind the variant for them, which then needs its
+    // view-projection matrix set too.
     void setViewProjection(const Camera &camera);
     void setLights(const QVector<Light *> &lights);
 
@@ -37,31 +50,28 @@ public:
     QOpenGLShaderProgram &bindObject(const QMatrix4x4 &modelMatrix, const QColor &color);
     void release();
 
-    QOpenGLShaderProgram &program() { return m_program; }
-    int vertexLocation() const { return m_vertexLocation; }
-    int normalLocation() const { return m_normalLocation; }
+    // The variant in use since the last setFrameUniforms.
+    QOpenGLShaderProgram &program();
+    int vertexLocation() const;
+    int normalLocation() const;
 
 private:
-    struct LightLocations
+    // The kinds of the lights that reach the shader, in order.
+    struct Kinds
     {
-        int type = -1;
-        int position = -1;
-        int color = -1;
-        int intensity = -1;
-        int aperture = -1;
-        int direction = -1;
+        std::array<char, maxLights> kinds{};
+        int count = 0;
+
+        bool operator==(const Kinds &other) const { return count == other.count && kinds == other.kinds; }
     };
 
-    void lookUpLocations();
+    struct Variant;
 
-    QOpenGLShaderProgram m_program;
-    // Looked up once after linking, so that a frame builds no uniform names.
-    int m_vertexLocation = -1;
-    int m_normalLocation = -1;
-    int m_modelMatrixLocation = -1;
-    int m_normalMatrixLocation = -1;
-    int m_surfaceColorLocation = -1;
-    int m_viewProjectionLocation = -1;
-    int m_nbLightsLocation = -1;
-    std::array<LightLocations, maxLights> m_lightLocations;
+    static Kinds kindsOf(const QVector<Light *> &lights);
+    Variant &variantFor(const Kinds &kinds);
+
+    QByteArray m_vertexSource;
+    QByteArray m_fragmentSource;
+    std::vector<std::unique_ptr<Variant>> m_variants;
+    Variant *m_current = nullptr;
 };

@@ -265,6 +265,16 @@ void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
+    // Eight spot lights use every field of every light.
+    AbstractObject root(nullptr);
+    Camera camera(&root, 800, 600, 45.0f, 0.01f, 100.0f);
+    std::vector<std::unique_ptr<Light>> spots;
+    for (int i = 0; i < DiffuseShader::maxLights; ++i)
+        spots.push_back(std::make_unique<Light>(&root, white, 10.0f, 30.0f));
+    root.updateWorldMatrix();
+    QVector<Light *> lights;
+    root.collectLights(lights);
+    m_shader->setFrameUniforms(camera, lights);
     QOpenGLShaderProgram &program = m_shader->program();
 
     QVERIFY(program.attributeLocation("vertex") >= 0);
@@ -358,6 +368,7 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
+    m_shader->setFrameUniforms(Camera(nullptr, 800, 600, 45.0f, 0.01f, 100.0f), {});
     QOpenGLShaderProgram &program = m_shader->program();
 
     AbstractObject root(nullptr);
@@ -391,6 +402,12 @@ void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
     model.rotate(40, 1, 1, 0);
     model.scale(2, 0.5f, 4);
     const QColor colour(51, 102, 153, 204);
+    // Under a light, so that the program uses the normals.
+    AbstractObject root(nullptr);
+    Camera camera(&root, 800, 600, 45.0f, 0.01f, 100.0f);
+    Light light(&root, white, 1.0f);
+    root.updateWorldMatrix();
+    m_shader->setFrameUniforms(camera, {&light});
 
     QOpenGLShaderProgram &program = m_shader->bindObject(model, colour);
     QVERIFY(&program == &m_shader->program());
@@ -414,7 +431,6 @@ void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
-    QOpenGLShaderProgram &program = m_shader->program();
 
     AbstractObject root(nullptr);
     AbstractObject carrier(&root);
@@ -431,6 +447,7 @@ void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
         QVector<Light *> lights;
         root.collectLights(lights);
         m_shader->setFrameUniforms(camera, lights);
+        QOpenGLShaderProgram &program = m_shader->program();
 
         const QMatrix4x4 &world = spot.worldMatrix();
         COMPARE_VECTOR(readVector(*m_gl, program, "lights[0].position", 3),
@@ -441,6 +458,7 @@ void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
         QCOMPARE(readVector(*m_gl, program, "lights[0].direction", 3).toVector3D().length(), 2.0f);
     }
 
+    QOpenGLShaderProgram &program = m_shader->program();
     GLfloat intensity = 0;
     GLfloat aperture = 0;
     m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].intensity"), &intensity);
@@ -689,11 +707,8 @@ void DiffuseShaderTest::noLightGivesBlackWithAlphaZero()
     stage.root.draw(*m_shader);
     gl.glFinish();
 
-    QOpenGLShaderProgram &program = m_shader->program();
-    GLint count = -1;
-    gl.glGetUniformiv(program.programId(), program.uniformLocation("nbLights"), &count);
-    QCOMPARE(count, 0);
-
+    // The variant for no lights has no light term at all, and so nothing
+    // for nbLights to count: the picture is what tells.
     QCOMPARE(describe(m_gl->readPixel(centre, centre)), describe(std::array<int, 4>{0, 0, 0, 0}));
     QCOMPARE(describe(m_gl->readPixel(centre + 10, centre - 10)), describe(std::array<int, 4>{0, 0, 0, 0}));
     // The corner shows the magenta clear colour: the plane did not reach it.

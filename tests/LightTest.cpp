@@ -137,9 +137,10 @@ void LightTest::shaderSeesKindFromIntensityThenAperture()
     QVector<Light *> lights;
     root.collectLights(lights);
 
-    QOpenGLShaderProgram &program = m_shader->program();
-    program.bind();
+    // The lights' kinds pick the shader variant that gets them.
+    m_shader->program().bind();
     m_shader->setLights(lights);
+    QOpenGLShaderProgram &program = m_shader->program();
     GLint seen = -1;
     m_gl->functions().glGetUniformiv(program.programId(), program.uniformLocation("lights[0].type"), &seen);
     GLint count = -1;
@@ -162,9 +163,10 @@ void LightTest::shaderSeesColourWithAlpha()
     QVector<Light *> lights;
     root.collectLights(lights);
 
-    QOpenGLShaderProgram &program = m_shader->program();
-    program.bind();
+    // The lights' kinds pick the shader variant that gets them.
+    m_shader->program().bind();
     m_shader->setLights(lights);
+    QOpenGLShaderProgram &program = m_shader->program();
     GLfloat seen[4] = {-1, -1, -1, -1};
     m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[1].color"), seen);
     program.release();

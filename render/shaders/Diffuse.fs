@@ -1,8 +1,16 @@
 #version 120
 
-// Diffuse (Lambert) lighting from up to eight lights. Kinds: 0 directional,
-// 1 point, 2 spot (a point light limited to a cone of full angle aperture,
-// in radians, around its direction).
+// Diffuse (Lambert) lighting from up to eight lights of three kinds:
+// directional (0), point (1) and spot (2), a point light limited to a cone
+// of full angle aperture (radians) around its direction.
+//
+// The program compiles this shader once for each sequence of light kinds it
+// meets, with LIGHTS defined as one term per light, for example
+//     diffuse += spotLight(0, N); diffuse += pointLight(1, N); ...
+// A software renderer runs every branch of every fragment and looks up an
+// array element indexed by a loop counter lane by lane, so a loop over the
+// lights with a branch per kind would cost it several times these terms.
+
 struct Light
 {
     int type;
@@ -22,27 +30,45 @@ uniform vec4 surfaceColor;
 varying vec3 vVertex;
 varying vec3 vNormal;
 
+// Each term lights only while its light is among the first nbLights and of
+// its kind.
+float counts(int i, int type)
+{
+    return i < nbLights && lights[i].type == type ? 1.0 : 0.0;
+}
+
+vec4 directionalLight(int i, vec3 N)
+{
+    float nDotD = -dot(N, lights[i].direction);
+    return nDotD > 0.0 ? lights[i].color * (nDotD * counts(i, 0)) : vec4(0.0);
+}
+
+// Intensity over pi times the cosine of incidence over the squared distance.
+vec4 radiance(int i, vec3 N, vec3 D, float inverseDistance)
+{
+    float nDotL = dot(N, D) * inverseDistance;
+    float attenuation = inverseDistance * inverseDistance;
+    return nDotL > 0.0 ? lights[i].color * (attenuation * nDotL * INV_PI * lights[i].intensity) : vec4(0.0);
+}
+
+vec4 pointLight(int i, vec3 N)
+{
+    vec3 D = lights[i].position - vVertex;
+    return radiance(i, N, D, inversesqrt(dot(D, D))) * counts(i, 1);
+}
+
+vec4 spotLight(int i, vec3 N)
+{
+    vec3 D = lights[i].position - vVertex;
+    float inverseDistance = inversesqrt(dot(D, D));
+    bool inCone = -dot(D, lights[i].direction) * inverseDistance >= cos(lights[i].aperture * 0.5);
+    return inCone ? radiance(i, N, D, inverseDistance) * counts(i, 2) : vec4(0.0);
+}
+
 void main()
 {
     vec4 diffuse = vec4(0.0);
     vec3 N = normalize(vNormal);
-    for (int i = 0; i < 8; ++i) {
-        if (i >= nbLights)
-            break;
-        vec3 D = lights[i].position - vVertex;
-        vec3 L = normalize(D);
-        if (lights[i].type == 0) {
-            float nDotD = -dot(N, lights[i].direction);
-            if (nDotD > 0.0)
-                diffuse += lights[i].color * nDotD;
-        } else if (lights[i].type == 1
-                   || -dot(L, lights[i].direction) >= cos(lights[i].aperture * 0.5)) {
-            float distance = length(D);
-            float attenuation = 1.0 / (distance * distance);
-            float nDotL = dot(N, L);
-            if (nDotL > 0.0)
-                diffuse += lights[i].color * (attenuation * nDotL * INV_PI * lights[i].intensity);
-        }
-    }
+    LIGHTS
     gl_FragColor = clamp(diffuse * surfaceColor, 0.0, 1.0);
 }

@@ -1,0 +1,131 @@
+#include "app/FrameClock.h"
+#include "app/KeyboardState.h"
+#include "render/DiffuseShader.h"
+#include "support/GLFixture.h"
+#include "world/Scene.h"
+
+#include <QtTest>
+#include <vector>
+
+namespace {
+
+constexpr int width = 640;
+constexpr int height = 390;
+
+// The raw bytes of the framebuffer, four per pixel.
+std::vector<unsigned char> readFramebuffer(GLFixture &gl)
+{
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    gl.functions().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+// The program's shader is built from one term per light for the lights at
+// hand; the straightforward shader loops over the lights and branches on
+// their kinds. The two draw the same yard, to 1/255 in every channel.
+class YardPictureTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void programShaderDrawsWhatTheStraightforwardShaderDraws_data();
+    void programShaderDrawsWhatTheStraightforwardShaderDraws();
+};
+
+void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("extraLights");
+
+    QTest::newRow("overview") << QList<int>{} << 1 << 0;
+    QTest::newRow("front camera") << QList<int>{Qt::Key_2} << 1 << 0;
+    QTest::newRow("chase camera") << QList<int>{Qt::Key_3} << 1 << 0;
+    QTest::newRow("crane steered, driven, arm worked")
+        << QList<int>{Qt::Key_A, Qt::Key_W, Qt::Key_Q, Qt::Key_F, Qt::Key_G} << 40 << 0;
+    QTest::newRow("headlight on the car, chase camera")
+        << QList<int>{Qt::Key_3, Qt::Key_E, Qt::Key_W, Qt::Key_A} << 60 << 0;
+    QTest::newRow("twelve lights") << QList<int>{} << 1 << 8;
+    QTest::newRow("five lights of every kind") << QList<int>{Qt::Key_Q} << 20 << 1;
+}
+
+void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, frames);
+    QFETCH(int, extraLights);
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    DiffuseShader program;
+    program.load();
+    DiffuseShader straightforward;
+    straightforward.load(QStringLiteral(":/Reference/ReferenceDiffuse.fs"));
+
+    Scene scene;
+    scene.resize(width, height);
+    // More lights of the three kinds, low and close so that they show.
+    std::vector<std::unique_ptr<Light>> lights;
+    for (int i = 0; i < extraLights; ++i) {
+        const QColor colour(60 * (i % 4), 200 - 20 * i, 40 + 25 * i, 255);
+        switch (i % 3) {
+        case 0:
+            lights.push_back(std::make_unique<Light>(&scene, colour, 40.0f + 10 * i, 50.0f + 5 * i));
+            break;
+        case 1:
+            lights.push_back(std::make_unique<Light>(&scene, colour, 30.0f));
+            break;
+        default:
+            lights.push_back(std::make_unique<Light>(&scene, colour));
+        }
+        lights.back()->localMatrix().translate(-6.0f + 2 * i, 3.0f, 2.0f - i);
+        lights.back()->localMatrix().rotate(60.0f + 10 * i, 1, 0.2f * i, 0);
+    }
+
+    KeyboardState keyboard;
+    FrameClock clock;
+    for (int key : keys)
+        keyboard.setPressed(key);
+    for (int frame = 0; frame < frames; ++frame) {
+        clock.advance(40);
+        scene.animate(keyboard, clock);
+        scene.updateWorldMatrix();
+        scene.interact();
+        scene.updateWorldMatrix();
+    }
+    QVector<Light *> collected;
+    scene.collectLights(collected);
+    QCOMPARE(collected.size(), 4 + extraLights);
+
+    std::vector<unsigned char> pictures[2];
+    DiffuseShader *shaders[2] = {&program, &straightforward};
+    for (int i = 0; i < 2; ++i) {
+        gl.beginFrame();
+        shaders[i]->setFrameUniforms(*scene.activeCamera(), collected);
+        scene.draw(*shaders[i]);
+        pictures[i] = readFramebuffer(gl);
+    }
+
+    int worst = 0;
+    int worstPixel = -1;
+    int lit = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+        const int difference = std::abs(int(pictures[0][i]) - int(pictures[1][i]));
+        if (difference > worst) {
+            worst = difference;
+            worstPixel = int(i / 4);
+        }
+        lit += pictures[1][i] > 8 ? 1 : 0;
+    }
+    QVERIFY2(lit > width * height / 4, qPrintable(QStringLiteral("only %1 channels lit").arg(lit)));
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("channels differ by up to %1/255, first at pixel (%2, %3)")
+                                        .arg(worst)
+                                        .arg(worstPixel % width)
+                                        .arg(worstPixel / width)));
+}
+
+QTEST_MAIN(YardPictureTest)
+#include "YardPictureTest.moc"
