@@ -53,6 +53,7 @@ void GLWidget::paintGL()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_clock.tick();
     m_world->animate(m_keyboard, m_clock);
+    releaseTappedKeys();
     m_world->updateWorldMatrix();
     m_world->interact();
     m_world->updateWorldMatrix();
@@ -73,11 +74,29 @@ void GLWidget::timerEvent(QTimerEvent *event)
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
     m_keyboard.setPressed(event->key());
+    m_pressedSinceFrame.setPressed(event->key());
+    m_releasedSinceFrame.setReleased(event->key());
 }
 
+// A key pressed and released between two frames stays pressed for the next
+// one, so that a quick tap, such as of a camera key, is never lost however
+// long the frames take.
 void GLWidget::keyReleaseEvent(QKeyEvent *event)
 {
-    m_keyboard.setReleased(event->key());
+    if (m_pressedSinceFrame.isPressed(event->key()))
+        m_releasedSinceFrame.setPressed(event->key());
+    else
+        m_keyboard.setReleased(event->key());
+}
+
+void GLWidget::releaseTappedKeys()
+{
+    for (int key = 0; key < KeyboardState::keyCount; ++key) {
+        if (m_releasedSinceFrame.isPressed(key))
+            m_keyboard.setReleased(key);
+    }
+    m_pressedSinceFrame.releaseAll();
+    m_releasedSinceFrame.releaseAll();
 }
 
 // A key released while another window has the keyboard never reaches the
@@ -85,5 +104,7 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
 void GLWidget::focusOutEvent(QFocusEvent *event)
 {
     m_keyboard.releaseAll();
+    m_pressedSinceFrame.releaseAll();
+    m_releasedSinceFrame.releaseAll();
     QWidget::focusOutEvent(event);
 }

@@ -51,7 +51,13 @@ private:
     void resizeGL(int width, int height) override;
     void paintGL() override;
 
+    void releaseTappedKeys();
+
     KeyboardState m_keyboard;
+    // Keys pressed since the last frame, and those of them already released
+    // again: a tap shorter than a frame still reaches one frame.
+    KeyboardState m_pressedSinceFrame;
+    KeyboardState m_releasedSinceFrame;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_world;

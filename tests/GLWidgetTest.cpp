@@ -39,6 +39,7 @@ private slots:
     void resizeReachesAllThreeCameras();
     void keyEventsReachTheKeyboardState_data();
     void keyEventsReachTheKeyboardState();
+    void quickTapsReachOneFrame();
     void focusLossReleasesEveryKey_data();
     void focusLossReleasesEveryKey();
 
@@ -164,8 +165,41 @@ void GLWidgetTest::keyEventsReachTheKeyboardState()
     QTest::keyPress(view, Qt::Key(key), modifiers);
     QCOMPARE(pressedCodes(*view), pressed);
 
+    // Released before any frame saw it, the key still reaches one frame.
+    QTest::keyRelease(view, Qt::Key(key), modifiers);
+    QCOMPARE(pressedCodes(*view), pressed);
+    const float total = view->clock().totalTime();
+    QTRY_VERIFY(view->clock().totalTime() > total);
+    QCOMPARE(pressedCodes(*view), QList<int>());
+
+    // Held across a frame, it is released at once.
+    QTest::keyPress(view, Qt::Key(key), modifiers);
+    const float pressedAt = view->clock().totalTime();
+    QTRY_VERIFY(view->clock().totalTime() > pressedAt);
+    QCOMPARE(pressedCodes(*view), pressed);
     QTest::keyRelease(view, Qt::Key(key), modifiers);
     QCOMPARE(pressedCodes(*view), QList<int>());
+}
+
+// A tap shorter than a frame, as of a camera key, still switches the camera;
+// auto-repeat's release and press within one frame keep the key held.
+void GLWidgetTest::quickTapsReachOneFrame()
+{
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->scene() != nullptr);
+    QCOMPARE(view->scene()->activeCameraIndex(), 0);
+
+    QTest::keyClick(view, Qt::Key_3);
+    QTRY_COMPARE(view->scene()->activeCameraIndex(), 2);
+    QCOMPARE(pressedCodes(*view), QList<int>());
+
+    QTest::keyPress(view, Qt::Key_W);
+    QTest::keyRelease(view, Qt::Key_W, Qt::NoModifier);
+    QTest::keyPress(view, Qt::Key_W);
+    const float total = view->clock().totalTime();
+    QTRY_VERIFY(view->clock().totalTime() > total);
+    QCOMPARE(pressedCodes(*view), QList<int>({87}));
+    QTest::keyRelease(view, Qt::Key_W);
 }
 
 void GLWidgetTest::focusLossReleasesEveryKey_data()
