@@ -114,7 +114,16 @@ void DiffuseShader::load(const QString &fragmentShaderPath)
     m_vertexSource = readSource(QStringLiteral(":/Shaders/Diffuse.vs"));
     m_fragmentSource = readSource(fragmentShaderPath);
     m_variants.clear();
-    m_current = &variantFor(Kinds());
+    m_current = nullptr;
+}
+
+// The first variant is compiled when a frame first asks for one, so that the
+// first picture waits for one compilation only.
+DiffuseShader::Variant &DiffuseShader::current()
+{
+    if (!m_current)
+        m_current = &variantFor(Kinds());
+    return *m_current;
 }
 
 DiffuseShader::Kinds DiffuseShader::kindsOf(const QVector<Light *> &lights)
@@ -139,7 +148,7 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
 void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *> &lights)
 {
     const Kinds kinds = kindsOf(lights);
-    if (!(m_current->kinds == kinds))
+    if (!m_current || !(m_current->kinds == kinds))
         m_current = &variantFor(kinds);
     m_current->program.bind();
     setViewProjection(camera);
@@ -149,14 +158,14 @@ void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *
 
 void DiffuseShader::setViewProjection(const Camera &camera)
 {
-    m_current->program.setUniformValue(m_current->viewProjection,
-                                       camera.projectionMatrix() * camera.worldMatrix().inverted());
+    Variant &variant = current();
+    variant.program.setUniformValue(variant.viewProjection, camera.projectionMatrix() * camera.worldMatrix().inverted());
 }
 
 void DiffuseShader::setLights(const QVector<Light *> &lights)
 {
     const Kinds kinds = kindsOf(lights);
-    if (!(m_current->kinds == kinds)) {
+    if (!m_current || !(m_current->kinds == kinds)) {
         m_current = &variantFor(kinds);
         m_current->program.bind();
     }
@@ -180,7 +189,7 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
 
 QOpenGLShaderProgram &DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
 {
-    QOpenGLShaderProgram &program = m_current->program;
+    QOpenGLShaderProgram &program = current().program;
     program.bind();
     program.setUniformValue(m_current->modelMatrix, modelMatrix);
     program.setUniformValue(m_current->normalMatrix, modelMatrix.normalMatrix());
@@ -190,20 +199,20 @@ QOpenGLShaderProgram &DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, c
 
 void DiffuseShader::release()
 {
-    m_current->program.release();
+    current().program.release();
 }
 
 QOpenGLShaderProgram &DiffuseShader::program()
 {
-    return m_current->program;
+    return current().program;
 }
 
 int DiffuseShader::vertexLocation() const
 {
-    return m_current->vertex;
+    return m_current ? m_current->vertex : -1;
 }
 
 int DiffuseShader::normalLocation() const
 {
-    return m_current->normal;
+    return m_current ? m_current->normal : -1;
 }

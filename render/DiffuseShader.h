@@ -32,8 +32,8 @@ public:
     DiffuseShader &operator=(const DiffuseShader &) = delete;
 
     // Reads the two shaders compiled into the program (or another fragment
-    // shader with the same interface) and builds the variant for no lights.
-    // Needs the GL context current, as does everything below.
+    // shader with the same interface); each variant is compiled when first
+    // needed. Everything but load needs the GL context current.
     void load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
 
     // Picks the variant for the lights, then sets the view-projection matrix
@@ -69,6 +69,7 @@ private:
 
     static Kinds kindsOf(const QVector<Light *> &lights);
     Variant &variantFor(const Kinds &kinds);
+    Variant &current();
 
     QByteArray m_vertexSource;
     QByteArray m_fragmentSource;
