@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTest>
 
 namespace {
@@ -37,6 +39,7 @@ private slots:
     void worldExistsAfterTheFirstFrameWithItsOverviewCamera();
     void viewKeepsRunningFrames();
     void resizeReachesAllThreeCameras();
+    void pictureFillsTheViewInDevicePixels();
     void keyEventsReachTheKeyboardState_data();
     void keyEventsReachTheKeyboardState();
     void quickTapsReachOneFrame();
@@ -110,9 +113,12 @@ void GLWidgetTest::resizeReachesAllThreeCameras()
     Scene *world = view->scene();
     Camera *cameras[] = {&world->overviewCamera(), &world->frontCamera(), &world->chaseCamera()};
 
+    // Cameras count device pixels.
+    const qreal ratio = view->devicePixelRatio();
     const auto camerasMatchView = [&] {
         for (Camera *camera : cameras)
-            if (camera->width() != std::uint32_t(view->width()) || camera->height() != std::uint32_t(view->height()))
+            if (camera->width() != std::uint32_t(qRound(view->width() * ratio))
+                || camera->height() != std::uint32_t(qRound(view->height() * ratio)))
                 return false;
         return true;
     };
@@ -136,6 +142,28 @@ void GLWidgetTest::resizeReachesAllThreeCameras()
                      qPrintable(QStringLiteral("projection element %1: expected %2, saw %3")
                                     .arg(i).arg(double(expected.constData()[i]))
                                     .arg(double(camera->projectionMatrix().constData()[i]))));
+}
+
+// On a screen that scales (the test also runs with QT_SCALE_FACTOR=2), the
+// viewport and the cameras take the view's size in device pixels, so the
+// picture fills the whole view rather than a corner of it.
+void GLWidgetTest::pictureFillsTheViewInDevicePixels()
+{
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->scene() != nullptr);
+    const qreal ratio = view->surface()->devicePixelRatio();
+    const QSize expected = view->surface()->size() * ratio;
+    const Camera &camera = view->scene()->overviewCamera();
+    QTRY_COMPARE(QSize(int(camera.width()), int(camera.height())), expected);
+
+    QVERIFY(view->surface()->makeCurrent());
+    GLint viewport[4] = {};
+    QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, viewport);
+    view->surface()->doneCurrent();
+    QCOMPARE(QRect(viewport[0], viewport[1], viewport[2], viewport[3]), QRect(QPoint(0, 0), expected));
+    QVERIFY2(expected.width() >= view->width() * ratio - 1,
+             qPrintable(QStringLiteral("surface %1 px wide in a view of %2 at ratio %3")
+                            .arg(expected.width()).arg(view->width()).arg(ratio)));
 }
 
 void GLWidgetTest::keyEventsReachTheKeyboardState_data()
