@@ -30,7 +30,9 @@ group_packages() {
         echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps
         ;;
     test)
-        echo wmctrl desktop-file-utils
+        # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the
+        # program tests.
+        echo wmctrl desktop-file-utils x11-xserver-utils
         ;;
     bench)
         echo libbenchmark-dev time

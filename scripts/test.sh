@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds Mavle into build/ and runs every test with CTest.
+# Builds Mavle into build/ and runs every test with CTest; then builds it
+# again into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer
+# (MAVLE_SANITIZE) and runs every test once more, where any memory error,
+# leak or undefined behaviour fails the test it happens in.
 #
 #   scripts/test.sh [CTEST ARGS...]
 #
 # Missing Debian packages are installed first. Without a display the tests
 # run inside a private virtual X session with a window manager
 # (scripts/xsession.sh), so that the tests that open windows see them
-# maximized as on a desktop. Extra arguments go to ctest (e.g. -R Crane).
-# Exits non-zero if any build or test fails.
+# maximized as on a desktop. Extra arguments go to ctest in both passes
+# (e.g. -R Crane). Exits non-zero if any build or test fails; the sanitizer
+# pass runs even when the first one failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +27,10 @@ build_and_test() {
     local dir="$1"
     shift
     echo "== configure and build: $dir"
-    cmake -S . -B "$dir" -DMAVLE_BUILD_TESTS=ON "$@"
-    cmake --build "$dir" --parallel "$jobs"
+    # Each step checks its own result: called as "build_and_test ... ||",
+    # the function runs without set -e.
+    cmake -S . -B "$dir" -DMAVLE_BUILD_TESTS=ON "$@" || return
+    cmake --build "$dir" --parallel "$jobs" || return
     echo "== test: $dir"
     local ctest=(ctest --test-dir "$dir" --output-on-failure -j2 --timeout "$test_timeout" "${ctest_args[@]}")
     if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
@@ -35,4 +41,24 @@ build_and_test() {
 }
 
 ctest_args=("$@")
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+status=0
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=$?
+
+# The sanitizer pass, at -O1 and without the benchmarks to keep its build and
+# its run short. A sanitizer report ends the process with a non-zero exit
+# code (LeakSanitizer's at exit), which fails the test; the program tests
+# check the program's exit code and output. Only leaks inside system
+# libraries are suppressed, by library name, in tests/sanitizer/lsan.supp.
+sanitizer_pass() {
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+    export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAVLE_SANITIZE=ON \
+        -DMAVLE_BUILD_BENCHMARKS=OFF
+}
+(sanitizer_pass) || status=$?
+
+if [[ $status -ne 0 ]]; then
+    echo "== test: FAILED (exit code $status)" >&2
+fi
+exit "$status"
