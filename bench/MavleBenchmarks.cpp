@@ -36,12 +36,12 @@
 // private virtual X session).
 
 #include "AllocationCounter.h"
-#include "BenchContext.h"
 
 #include "app/FrameClock.h"
 #include "app/KeyboardState.h"
 #include "render/DiffuseShader.h"
 #include "scene/Light.h"
+#include "support/GLFixture.h"
 #include "world/Scene.h"
 
 #include <QGuiApplication>
@@ -78,6 +78,7 @@ public:
     {
         if (!m_gl.isValid())
             return;
+        m_gl.bind();
         m_shader = std::make_unique<DiffuseShader>();
         m_shader->load();
         if (!m_shader->program().isLinked()) {
@@ -101,7 +102,7 @@ public:
     bool isValid() const { return m_gl.isValid() && m_scene; }
     QString error() const { return m_gl.isValid() ? m_error : m_gl.error(); }
 
-    BenchContext &gl() { return m_gl; }
+    GLFixture &gl() { return m_gl; }
     Scene &scene() { return *m_scene; }
     DiffuseShader &shader() { return *m_shader; }
 
@@ -140,7 +141,7 @@ public:
     }
 
 private:
-    BenchContext m_gl;
+    GLFixture m_gl;
     QString m_error;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_scene;
@@ -182,6 +183,17 @@ void reportAllocations(benchmark::State &state, const allocations::Counts &count
     state.counters["driver_allocs_per_frame"] = Counter(double(counted.driver), Counter::kAvgIterations);
 }
 
+// Runs the benchmark's timed loop, one step an iteration, and returns the
+// allocations that the benchmark's thread made in it.
+template<typename Step>
+allocations::Counts countedLoop(benchmark::State &state, Step step)
+{
+    allocations::Scope scope;
+    for (auto _ : state)
+        step();
+    return scope.counted();
+}
+
 // The car must stay where it is, or frames stop doing the same work.
 void checkCarOnGround(benchmark::State &state, Yard &yard)
 {
@@ -194,14 +206,7 @@ void BM_ScenePasses(benchmark::State &state)
     Yard *yard = yardFor(state);
     if (!yard)
         return;
-    allocations::Counts counted;
-    {
-        allocations::Scope scope;
-        for (auto _ : state)
-            yard->passes();
-        counted = scope.counted();
-    }
-    reportAllocations(state, counted);
+    reportAllocations(state, countedLoop(state, [yard] { yard->passes(); }));
     checkCarOnGround(state, *yard);
 }
 
@@ -210,14 +215,7 @@ void BM_FrameUniforms(benchmark::State &state)
     Yard *yard = yardFor(state);
     if (!yard)
         return;
-    allocations::Counts counted;
-    {
-        allocations::Scope scope;
-        for (auto _ : state)
-            yard->frameUniforms();
-        counted = scope.counted();
-    }
-    reportAllocations(state, counted);
+    reportAllocations(state, countedLoop(state, [yard] { yard->frameUniforms(); }));
 }
 
 void BM_DrawSubmit(benchmark::State &state)
@@ -227,16 +225,11 @@ void BM_DrawSubmit(benchmark::State &state)
         return;
     QOpenGLFunctions &gl = yard->gl().functions();
     yard->frameUniforms();
-    allocations::Counts counted;
-    {
-        allocations::Scope scope;
-        for (auto _ : state) {
-            yard->gl().clear();
-            yard->draw();
-            gl.glFlush();
-        }
-        counted = scope.counted();
-    }
+    const allocations::Counts counted = countedLoop(state, [yard, &gl] {
+        yard->gl().clear();
+        yard->draw();
+        gl.glFlush();
+    });
     gl.glFinish();
     reportAllocations(state, counted);
 }
@@ -277,30 +270,27 @@ void BM_SteadyFrame(benchmark::State &state)
                      static_cast<unsigned long long>(one.news), static_cast<unsigned long long>(one.mallocs),
                      static_cast<unsigned long long>(one.driver));
     }
-    allocations::Counts counted;
-    {
-        allocations::Scope scope;
-        for (auto _ : state)
-            yard->frame();
-        counted = scope.counted();
-    }
+    const allocations::Counts counted = countedLoop(state, [yard] { yard->frame(); });
     yard->gl().functions().glFinish();
     reportAllocations(state, counted);
     checkCarOnGround(state, *yard);
 }
 
 // A context without a yard in it, for building and destroying yards.
-std::unique_ptr<BenchContext> &bareContext()
+std::unique_ptr<GLFixture> &bareContext()
 {
-    static std::unique_ptr<BenchContext> context;
+    static std::unique_ptr<GLFixture> context;
     return context;
 }
 
-BenchContext *contextFor(benchmark::State &state)
+GLFixture *contextFor(benchmark::State &state)
 {
-    std::unique_ptr<BenchContext> &context = bareContext();
-    if (!context)
-        context = std::make_unique<BenchContext>(QSize(64, 64));
+    std::unique_ptr<GLFixture> &context = bareContext();
+    if (!context) {
+        context = std::make_unique<GLFixture>(QSize(64, 64));
+        if (context->isValid())
+            context->bind();
+    }
     if (!context->isValid()) {
         state.SkipWithError(qPrintable(QStringLiteral("no GL context: ") + context->error()));
         return nullptr;
@@ -311,7 +301,7 @@ BenchContext *contextFor(benchmark::State &state)
 
 void BM_YardBuild(benchmark::State &state)
 {
-    BenchContext *gl = contextFor(state);
+    GLFixture *gl = contextFor(state);
     if (!gl)
         return;
     allocations::Counts counted;
@@ -337,7 +327,7 @@ void BM_YardBuild(benchmark::State &state)
 
 void BM_YardDestroy(benchmark::State &state)
 {
-    BenchContext *gl = contextFor(state);
+    GLFixture *gl = contextFor(state);
     if (!gl)
         return;
     for (auto _ : state) {
@@ -351,7 +341,7 @@ void BM_YardDestroy(benchmark::State &state)
 
 void BM_ShaderLoad(benchmark::State &state)
 {
-    BenchContext *gl = contextFor(state);
+    GLFixture *gl = contextFor(state);
     if (!gl)
         return;
     for (auto _ : state) {
@@ -391,7 +381,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     {
-        BenchContext probe(QSize(1, 1));
+        GLFixture probe(QSize(1, 1));
         if (probe.isValid()) {
             const auto text = [&](GLenum name) {
                 return reinterpret_cast<const char *>(probe.functions().glGetString(name));

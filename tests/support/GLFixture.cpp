@@ -42,15 +42,25 @@ void GLFixture::makeCurrent()
     m_context->makeCurrent(m_surface.get());
 }
 
-void GLFixture::beginFrame()
+void GLFixture::bind()
 {
-    makeCurrent();
     m_framebuffer->bind();
     QOpenGLFunctions &gl = functions();
     gl.glViewport(0, 0, m_size.width(), m_size.height());
     gl.glEnable(GL_DEPTH_TEST);
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLFixture::clear()
+{
+    functions().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLFixture::beginFrame()
+{
+    makeCurrent();
+    bind();
+    clear();
 }
 
 QImage GLFixture::grab()

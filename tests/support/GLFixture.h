@@ -12,13 +12,18 @@
 #include <memory>
 
 // A current OpenGL context on an offscreen surface, drawing into a
-// framebuffer object with a depth buffer: what a GL test needs to upload
-// meshes, render with the real shaders and read back what the GPU holds.
+// framebuffer object with a 24-bit depth buffer: what a GL test needs to
+// upload meshes, render with the real shaders and read back what the GPU
+// holds, and where the benchmarks build, update and draw the yard with the
+// view's own code.
 class GLFixture
 {
 public:
     explicit GLFixture(const QSize &size = QSize(64, 64));
     ~GLFixture();
+
+    GLFixture(const GLFixture &) = delete;
+    GLFixture &operator=(const GLFixture &) = delete;
 
     // False, with the reason in error(), when no context could be made.
     bool isValid() const { return m_valid; }
@@ -30,8 +35,13 @@ public:
     QOpenGLFramebufferObject &framebuffer() { return *m_framebuffer; }
     QSize size() const { return m_size; }
 
-    // Binds the framebuffer, sets the viewport and clears to black with
-    // alpha 0, with the depth test on, as the view does before a frame.
+    // In the current context: binds the framebuffer and sets the viewport,
+    // the depth test and the clear colour (black, alpha 0), as the view does
+    // once.
+    void bind();
+    // Clears colour and depth, as the view does at the start of a frame.
+    void clear();
+    // makeCurrent(), bind() and clear(): a fresh frame.
     void beginFrame();
     QImage grab();
 
