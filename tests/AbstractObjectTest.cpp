@@ -3,6 +3,7 @@
 #include "render/DiffuseShader.h"
 #include "scene/AbstractObject.h"
 #include "scene/Light.h"
+#include "support/Compare.h"
 
 #include <QMatrix4x4>
 #include <QStringList>
@@ -102,30 +103,8 @@ void addPassRows()
     QTest::newRow("draw") << Pass::Draw;
 }
 
-// Compares two matrices element by element with a tolerance fitting single
-// precision, and names the first element that differs.
-bool matricesAgree(const QMatrix4x4 &actual, const QMatrix4x4 &expected, QString &why)
-{
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const double a = actual(row, column);
-            const double e = expected(row, column);
-            if (std::abs(a - e) > 1e-5 * std::max(1.0, std::abs(e))) {
-                why = QStringLiteral("element (%1, %2): expected %3, saw %4")
-                          .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-#define COMPARE_MATRIX(actual, expected)                           \
-    do {                                                           \
-        QString why;                                               \
-        if (!matricesAgree((actual), (expected), why))             \
-            QFAIL(qPrintable(why));                                \
-    } while (false)
+// A tolerance fitting single precision, relative to each element's size.
+constexpr double matrixTolerance = 1e-5;
 
 QMatrix4x4 transform(const QVector3D &translation, float angle, const QVector3D &axis,
                      const QVector3D &scale)
@@ -184,7 +163,7 @@ void AbstractObjectTest::rootWorldIsItsLocal()
     const QMatrix4x4 local = transform({1, 2, 3}, 30, {0, 1, 0}, {2, 2, 2});
     root.localMatrix() = local;
     root.updateWorldMatrix();
-    COMPARE_MATRIX(root.worldMatrix(), local);
+    COMPARE_MATRIX(root.worldMatrix(), local, matrixTolerance);
 }
 
 void AbstractObjectTest::worldIsParentWorldTimesLocal_data()
@@ -223,9 +202,9 @@ void AbstractObjectTest::worldIsParentWorldTimesLocal()
     grandchild.localMatrix() = grandchildLocal;
 
     root.updateWorldMatrix();
-    COMPARE_MATRIX(root.worldMatrix(), rootLocal);
-    COMPARE_MATRIX(child.worldMatrix(), rootLocal * childLocal);
-    COMPARE_MATRIX(grandchild.worldMatrix(), rootLocal * childLocal * grandchildLocal);
+    COMPARE_MATRIX(root.worldMatrix(), rootLocal, matrixTolerance);
+    COMPARE_MATRIX(child.worldMatrix(), rootLocal * childLocal, matrixTolerance);
+    COMPARE_MATRIX(grandchild.worldMatrix(), rootLocal * childLocal * grandchildLocal, matrixTolerance);
 
     // The grandchild's origin, read from column 3, is where the chain of
     // transforms takes the point (0, 0, 0).
@@ -233,14 +212,13 @@ void AbstractObjectTest::worldIsParentWorldTimesLocal()
     const QVector4D column = grandchild.worldMatrix().column(3);
     QVERIFY2(qAbs(column.x() - origin.x()) < 1e-4f && qAbs(column.y() - origin.y()) < 1e-4f
                  && qAbs(column.z() - origin.z()) < 1e-4f,
-             qPrintable(QStringLiteral("origin: expected (%1, %2, %3), saw (%4, %5, %6)")
-                            .arg(origin.x()).arg(origin.y()).arg(origin.z())
-                            .arg(column.x()).arg(column.y()).arg(column.z())));
+             qPrintable(QStringLiteral("origin: expected %1, saw %2")
+                            .arg(describe(origin), describe(column.toVector3D()))));
 
     // A change at the root reaches the grandchild at the next pass from the root.
     root.localMatrix().translate(0, 10, 0);
     root.updateWorldMatrix();
-    COMPARE_MATRIX(grandchild.worldMatrix(), root.localMatrix() * childLocal * grandchildLocal);
+    COMPARE_MATRIX(grandchild.worldMatrix(), root.localMatrix() * childLocal * grandchildLocal, matrixTolerance);
 }
 
 void AbstractObjectTest::identityLocalTakesParentWorldExactly()
@@ -320,12 +298,12 @@ void AbstractObjectTest::setParentMovesNodeToNewParentKeepingLocal()
 
     node.setParent(&right);
     QVERIFY(node.parent() == &right);
-    COMPARE_MATRIX(node.localMatrix(), local);
+    COMPARE_MATRIX(node.localMatrix(), local, matrixTolerance);
     QCOMPARE(runPass(root, Pass::CollectLights, log),
              QStringList({"root", "left", "right", "right.child", "node"}));
 
     root.updateWorldMatrix();
-    COMPARE_MATRIX(node.worldMatrix(), right.localMatrix() * local);
+    COMPARE_MATRIX(node.worldMatrix(), right.localMatrix() * local, matrixTolerance);
 }
 
 void AbstractObjectTest::setParentToNullDetaches_data()

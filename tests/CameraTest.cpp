@@ -1,4 +1,5 @@
 #include "scene/Camera.h"
+#include "support/Compare.h"
 
 #include <QMatrix4x4>
 #include <QTest>
@@ -15,38 +16,16 @@ constexpr float worldFovY = 45.0f;
 constexpr float worldNear = 0.01f;
 constexpr float worldFar = 100.0f;
 
-bool matricesAgree(const QMatrix4x4 &actual, const QMatrix4x4 &expected, QString &why)
+// Within single-precision rounding of the expected matrix, relative to each
+// element's size; and within 1e-5 for vectors of the sizes at hand.
+constexpr double matrixTolerance = 2e-6;
+constexpr float vectorBound = 1e-5f;
+
+// A camera with the world's values.
+Camera worldCamera(AbstractObject *parent = nullptr)
 {
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const double a = actual(row, column);
-            const double e = expected(row, column);
-            if (!std::isfinite(a) || std::abs(a - e) > 2e-6 * std::max(1.0, std::abs(e))) {
-                why = QStringLiteral("element (%1, %2): expected %3, saw %4")
-                          .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
-                return false;
-            }
-        }
-    }
-    return true;
+    return Camera(parent, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
 }
-
-#define COMPARE_MATRIX(actual, expected)                           \
-    do {                                                           \
-        QString why;                                               \
-        if (!matricesAgree((actual), (expected), why))             \
-            QFAIL(qPrintable(why));                                \
-    } while (false)
-
-#define COMPARE_VECTOR(actual, expected)                                                    \
-    do {                                                                                    \
-        const QVector3D a_ = (actual);                                                      \
-        const QVector3D e_ = (expected);                                                    \
-        QVERIFY2((a_ - e_).length() < 1e-5f,                                                \
-                 qPrintable(QStringLiteral("expected (%1, %2, %3), saw (%4, %5, %6)")       \
-                                .arg(e_.x()).arg(e_.y()).arg(e_.z())                        \
-                                .arg(a_.x()).arg(a_.y()).arg(a_.z())));                     \
-    } while (false)
 
 QMatrix4x4 qtPerspective(float fovY, float aspect, float zNear, float zFar)
 {
@@ -65,14 +44,6 @@ QMatrix4x4 textbookPerspective(double fovYDegrees, double aspect, double zNear, 
                  0, 0, float(-(zFar + zNear) / (zFar - zNear)), float(-2.0 * zFar * zNear / (zFar - zNear)),
                  0, 0, -1, 0);
     return m;
-}
-
-bool isFinite(const QMatrix4x4 &m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m.constData()[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -130,9 +101,9 @@ void CameraTest::projectionIsQtPerspectiveOfStoredValues()
     // The ratio is taken in single precision, and the planes are the floats
     // the camera holds, widened.
     const float aspect = float(width) / float(height);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(fovY, aspect, zNear, zFar));
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(fovY, aspect, zNear, zFar), matrixTolerance);
     COMPARE_MATRIX(camera.projectionMatrix(),
-                   textbookPerspective(fovY, double(aspect), double(zNear), double(zFar)));
+                   textbookPerspective(fovY, double(aspect), double(zNear), double(zFar)), matrixTolerance);
 }
 
 void CameraTest::projectionDependsOnlyOnTheRatio_data()
@@ -151,37 +122,39 @@ void CameraTest::projectionDependsOnlyOnTheRatio()
     QFETCH(uint, width);
     QFETCH(uint, height);
 
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     const QMatrix4x4 initial = camera.projectionMatrix();
     camera.resize(width, height);
-    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial, matrixTolerance);
 }
 
 void CameraTest::projectionNeverAccumulates()
 {
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     const QMatrix4x4 initial = camera.projectionMatrix();
 
     camera.updateProjection();
-    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial, matrixTolerance);
     camera.updateProjection();
-    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial, matrixTolerance);
     camera.resize(worldWidth, worldHeight);
-    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial, matrixTolerance);
     camera.resize(worldWidth, worldHeight);
-    COMPARE_MATRIX(camera.projectionMatrix(), initial);
+    COMPARE_MATRIX(camera.projectionMatrix(), initial, matrixTolerance);
 }
 
 void CameraTest::resizeStoresSizeAndRebuildsProjection()
 {
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     camera.resize(1000, 250);
     QCOMPARE(camera.width(), 1000u);
     QCOMPARE(camera.height(), 250u);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 4.0f, worldNear, worldFar));
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 4.0f, worldNear, worldFar),
+                   matrixTolerance);
     camera.resize(worldWidth, worldHeight);
     COMPARE_MATRIX(camera.projectionMatrix(),
-                   qtPerspective(worldFovY, float(worldWidth) / float(worldHeight), worldNear, worldFar));
+                   qtPerspective(worldFovY, float(worldWidth) / float(worldHeight), worldNear, worldFar),
+                   matrixTolerance);
 }
 
 void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection_data()
@@ -199,17 +172,18 @@ void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection()
     QFETCH(uint, width);
     QFETCH(uint, height);
 
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     camera.resize(1000, 500);
     const QMatrix4x4 previous = camera.projectionMatrix();
 
     camera.resize(width, height);
     QVERIFY2(isFinite(camera.projectionMatrix()), "the projection holds a NaN or an infinity");
-    COMPARE_MATRIX(camera.projectionMatrix(), previous);
+    COMPARE_MATRIX(camera.projectionMatrix(), previous, matrixTolerance);
 
     // The next real size takes over again.
     camera.resize(300, 600);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 0.5f, worldNear, worldFar));
+    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 0.5f, worldNear, worldFar),
+                   matrixTolerance);
 }
 
 void CameraTest::cameraBuiltWithZeroSizeHasFiniteProjection()
@@ -223,20 +197,20 @@ void CameraTest::neverPlacedCameraLooksDownParentsMinusZ()
     AbstractObject parent(nullptr);
     parent.localMatrix().translate(3, 4, 5);
     parent.localMatrix().rotate(90, 0, 1, 0);
-    Camera camera(&parent, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera(&parent);
     QVERIFY(camera.localMatrix().isIdentity());
 
     parent.updateWorldMatrix();
     const QMatrix4x4 &world = camera.worldMatrix();
-    COMPARE_VECTOR(world.map(QVector3D(0, 0, 0)), QVector3D(3, 4, 5));
+    COMPARE_VECTOR_CLOSER_THAN(world.map(QVector3D(0, 0, 0)), QVector3D(3, 4, 5), vectorBound);
     // Looking down the parent's -z: turned by 90 degrees about y, that is -x.
-    COMPARE_VECTOR(world.mapVector(QVector3D(0, 0, -1)), QVector3D(-1, 0, 0));
-    COMPARE_VECTOR(world.mapVector(QVector3D(0, 1, 0)), QVector3D(0, 1, 0));
+    COMPARE_VECTOR_CLOSER_THAN(world.mapVector(QVector3D(0, 0, -1)), QVector3D(-1, 0, 0), vectorBound);
+    COMPARE_VECTOR_CLOSER_THAN(world.mapVector(QVector3D(0, 1, 0)), QVector3D(0, 1, 0), vectorBound);
 }
 
 void CameraTest::lookAtPlacesCameraAtEyeFacingCentre()
 {
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     const QVector3D eye(20, 20, 10);
     const QVector3D centre(0, 0, 0);
     const QVector3D up(0, 1, 0);
@@ -244,47 +218,49 @@ void CameraTest::lookAtPlacesCameraAtEyeFacingCentre()
 
     QMatrix4x4 view;
     view.lookAt(eye, centre, up);
-    COMPARE_MATRIX(camera.localMatrix(), view.inverted());
+    COMPARE_MATRIX(camera.localMatrix(), view.inverted(), matrixTolerance);
 
     const QMatrix4x4 &local = camera.localMatrix();
-    COMPARE_VECTOR(local.map(QVector3D(0, 0, 0)), eye);
-    COMPARE_VECTOR(local.mapVector(QVector3D(0, 0, -1)), (centre - eye).normalized());
+    COMPARE_VECTOR_CLOSER_THAN(local.map(QVector3D(0, 0, 0)), eye, vectorBound);
+    COMPARE_VECTOR_CLOSER_THAN(local.mapVector(QVector3D(0, 0, -1)), (centre - eye).normalized(), vectorBound);
     // y is up made perpendicular to the viewing direction.
     const QVector3D forward = (centre - eye).normalized();
     const QVector3D expectedUp = (up - QVector3D::dotProduct(up, forward) * forward).normalized();
-    COMPARE_VECTOR(local.mapVector(QVector3D(0, 1, 0)), expectedUp);
+    COMPARE_VECTOR_CLOSER_THAN(local.mapVector(QVector3D(0, 1, 0)), expectedUp, vectorBound);
 
     // The renderer's view matrix, the inverse of the world matrix, is the
     // lookAt matrix when the camera is a root.
     camera.updateWorldMatrix();
-    COMPARE_MATRIX(camera.worldMatrix().inverted(), view);
+    COMPARE_MATRIX(camera.worldMatrix().inverted(), view, matrixTolerance);
 }
 
 void CameraTest::lookAtReplacesEarlierPlacement()
 {
-    Camera camera(nullptr, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera();
     camera.localMatrix().translate(100, 0, 0);
     camera.lookAt({0, 1, 1}, {0, 1, 2}, {0, 1, 0});
     camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
 
     QMatrix4x4 view;
     view.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
-    COMPARE_MATRIX(camera.localMatrix(), view.inverted());
+    COMPARE_MATRIX(camera.localMatrix(), view.inverted(), matrixTolerance);
 }
 
 void CameraTest::cameraFollowsItsParent()
 {
     AbstractObject root(nullptr);
     AbstractObject carrier(&root);
-    Camera camera(&carrier, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
+    Camera camera = worldCamera(&carrier);
     camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
     const QVector3D eye(0, 8, -16);
 
     for (int frame = 1; frame <= 5; ++frame) {
         carrier.localMatrix().translate(1, 0, 0);
         root.updateWorldMatrix();
-        COMPARE_VECTOR(camera.worldMatrix().map(QVector3D(0, 0, 0)), eye + QVector3D(frame, 0, 0));
-        COMPARE_VECTOR(camera.worldMatrix().mapVector(QVector3D(0, 0, -1)), (-eye).normalized());
+        COMPARE_VECTOR_CLOSER_THAN(camera.worldMatrix().map(QVector3D(0, 0, 0)), eye + QVector3D(frame, 0, 0),
+                                   vectorBound);
+        COMPARE_VECTOR_CLOSER_THAN(camera.worldMatrix().mapVector(QVector3D(0, 0, -1)), (-eye).normalized(),
+                                   vectorBound);
     }
 }
 

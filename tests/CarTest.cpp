@@ -1,54 +1,10 @@
 #include "machines/Car.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
+#include "support/WorldPlacement.h"
 
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
-}
-
-// Single precision: about 1e-4 relative for the sizes of the car.
-bool fuzzyEqual(const QVector3D &actual, const QVector3D &expected)
-{
-    return (actual - expected).length() <= 1e-4f * std::max(1.0f, expected.length());
-}
-
-#define COMPARE_VECTOR(actual, expected)                                                       \
-    do {                                                                                       \
-        const QVector3D actual_ = (actual);                                                    \
-        const QVector3D expected_ = (expected);                                                \
-        QVERIFY2(fuzzyEqual(actual_, expected_),                                               \
-                 qPrintable(QStringLiteral("expected %1, got %2")                              \
-                                .arg(describe(expected_), describe(actual_))));                \
-    } while (false)
-
-QVector3D origin(const AbstractObject &node)
-{
-    return node.worldMatrix().column(3).toVector3D();
-}
-
-// The axis-aligned box that a unit shape (-1 to 1 on every axis) fills in
-// world space, from its eight corners.
-std::pair<QVector3D, QVector3D> worldBox(const AbstractObject &shape)
-{
-    QVector3D low(1e9f, 1e9f, 1e9f);
-    QVector3D high(-1e9f, -1e9f, -1e9f);
-    for (int corner = 0; corner < 8; ++corner) {
-        const QVector3D local(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
-        const QVector3D p = shape.worldMatrix().map(local);
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], p[axis]);
-            high[axis] = std::max(high[axis], p[axis]);
-        }
-    }
-    return {low, high};
-}
-
-} // namespace
 
 class CarTest : public QObject
 {
@@ -168,9 +124,9 @@ void CarTest::partsFillTheirBoxes()
     for (int i = 0; i < Car::wheelCount; ++i)
         parts.insert(QStringLiteral("wheel%1").arg(i), &car.wheel(i));
 
-    const auto box = worldBox(*parts.value(part));
-    COMPARE_VECTOR(box.first, low);
-    COMPARE_VECTOR(box.second, high);
+    const Box box = worldBox(*parts.value(part));
+    COMPARE_VECTOR(box.low, low);
+    COMPARE_VECTOR(box.high, high);
 }
 
 void CarTest::wheelMountsSitAtTheAxleEnds_data()
@@ -198,7 +154,7 @@ void CarTest::wheelMountsSitAtTheAxleEnds()
     const AbstractObject &mount = car.wheelMount(index);
     COMPARE_VECTOR(origin(mount), expectedOrigin);
     // The wheel's axle is the mount's y axis, pointing away from the body.
-    COMPARE_VECTOR(mount.worldMatrix().column(1).toVector3D(), expectedAxle);
+    COMPARE_VECTOR(axis(mount, 1), expectedAxle);
 }
 
 void CarTest::childrenComeInBuildOrder()

@@ -1,3 +1,5 @@
+#include "support/Compare.h"
+#include "support/WorldPlacement.h"
 #include "support/YardFixture.h"
 
 #include <QtTest>
@@ -6,25 +8,12 @@ namespace {
 
 constexpr int frameMs = 20;
 
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
-}
-
 QMatrix4x4 pickUpPose()
 {
     QMatrix4x4 pose;
     pose.translate(0, 1.7f, 0);
     pose.rotate(180, 0, 0, 1);
     return pose;
-}
-
-bool fuzzyEqual(const QMatrix4x4 &a, const QMatrix4x4 &b)
-{
-    for (int i = 0; i < 16; ++i)
-        if (std::abs(a.constData()[i] - b.constData()[i]) > 1e-5f)
-            return false;
-    return true;
 }
 
 // Runs the interaction pass between two update passes, as a frame does,
@@ -36,24 +25,27 @@ void interactOnce(Scene &scene)
     scene.updateWorldMatrix();
 }
 
-// Stands the car so that its roof centre lies at the hook plus the offset.
-void placeCarAtHook(Scene &scene, const QVector3D &offset)
+// Stands the car so that its roof centre lies at the hook plus the offset,
+// then runs the interaction as a frame does.
+void bringCarToHook(Scene &scene, const QVector3D &offset)
 {
     scene.updateWorldMatrix();
     const QVector3D target = scene.crane().hookPosition() + offset - QVector3D(0, 1.5f, 0);
     scene.car().localMatrix().setToIdentity();
     scene.car().localMatrix().translate(target);
+    interactOnce(scene);
 }
 
 // Stands the compactor, unturned, so that its middle lies at the hook plus
-// the offset.
-void placeCompactorAtHook(Scene &scene, const QVector3D &offset)
+// the offset, then runs the interaction as a frame does.
+void bringCompactorToHook(Scene &scene, const QVector3D &offset)
 {
     scene.updateWorldMatrix();
     const QVector3D hook = scene.crane().hookPosition();
     QMatrix4x4 &local = scene.compactor().localMatrix();
     local.setToIdentity();
     local.translate(hook.x() + offset.x(), (hook.y() - 1.0f) + offset.y(), hook.z() + offset.z());
+    interactOnce(scene);
 }
 
 } // namespace
@@ -109,8 +101,7 @@ void CarTransferTest::pickUpNeedsToComeStrictlyCloser()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, offset);
-    interactOnce(scene);
+    bringCarToHook(scene, offset);
 
     QCOMPARE(scene.transferState(), picksUp ? Scene::OnHook : Scene::OnGround);
     QCOMPARE(scene.car().parent(), picksUp ? scene.crane().hook() : static_cast<AbstractObject *>(&scene));
@@ -121,15 +112,15 @@ void CarTransferTest::pickUpHangsTheCarUnderTheHook()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, QVector3D(0.2f, 0.1f, 0));
-    interactOnce(scene);
+    bringCarToHook(scene, QVector3D(0.2f, 0.1f, 0));
 
     QCOMPARE(scene.transferState(), Scene::OnHook);
     QVERIFY(!scene.children().contains(&scene.car()));
     const QVector<AbstractObject *> &hookChildren = scene.crane().hook()->children();
     QCOMPARE(hookChildren.size(), 2);
     QCOMPARE(hookChildren.last(), static_cast<AbstractObject *>(&scene.car()));
-    QVERIFY2(fuzzyEqual(scene.car().localMatrix(), pickUpPose()), "the car's local matrix is not the pick-up pose");
+    // Hung in the pick-up pose.
+    COMPARE_MATRIX_WITHIN(scene.car().localMatrix(), pickUpPose(), 1e-5f);
 
     // The second update pass of the same frame already shows the car there.
     const QVector3D hook = scene.crane().hookPosition();
@@ -137,7 +128,7 @@ void CarTransferTest::pickUpHangsTheCarUnderTheHook()
     QVERIFY2((hook - car).length() < 1e-5f,
              qPrintable(QStringLiteral("hook %1, car %2").arg(describe(hook), describe(car))));
     // Upright under the hook: the car's y axis points up.
-    QVERIFY((scene.car().worldMatrix().column(1).toVector3D() - QVector3D(0, 1, 0)).length() < 1e-5f);
+    COMPARE_VECTOR_CLOSER_THAN(axis(scene.car(), 1), QVector3D(0, 1, 0), 1e-5f);
 }
 
 void CarTransferTest::carIsNotPickedUpAgainWhileOnTheHook()
@@ -145,8 +136,7 @@ void CarTransferTest::carIsNotPickedUpAgainWhileOnTheHook()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, {});
-    interactOnce(scene);
+    bringCarToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::OnHook);
 
     // A pick-up would set the pose again; the squeeze leaves the roof centre
@@ -164,9 +154,8 @@ void CarTransferTest::compactorIsIgnoredWhileTheCarIsOnTheGround()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCompactorAtHook(scene, {});
-    interactOnce(scene);
-    QVERIFY((scene.compactor().position() - scene.crane().hookPosition()).length() < 1e-5f);
+    bringCompactorToHook(scene, {});
+    COMPARE_VECTOR_CLOSER_THAN(scene.compactor().position(), scene.crane().hookPosition(), 1e-5f);
 
     QCOMPARE(scene.transferState(), Scene::OnGround);
     QCOMPARE(scene.compactor().phase(), Compactor::Idle);
@@ -194,12 +183,10 @@ void CarTransferTest::dropNeedsToComeStrictlyCloser()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, {});
-    interactOnce(scene);
+    bringCarToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::OnHook);
 
-    placeCompactorAtHook(scene, offset);
-    interactOnce(scene);
+    bringCompactorToHook(scene, offset);
     const QVector3D difference = scene.compactor().position() - scene.crane().hookPosition();
     QVERIFY2(scene.transferState() == (drops ? Scene::InCompactor : Scene::OnHook),
              qPrintable(QStringLiteral("hook to compactor %1, state %2").arg(describe(difference)).arg(scene.transferState())));
@@ -211,10 +198,8 @@ void CarTransferTest::dropHandsTheCarToTheCompactor()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, {});
-    interactOnce(scene);
-    placeCompactorAtHook(scene, QVector3D(0.3f, -0.2f, 0.5f));
-    interactOnce(scene);
+    bringCarToHook(scene, {});
+    bringCompactorToHook(scene, QVector3D(0.3f, -0.2f, 0.5f));
 
     QCOMPARE(scene.transferState(), Scene::InCompactor);
     QCOMPARE(scene.car().parent(), static_cast<AbstractObject *>(&scene.compactor()));
@@ -225,8 +210,7 @@ void CarTransferTest::dropHandsTheCarToTheCompactor()
     QCOMPARE(scene.compactor().phase(), Compactor::Crushing);
     // Standing on the compactor's origin: the roof centre is 0.5 above its middle.
     const QVector3D expected = scene.compactor().position() + QVector3D(0, 0.5f, 0);
-    QVERIFY2((scene.car().position() - expected).length() < 1e-5f,
-             qPrintable(QStringLiteral("expected %1, saw %2").arg(describe(expected), describe(scene.car().position()))));
+    COMPARE_VECTOR_CLOSER_THAN(scene.car().position(), expected, 1e-5f);
 }
 
 void CarTransferTest::nothingHappensAfterTheDrop()
@@ -234,10 +218,8 @@ void CarTransferTest::nothingHappensAfterTheDrop()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, {});
-    interactOnce(scene);
-    placeCompactorAtHook(scene, {});
-    interactOnce(scene);
+    bringCarToHook(scene, {});
+    bringCompactorToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::InCompactor);
 
     // Crush for a while, then bring the hook back over the car and the
@@ -246,8 +228,7 @@ void CarTransferTest::nothingHappensAfterTheDrop()
         yard.frame(frameMs);
     const float progress = scene.compactor().progress();
     QVERIFY(progress > 1.0f);
-    placeCompactorAtHook(scene, {});
-    interactOnce(scene);
+    bringCompactorToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::InCompactor);
     QCOMPARE(scene.compactor().phase(), Compactor::Crushing);
     QCOMPARE(scene.compactor().progress(), progress);
@@ -260,8 +241,7 @@ void CarTransferTest::carFollowsTheHookWhileCarried()
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    placeCarAtHook(scene, {});
-    interactOnce(scene);
+    bringCarToHook(scene, {});
 
     // Slew, drive, steer and work the arm: the roof centre stays on the hook.
     const int keys[] = {Qt::Key_Q, Qt::Key_W, Qt::Key_R, Qt::Key_A, Qt::Key_W, Qt::Key_T, Qt::Key_E, Qt::Key_W};

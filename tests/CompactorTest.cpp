@@ -1,62 +1,19 @@
 #include "app/FrameClock.h"
 #include "app/KeyboardState.h"
 #include "machines/Compactor.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
+#include "support/WorldPlacement.h"
 
 #include <QtTest>
 #include <memory>
 
 namespace {
 
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
-}
-
-QString describe(const QMatrix4x4 &m)
-{
-    QStringList rows;
-    for (int row = 0; row < 4; ++row)
-        rows << describe(m.row(row).toVector3D()) + QStringLiteral(" %1").arg(m(row, 3), 0, 'g', 8);
-    return rows.join(QStringLiteral("; "));
-}
-
-// Single precision: about 1e-4 relative for the sizes of the press.
-bool fuzzyEqual(const QVector3D &actual, const QVector3D &expected)
-{
-    return (actual - expected).length() <= 1e-4f * std::max(1.0f, expected.length());
-}
-
-bool fuzzyEqual(const QMatrix4x4 &actual, const QMatrix4x4 &expected)
-{
-    for (int i = 0; i < 16; ++i)
-        if (std::abs(actual.constData()[i] - expected.constData()[i]) > 1e-4f)
-            return false;
-    return true;
-}
-
-#define COMPARE_FUZZY(actual, expected)                                                        \
-    do {                                                                                       \
-        const auto actual_ = (actual);                                                         \
-        const auto expected_ = (expected);                                                     \
-        QVERIFY2(fuzzyEqual(actual_, expected_),                                               \
-                 qPrintable(QStringLiteral("expected %1, got %2")                              \
-                                .arg(describe(expected_), describe(actual_))));                \
-    } while (false)
-
-#define COMPARE_FLOAT(actual, expected)                                                        \
-    do {                                                                                       \
-        const double actual_ = (actual);                                                       \
-        const double expected_ = (expected);                                                   \
-        QVERIFY2(std::abs(actual_ - expected_) <= 1e-5 * std::max(1.0, std::abs(expected_)),   \
-                 qPrintable(QStringLiteral("expected %1, got %2")                              \
-                                .arg(expected_, 0, 'g', 9).arg(actual_, 0, 'g', 9)));          \
-    } while (false)
-
-QVector3D origin(const AbstractObject &node)
-{
-    return node.worldMatrix().column(3).toVector3D();
-}
+// Matrices to 1e-4 in every element, single precision for the sizes of the
+// press; numbers to 1e-5 of their size.
+constexpr float matrixTolerance = 1e-4f;
+constexpr double numberTolerance = 1e-5;
 
 // How far a plate mount stands from its piston mount along the piston axis.
 float plateOffset(const AbstractObject &plateMount)
@@ -174,7 +131,7 @@ void CompactorTest::positionIsTheMiddleBetweenThePlates()
     compactor.localMatrix() = placement;
     root.updateWorldMatrix();
 
-    COMPARE_FUZZY(compactor.position(), expected);
+    COMPARE_VECTOR(compactor.position(), expected);
 }
 
 void CompactorTest::partsFillTheirBoxes_data()
@@ -208,18 +165,9 @@ void CompactorTest::partsFillTheirBoxes()
         {"plate1", &press.compactor.plate1()},           {"plate2", &press.compactor.plate2()},
         {"piston1", &press.compactor.piston1()},         {"piston2", &press.compactor.piston2()},
     };
-    const QMatrix4x4 &world = parts.value(part)->worldMatrix();
-    QVector3D boxLow(1e9f, 1e9f, 1e9f);
-    QVector3D boxHigh(-1e9f, -1e9f, -1e9f);
-    for (int corner = 0; corner < 8; ++corner) {
-        const QVector3D p = world.map(QVector3D(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1));
-        for (int axis = 0; axis < 3; ++axis) {
-            boxLow[axis] = std::min(boxLow[axis], p[axis]);
-            boxHigh[axis] = std::max(boxHigh[axis], p[axis]);
-        }
-    }
-    COMPARE_FUZZY(boxLow, low);
-    COMPARE_FUZZY(boxHigh, high);
+    const Box box = worldBox(*parts.value(part));
+    COMPARE_VECTOR(box.low, low);
+    COMPARE_VECTOR(box.high, high);
 }
 
 void CompactorTest::childrenComeInBuildOrder()
@@ -259,11 +207,11 @@ void CompactorTest::idleFramesMoveNothing()
         QCOMPARE(press.compactor.progress(), 1.0f);
         QCOMPARE(press.compactor.plateMount1().localMatrix(), plate1);
         QCOMPARE(press.compactor.plateMount2().localMatrix(), plate2);
-        COMPARE_FUZZY(press.compactor.piston1().localMatrix(), restingRod);
-        COMPARE_FUZZY(press.compactor.piston2().localMatrix(), restingRod);
+        COMPARE_MATRIX_WITHIN(press.compactor.piston1().localMatrix(), restingRod, matrixTolerance);
+        COMPARE_MATRIX_WITHIN(press.compactor.piston2().localMatrix(), restingRod, matrixTolerance);
     }
     QCOMPARE(press.compactor.crushed(), nullptr);
-    COMPARE_FUZZY(origin(press.object), QVector3D(1, 0, 0));
+    COMPARE_VECTOR(origin(press.object), QVector3D(1, 0, 0));
 }
 
 void CompactorTest::firstCrushingFrame()
@@ -278,18 +226,18 @@ void CompactorTest::firstCrushingFrame()
 
     press.frame(100);
 
-    COMPARE_FLOAT(press.compactor.progress(), 1.075);
+    COMPARE_FLOAT(press.compactor.progress(), 1.075, numberTolerance);
     QMatrix4x4 squeezed;
     squeezed.scale(1, 1, float(1.0 - 1.075 / 3.5));
-    COMPARE_FUZZY(press.object.localMatrix(), squeezed);
-    COMPARE_FLOAT(press.object.localMatrix()(2, 2), 0.6928571);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount1()), 2.075);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount2()), 2.075);
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezed, matrixTolerance);
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), 0.6928571, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.plateMount1()), 2.075, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.plateMount2()), 2.075, numberTolerance);
     // 0.075 towards the centre from both sides.
-    COMPARE_FUZZY(origin(press.compactor.plateMount1()), QVector3D(0, 1, -2.425f));
-    COMPARE_FUZZY(origin(press.compactor.plateMount2()), QVector3D(0, 1, 2.425f));
-    COMPARE_FLOAT(press.compactor.piston1().localMatrix()(1, 1), 1.0375);
-    COMPARE_FLOAT(press.compactor.piston2().localMatrix()(1, 1), 1.0375);
+    COMPARE_VECTOR(origin(press.compactor.plateMount1()), QVector3D(0, 1, -2.425f));
+    COMPARE_VECTOR(origin(press.compactor.plateMount2()), QVector3D(0, 1, 2.425f));
+    COMPARE_FLOAT(press.compactor.piston1().localMatrix()(1, 1), 1.0375, numberTolerance);
+    COMPARE_FLOAT(press.compactor.piston2().localMatrix()(1, 1), 1.0375, numberTolerance);
     QCOMPARE(press.compactor.phase(), Compactor::Crushing);
 }
 
@@ -331,11 +279,11 @@ void CompactorTest::cycleRunsInAndBackOnce()
         // The plates always follow progress, and the rods always reach them.
         for (const auto &ram : {std::make_pair(&c.plateMount1(), &c.piston1()),
                                 std::make_pair(&c.plateMount2(), &c.piston2())}) {
-            COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()));
-            COMPARE_FUZZY(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
+            COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()), numberTolerance);
+            COMPARE_VECTOR(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
         }
         if (before == Compactor::Crushing)
-            COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(c.progress()));
+            COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
     }
     QCOMPARE(c.phase(), Compactor::Idle);
 
@@ -359,7 +307,7 @@ void CompactorTest::cycleRunsInAndBackOnce()
                  qPrintable(QStringLiteral("plate mount %1 from its piston mount").arg(offset, 0, 'g', 9)));
     }
     // ...and the object keeps the squeeze of the deepest frame, about 0.14.
-    COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(deepest));
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
     QVERIFY(press.object.localMatrix()(2, 2) < 1.0f - 3.0f / 3.5f);
     QCOMPARE(c.crushed(), &press.object);
 
@@ -371,7 +319,7 @@ void CompactorTest::cycleRunsInAndBackOnce()
     QCOMPARE(c.phase(), Compactor::Idle);
     QCOMPARE(c.progress(), rest);
     QCOMPARE(c.plateMount1().localMatrix(), plate);
-    COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(deepest));
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
 }
 
 void CompactorTest::crushWhileReturningStrokesInAgain()
@@ -392,10 +340,10 @@ void CompactorTest::crushWhileReturningStrokesInAgain()
     QCOMPARE(c.progress(), progress);
 
     press.frame(100);
-    COMPARE_FLOAT(c.progress(), double(progress) + 0.075);
-    COMPARE_FUZZY(press.other.localMatrix(), squeezeAt(c.progress()));
+    COMPARE_FLOAT(c.progress(), double(progress) + 0.075, numberTolerance);
+    COMPARE_MATRIX_WITHIN(press.other.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
     QCOMPARE(press.object.localMatrix(), firstSqueeze);
-    COMPARE_FLOAT(plateOffset(c.plateMount1()), 1.0 + double(c.progress()));
+    COMPARE_FLOAT(plateOffset(c.plateMount1()), 1.0 + double(c.progress()), numberTolerance);
 }
 
 void CompactorTest::crushWhileCrushingOnlyReplacesTheObject()
@@ -413,8 +361,8 @@ void CompactorTest::crushWhileCrushingOnlyReplacesTheObject()
     QCOMPARE(c.crushed(), &press.other);
     press.frame(100);
 
-    COMPARE_FLOAT(c.progress(), double(progress) + 0.075);
-    COMPARE_FUZZY(press.other.localMatrix(), squeezeAt(c.progress()));
+    COMPARE_FLOAT(c.progress(), double(progress) + 0.075, numberTolerance);
+    COMPARE_MATRIX_WITHIN(press.other.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
     QCOMPARE(press.object.localMatrix(), firstSqueeze);
 }
 
@@ -456,9 +404,9 @@ void CompactorTest::zeroFrameTimeMovesNothing()
     // While crushing, the squeeze is set again from the unchanged progress;
     // on the first crushing frame that is already the jump to about 0.71.
     if (after.phase == Compactor::Crushing)
-        COMPARE_FUZZY(press.object.localMatrix(), squeezeAt(after.progress));
+        COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(after.progress), matrixTolerance);
     if (framesAfterCrush == 0 && crush)
-        COMPARE_FLOAT(press.object.localMatrix()(2, 2), 1.0 - 1.0 / 3.5);
+        COMPARE_FLOAT(press.object.localMatrix()(2, 2), 1.0 - 1.0 / 3.5, numberTolerance);
 }
 
 // The object belongs to whoever made it: the compactor leaves it alone when
@@ -477,7 +425,7 @@ void CompactorTest::destructionLeavesTheObjectAlone()
         root.animate(keys, clock);
     }
     QVERIFY(object.children().isEmpty());
-    COMPARE_FUZZY(object.localMatrix(), squeezeAt(1.075f));
+    COMPARE_MATRIX_WITHIN(object.localMatrix(), squeezeAt(1.075f), matrixTolerance);
 }
 
 QTEST_MAIN(CompactorTest)

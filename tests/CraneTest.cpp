@@ -1,7 +1,9 @@
 #include "app/FrameClock.h"
 #include "app/KeyboardState.h"
 #include "machines/Crane.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
+#include "support/WorldPlacement.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -13,46 +15,8 @@ namespace {
 // One degree of joint motion per frame.
 constexpr int frameMs = 20;
 
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
-}
-
-// Single precision: about 1e-4 relative for the sizes of the crane.
-bool fuzzyEqual(const QVector3D &actual, const QVector3D &expected, float scale = 1.0f)
-{
-    return (actual - expected).length() <= 1e-4f * std::max({1.0f, expected.length(), scale});
-}
-
-#define COMPARE_VECTOR_SCALED(actual, expected, scale, context)                                \
-    do {                                                                                       \
-        const QVector3D actual_ = (actual);                                                    \
-        const QVector3D expected_ = (expected);                                                \
-        QVERIFY2(fuzzyEqual(actual_, expected_, (scale)),                                      \
-                 qPrintable(QStringLiteral("expected %1, got %2%3")                            \
-                                .arg(describe(expected_), describe(actual_), (context))));     \
-    } while (false)
-
-#define COMPARE_VECTOR(actual, expected) COMPARE_VECTOR_SCALED(actual, expected, 1.0f, QString())
-
-#define COMPARE_FLOAT(actual, expected)                                                        \
-    do {                                                                                       \
-        const double actual_ = (actual);                                                       \
-        const double expected_ = (expected);                                                   \
-        QVERIFY2(std::abs(actual_ - expected_) <= 1e-4 * std::max(1.0, std::abs(expected_)),   \
-                 qPrintable(QStringLiteral("expected %1, got %2")                              \
-                                .arg(expected_, 0, 'g', 9).arg(actual_, 0, 'g', 9)));          \
-    } while (false)
-
-QVector3D origin(const AbstractObject &node)
-{
-    return node.worldMatrix().column(3).toVector3D();
-}
-
-QVector3D axis(const AbstractObject &node, int column)
-{
-    return node.worldMatrix().column(column).toVector3D();
-}
+// Numbers to 1e-4 of their size: single precision for the sizes of the crane.
+constexpr double numberTolerance = 1e-4;
 
 // A unit vector in the ground plane, turned by the given angle about the
 // vertical from +z (towards +x for positive angles).
@@ -216,18 +180,9 @@ void CraneTest::partsFillTheirBoxes()
     for (int i = 0; i < Crane::wheelCount; ++i)
         parts.insert(QStringLiteral("wheel%1").arg(i), &c.wheel(i));
 
-    const QMatrix4x4 &world = parts.value(part)->worldMatrix();
-    QVector3D boxLow(1e9f, 1e9f, 1e9f);
-    QVector3D boxHigh(-1e9f, -1e9f, -1e9f);
-    for (int corner = 0; corner < 8; ++corner) {
-        const QVector3D p = world.map(QVector3D(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1));
-        for (int a = 0; a < 3; ++a) {
-            boxLow[a] = std::min(boxLow[a], p[a]);
-            boxHigh[a] = std::max(boxHigh[a], p[a]);
-        }
-    }
-    COMPARE_VECTOR(boxLow, low);
-    COMPARE_VECTOR(boxHigh, high);
+    const Box box = worldBox(*parts.value(part));
+    COMPARE_VECTOR(box.low, low);
+    COMPARE_VECTOR(box.high, high);
 }
 
 void CraneTest::rodsJoinTheJoints_data()
@@ -254,8 +209,8 @@ void CraneTest::rodsJoinTheJoints()
     const Cylinder &shape = rod == "boom" ? rig.crane.boomRod() : rod == "jib" ? rig.crane.jibRod() : rig.crane.cableRod();
     COMPARE_VECTOR(shape.worldMatrix().map(QVector3D(0, -1, 0)), from);
     COMPARE_VECTOR(shape.worldMatrix().map(QVector3D(0, 1, 0)), to);
-    COMPARE_FLOAT(axis(shape, 0).length(), radius);
-    COMPARE_FLOAT(axis(shape, 2).length(), radius);
+    COMPARE_FLOAT(axis(shape, 0).length(), radius, numberTolerance);
+    COMPARE_FLOAT(axis(shape, 2).length(), radius, numberTolerance);
 }
 
 void CraneTest::wheelMountsSitAtTheAxleEnds_data()
@@ -416,7 +371,7 @@ void CraneTest::steeringIsLimited()
 
     Rig rig;
     rig.play(script);
-    COMPARE_FLOAT(rig.crane.steering(), expected);
+    COMPARE_FLOAT(rig.crane.steering(), expected, numberTolerance);
 
     // Both front wheels turn by the steering angle about the vertical:
     // towards +x for a positive angle.
@@ -452,9 +407,9 @@ void CraneTest::drivingTurnsByTheSteeringAngle()
     QCOMPARE(rig.crane.steering(), 30.0f);
 
     rig.hold("W", 1);
-    COMPARE_FLOAT(rig.crane.heading(), 1.5);
-    COMPARE_FLOAT(rig.crane.steering(), 28.5);
-    COMPARE_FLOAT(rig.crane.articulation(), 2.25 * std::pow(0.25, 0.02));
+    COMPARE_FLOAT(rig.crane.heading(), 1.5, numberTolerance);
+    COMPARE_FLOAT(rig.crane.steering(), 28.5, numberTolerance);
+    COMPARE_FLOAT(rig.crane.articulation(), 2.25 * std::pow(0.25, 0.02), numberTolerance);
     COMPARE_VECTOR(rig.crane.location(), horizontal(1.5) * 0.05f);
     // The crane turns, its rear frame swings the other way.
     COMPARE_VECTOR(axis(rig.crane, 2), horizontal(1.5));
@@ -467,7 +422,7 @@ void CraneTest::drivingTurnsByTheSteeringAngle()
     COMPARE_VECTOR(frontAxle, horizontal(30 + 90));
     for (int frame = 0; frame < 500; ++frame) {
         rig.hold("W", 1);
-        COMPARE_FLOAT(double(rig.crane.heading()) + double(rig.crane.steering()), 30.0);
+        COMPARE_FLOAT(double(rig.crane.heading()) + double(rig.crane.steering()), 30.0, numberTolerance);
         COMPARE_VECTOR(axis(rig.crane.wheelMount(0), 1), frontAxle);
         COMPARE_VECTOR(axis(rig.crane.wheelMount(1), 1), -frontAxle);
     }
@@ -579,8 +534,8 @@ void CraneTest::longFramesNeverTurnTheWheelsPastStraight()
         rig.hold("A", 30);
         QCOMPARE(rig.crane.steering(), 30.0f);
         rig.hold("W", 1, milliseconds);
-        COMPARE_FLOAT(rig.crane.steering(), 0.0);
-        COMPARE_FLOAT(rig.crane.heading(), 30.0 * turn);
+        COMPARE_FLOAT(rig.crane.steering(), 0.0, numberTolerance);
+        COMPARE_FLOAT(rig.crane.heading(), 30.0 * turn, numberTolerance);
         COMPARE_VECTOR(axis(rig.crane.wheelMount(0), 1), horizontal(30.0 * turn + 90));
     }
 }

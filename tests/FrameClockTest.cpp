@@ -1,27 +1,18 @@
 #include "app/FrameClock.h"
+#include "support/Compare.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
 #include <cmath>
-#include <cstring>
-
-namespace {
 
 // Floats compared bit for bit: the clock's arithmetic is fixed, so a result
 // that is merely close is a different computation.
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 #define COMPARE_EXACTLY(actual, expected)                                                      \
     QVERIFY2(sameBits((actual), (expected)),                                                   \
              qPrintable(QStringLiteral("expected %1, saw %2")                                  \
                             .arg(double(expected), 0, 'g', 10).arg(double(actual), 0, 'g', 10)))
-
-} // namespace
 
 class FrameClockTest : public QObject
 {

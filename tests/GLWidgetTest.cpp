@@ -1,5 +1,6 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "support/PressedCodes.h"
 #include "world/Scene.h"
 
 #include <QApplication>
@@ -9,16 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// Codes 0 to 127 that the view's keyboard state holds as pressed.
-QList<int> pressedCodes(const GLWidget &view)
-{
-    QList<int> codes;
-    for (int code = 0; code < 128; ++code)
-        if (view.keyboard().isPressed(code))
-            codes << code;
-    return codes;
-}
 
 QString describeCamera(Camera &camera)
 {
@@ -188,25 +179,25 @@ void GLWidgetTest::keyEventsReachTheKeyboardState()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QList<int>, pressed);
     GLWidget *view = m_window->view();
-    QCOMPARE(pressedCodes(*view), QList<int>());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(*view), pressed);
+    QCOMPARE(pressedCodes(view->keyboard()), pressed);
 
     // Released before any frame saw it, the key still reaches one frame.
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(*view), pressed);
+    QCOMPARE(pressedCodes(view->keyboard()), pressed);
     const float total = view->clock().totalTime();
     QTRY_VERIFY(view->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(*view), QList<int>());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 
     // Held across a frame, it is released at once.
     QTest::keyPress(view, Qt::Key(key), modifiers);
     const float pressedAt = view->clock().totalTime();
     QTRY_VERIFY(view->clock().totalTime() > pressedAt);
-    QCOMPARE(pressedCodes(*view), pressed);
+    QCOMPARE(pressedCodes(view->keyboard()), pressed);
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(*view), QList<int>());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 }
 
 // A tap shorter than a frame, as of a camera key, still switches the camera;
@@ -219,14 +210,14 @@ void GLWidgetTest::quickTapsReachOneFrame()
 
     QTest::keyClick(view, Qt::Key_3);
     QTRY_COMPARE(view->scene()->activeCameraIndex(), 2);
-    QCOMPARE(pressedCodes(*view), QList<int>());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyRelease(view, Qt::Key_W, Qt::NoModifier);
     QTest::keyPress(view, Qt::Key_W);
     const float total = view->clock().totalTime();
     QTRY_VERIFY(view->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(*view), QList<int>({87}));
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({87}));
     QTest::keyRelease(view, Qt::Key_W);
 }
 
@@ -249,7 +240,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyPress(view, Qt::Key_Q);
     QTest::keyPress(view, Qt::Key_1);
-    QCOMPARE(pressedCodes(*view), QList<int>({49, 81, 87}));
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({49, 81, 87}));
 
     QWidget other;
     if (anotherWindow) {
@@ -263,7 +254,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
         view->clearFocus();
     }
     QTRY_VERIFY(!view->hasFocus());
-    QCOMPARE(pressedCodes(*view), QList<int>());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 
     // Back in the view, keys register again.
     m_window->activateWindow();
@@ -271,7 +262,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyPress(view, Qt::Key_E);
-    QCOMPARE(pressedCodes(*view), QList<int>({69}));
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({69}));
     QTest::keyRelease(view, Qt::Key_E);
 }
 

@@ -1,22 +1,9 @@
 #include "app/KeyboardState.h"
+#include "support/PressedCodes.h"
 
 #include <QTest>
 
 #include <climits>
-
-namespace {
-
-// The codes from 0 to 127 that read as pressed, for a readable failure.
-QList<int> pressedCodes(const KeyboardState &keyboard)
-{
-    QList<int> codes;
-    for (int code = 0; code < 128; ++code)
-        if (keyboard.isPressed(code))
-            codes << code;
-    return codes;
-}
-
-} // namespace
 
 class KeyboardStateTest : public QObject
 {

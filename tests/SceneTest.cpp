@@ -1,3 +1,5 @@
+#include "support/Compare.h"
+#include "support/WorldPlacement.h"
 #include "support/YardFixture.h"
 
 #include <QtTest>
@@ -6,29 +8,8 @@
 namespace {
 
 constexpr int frameMs = 20;
-
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 7).arg(v.y(), 0, 'g', 7).arg(v.z(), 0, 'g', 7);
-}
-
-bool fuzzyEqual(const QVector3D &a, const QVector3D &b, float tolerance = 1e-4f)
-{
-    return (a - b).length() <= tolerance;
-}
-
-QVector3D origin(const AbstractObject &node)
-{
-    return node.worldMatrix().column(3).toVector3D();
-}
-
-bool isFinite(const QMatrix4x4 &m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m.constData()[i]))
-            return false;
-    return true;
-}
+// How far a placement may lie from the one worked out by hand.
+constexpr float placementTolerance = 1e-4f;
 
 } // namespace
 
@@ -66,13 +47,13 @@ void SceneTest::yardIsPlacedAfterTheFirstUpdate()
         {"first point light", origin(yard.scene().pointLight1()), {40, 40, 40}},
         {"second point light", origin(yard.scene().pointLight2()), {-40, 30, 40}},
         {"hook", yard.scene().crane().hookPosition(), {0, 1.2641016f, 3}},
-        {"directional light's direction", yard.scene().directionalLight().worldMatrix().column(2).toVector3D(),
+        {"directional light's direction", axis(yard.scene().directionalLight(), 2),
          {0, -float(M_SQRT1_2), float(M_SQRT1_2)}},
-        {"compactor's press axis", yard.scene().compactor().worldMatrix().column(2).toVector3D(),
+        {"compactor's press axis", axis(yard.scene().compactor(), 2),
          {-0.5f, 0, 0.8660254f}},
     };
     for (const auto &c : cases)
-        QVERIFY2(fuzzyEqual(c.seen, c.expected),
+        QVERIFY2((c.seen - c.expected).length() <= placementTolerance,
                  qPrintable(QStringLiteral("%1: expected %2, saw %3")
                                 .arg(QLatin1String(c.what), describe(c.expected), describe(c.seen))));
 
@@ -238,17 +219,17 @@ void SceneTest::frontAndChaseCamerasRideOnTheCrane()
     Scene &scene = yard.scene();
     yard.frame(frameMs);
 
-    QVERIFY2(fuzzyEqual(origin(scene.overviewCamera()), {20, 20, 10}), qPrintable(describe(origin(scene.overviewCamera()))));
-    QVERIFY2(fuzzyEqual(origin(scene.frontCamera()), {0, 1, 1}), qPrintable(describe(origin(scene.frontCamera()))));
-    QVERIFY2(fuzzyEqual(origin(scene.chaseCamera()), {0, 8, -16}), qPrintable(describe(origin(scene.chaseCamera()))));
+    COMPARE_VECTOR_WITHIN(origin(scene.overviewCamera()), QVector3D(20, 20, 10), placementTolerance);
+    COMPARE_VECTOR_WITHIN(origin(scene.frontCamera()), QVector3D(0, 1, 1), placementTolerance);
+    COMPARE_VECTOR_WITHIN(origin(scene.chaseCamera()), QVector3D(0, 8, -16), placementTolerance);
     // The front camera looks along the crane's +z: its own -z axis.
-    QVERIFY(fuzzyEqual(-scene.frontCamera().worldMatrix().column(2).toVector3D(), {0, 0, 1}));
+    COMPARE_VECTOR_WITHIN(-axis(scene.frontCamera(), 2), QVector3D(0, 0, 1), placementTolerance);
 
     // Driving 1 s straight ahead carries both along by 2.5; the overview stays.
     yard.hold({Qt::Key_W}, 50, frameMs);
-    QVERIFY2(fuzzyEqual(origin(scene.frontCamera()), {0, 1, 3.5f}), qPrintable(describe(origin(scene.frontCamera()))));
-    QVERIFY2(fuzzyEqual(origin(scene.chaseCamera()), {0, 8, -13.5f}), qPrintable(describe(origin(scene.chaseCamera()))));
-    QVERIFY2(fuzzyEqual(origin(scene.overviewCamera()), {20, 20, 10}), qPrintable(describe(origin(scene.overviewCamera()))));
+    COMPARE_VECTOR_WITHIN(origin(scene.frontCamera()), QVector3D(0, 1, 3.5f), placementTolerance);
+    COMPARE_VECTOR_WITHIN(origin(scene.chaseCamera()), QVector3D(0, 8, -13.5f), placementTolerance);
+    COMPARE_VECTOR_WITHIN(origin(scene.overviewCamera()), QVector3D(20, 20, 10), placementTolerance);
 }
 
 QTEST_MAIN(SceneTest)

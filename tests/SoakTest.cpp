@@ -1,3 +1,5 @@
+#include "support/Compare.h"
+#include "support/WorldPlacement.h"
 #include "support/YardFixture.h"
 
 #include <QtTest>
@@ -23,19 +25,6 @@ int environmentNumber(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
-}
-
-bool isFinite(const QMatrix4x4 &m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m.constData()[i]))
-            return false;
-    return true;
-}
-
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 8).arg(v.y(), 0, 'g', 8).arg(v.z(), 0, 'g', 8);
 }
 
 // What a long run of random keys, frame times and window sizes does to the
@@ -127,11 +116,11 @@ public:
                 return QStringLiteral("a camera's projection is not finite");
 
         const Crane &crane = m_scene.crane();
-        const QVector3D down = crane.hook()->worldMatrix().column(1).toVector3D();
+        const QVector3D down = axis(*crane.hook(), 1);
         if ((down - QVector3D(0, -1, 0)).length() > 1e-4f)
             return QStringLiteral("the hook's y axis is %1, not straight down").arg(describe(down));
 
-        const QVector3D joint = crane.cable().worldMatrix().column(3).toVector3D();
+        const QVector3D joint = origin(crane.cable());
         const QVector3D hook = crane.hookPosition();
         // Single precision around the crane's distance from the origin.
         const float tolerance = 1e-4f + 4e-7f * joint.length();

@@ -1,3 +1,4 @@
+#include "support/Compare.h"
 #include "support/YardFixture.h"
 
 #include <QtTest>
@@ -5,11 +6,6 @@
 namespace {
 
 constexpr int frameMs = YardFixture::routeFrameMs;
-
-QString describe(const QVector3D &v)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(v.x(), 0, 'g', 6).arg(v.y(), 0, 'g', 6).arg(v.z(), 0, 'g', 6);
-}
 
 } // namespace
 
