@@ -21,10 +21,7 @@ private slots:
 
 private:
     std::unique_ptr<GLFixture> m_gl;
-    MeshGeometry m_geometry;
-    int m_indexCount = -1;
-    bool m_attached = false;
-    QColor m_color;
+    ShapeReadback m_shape;
 };
 
 void CubeTest::initTestCase()
@@ -32,12 +29,7 @@ void CubeTest::initTestCase()
     m_gl = std::make_unique<GLFixture>();
     if (!m_gl->isValid())
         return;
-    AbstractObject root(nullptr);
-    Cube cube(&root);
-    m_attached = cube.parent() == &root && root.children().size() == 1;
-    m_color = cube.color();
-    m_geometry = readGeometry(*m_gl, cube);
-    m_indexCount = cube.indexCount();
+    m_shape = readShape<Cube>(*m_gl);
 }
 
 void CubeTest::cleanupTestCase()
@@ -77,17 +69,17 @@ void CubeTest::vertexMatchesTheTable()
     QFETCH(QVector3D, normal);
     GLFIXTURE_REQUIRE(*m_gl);
 
-    QCOMPARE(m_geometry.positionBytes, qsizetype(24 * 12));
-    QCOMPARE(m_geometry.normalBytes, qsizetype(24 * 12));
-    QVERIFY2(sameBits(m_geometry.positions.at(index), position),
+    QCOMPARE(m_shape.geometry.positionBytes, qsizetype(24 * 12));
+    QCOMPARE(m_shape.geometry.normalBytes, qsizetype(24 * 12));
+    QVERIFY2(sameBits(m_shape.geometry.positions.at(index), position),
              qPrintable(QStringLiteral("position: expected %1, saw %2")
-                            .arg(describe(position), describe(m_geometry.positions.at(index)))));
-    QVERIFY2(sameBits(m_geometry.normals.at(index), normal),
+                            .arg(describe(position), describe(m_shape.geometry.positions.at(index)))));
+    QVERIFY2(sameBits(m_shape.geometry.normals.at(index), normal),
              qPrintable(QStringLiteral("normal: expected %1, saw %2")
-                            .arg(describe(normal), describe(m_geometry.normals.at(index)))));
+                            .arg(describe(normal), describe(m_shape.geometry.normals.at(index)))));
     // A new cube hangs from its parent, in the default grey.
-    QVERIFY(m_attached);
-    QCOMPARE(m_color, QColor(127, 127, 127, 255));
+    QVERIFY(m_shape.hangsFromTheRoot && m_shape.rootChildren == 1);
+    QCOMPARE(m_shape.color, QColor(127, 127, 127, 255));
 }
 
 void CubeTest::indicesAreTwoTrianglesPerFace()
@@ -96,15 +88,15 @@ void CubeTest::indicesAreTwoTrianglesPerFace()
     QVector<unsigned int> expected;
     for (unsigned int o = 0; o < 24; o += 4)
         expected << o << o + 1 << o + 2 << o << o + 2 << o + 3;
-    QCOMPARE(m_geometry.indexBytes, qsizetype(36 * 4));
-    QCOMPARE(m_geometry.indices, expected);
-    QCOMPARE(m_indexCount, 36);
+    QCOMPARE(m_shape.geometry.indexBytes, qsizetype(36 * 4));
+    QCOMPARE(m_shape.geometry.indices, expected);
+    QCOMPARE(m_shape.indexCount, 36);
 }
 
 void CubeTest::trianglesRunCounterClockwiseSeenFromOutside()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    const MeshGeometry &g = m_geometry;
+    const MeshGeometry &g = m_shape.geometry;
     QCOMPARE(g.indices.size(), 36);
     QCOMPARE(g.positions.size(), 24);
     QCOMPARE(g.normals.size(), 24);
@@ -138,9 +130,9 @@ void CubeTest::everyCornerMeetsThreeFaceNormals()
             for (int z = -1; z <= 1; z += 2) {
                 const QVector3D corner{float(x), float(y), float(z)};
                 QList<QVector3D> normals;
-                for (int i = 0; i < m_geometry.positions.size(); ++i)
-                    if (m_geometry.positions.at(i) == corner)
-                        normals << m_geometry.normals.at(i);
+                for (int i = 0; i < m_shape.geometry.positions.size(); ++i)
+                    if (m_shape.geometry.positions.at(i) == corner)
+                        normals << m_shape.geometry.normals.at(i);
                 QCOMPARE(normals.size(), 3);
                 for (const QVector3D &expected : {QVector3D(float(x), 0, 0), QVector3D(0, float(y), 0),
                                                   QVector3D(0, 0, float(z))})
@@ -157,7 +149,7 @@ void CubeTest::cubeFillsTheBoxFromMinusOneToOne()
     GLFIXTURE_REQUIRE(*m_gl);
     QVector3D low(1e9f, 1e9f, 1e9f);
     QVector3D high(-1e9f, -1e9f, -1e9f);
-    for (const QVector3D &p : m_geometry.positions) {
+    for (const QVector3D &p : m_shape.geometry.positions) {
         for (int axis = 0; axis < 3; ++axis) {
             QVERIFY2(qAbs(p[axis]) == 1.0f, qPrintable(describe(p)));
             low[axis] = std::min(low[axis], p[axis]);

@@ -22,14 +22,6 @@ QVector3D rim(int i, float y)
     return QVector3D(float(std::cos(double(theta))), y, float(std::sin(double(theta))));
 }
 
-QVector3D triangleCross(const MeshGeometry &g, int t)
-{
-    const QVector3D a = g.positions.at(int(g.indices.at(3 * t)));
-    const QVector3D b = g.positions.at(int(g.indices.at(3 * t + 1)));
-    const QVector3D c = g.positions.at(int(g.indices.at(3 * t + 2)));
-    return QVector3D::crossProduct(b - a, c - a);
-}
-
 } // namespace
 
 class CylinderTest : public QObject
@@ -50,8 +42,7 @@ private slots:
 
 private:
     std::unique_ptr<GLFixture> m_gl;
-    MeshGeometry m_geometry;
-    int m_indexCount = -1;
+    ShapeReadback m_shape;
 };
 
 void CylinderTest::initTestCase()
@@ -59,15 +50,12 @@ void CylinderTest::initTestCase()
     m_gl = std::make_unique<GLFixture>();
     if (!m_gl->isValid())
         return;
-    AbstractObject root(nullptr);
-    Cylinder cylinder(&root);
-    QVERIFY(cylinder.parent() == &root);
-    QCOMPARE(cylinder.color(), QColor(127, 127, 127, 255));
-    m_geometry = readGeometry(*m_gl, cylinder);
-    m_indexCount = cylinder.indexCount();
-    QCOMPARE(m_geometry.positionBytes, qsizetype(vertexCount * 12));
-    QCOMPARE(m_geometry.normalBytes, qsizetype(vertexCount * 12));
-    QCOMPARE(m_geometry.indexBytes, qsizetype(indexCount * 4));
+    m_shape = readShape<Cylinder>(*m_gl);
+    QVERIFY(m_shape.hangsFromTheRoot);
+    QCOMPARE(m_shape.color, QColor(127, 127, 127, 255));
+    QCOMPARE(m_shape.geometry.positionBytes, qsizetype(vertexCount * 12));
+    QCOMPARE(m_shape.geometry.normalBytes, qsizetype(vertexCount * 12));
+    QCOMPARE(m_shape.geometry.indexBytes, qsizetype(indexCount * 4));
 }
 
 void CylinderTest::cleanupTestCase()
@@ -98,29 +86,23 @@ void CylinderTest::verticesFollowTheNumericRule()
     positions << QVector3D(0, 1, 0);
     normals << QVector3D(0, 1, 0);
 
-    QCOMPARE(m_geometry.positions.size(), vertexCount);
-    QCOMPARE(m_geometry.normals.size(), vertexCount);
-    for (int v = 0; v < vertexCount; ++v) {
-        QVERIFY2(sameBits(m_geometry.positions.at(v), positions.at(v)),
-                 qPrintable(QStringLiteral("position %1: expected %2, saw %3")
-                                .arg(v).arg(describe(positions.at(v)), describe(m_geometry.positions.at(v)))));
-        QVERIFY2(sameBits(m_geometry.normals.at(v), normals.at(v)),
-                 qPrintable(QStringLiteral("normal %1: expected %2, saw %3")
-                                .arg(v).arg(describe(normals.at(v)), describe(m_geometry.normals.at(v)))));
-    }
+    QCOMPARE(m_shape.geometry.positions.size(), vertexCount);
+    QCOMPARE(m_shape.geometry.normals.size(), vertexCount);
+    VERIFY_NO_DIFFERENCE(firstDifference(m_shape.geometry.positions, positions, QStringLiteral("position")));
+    VERIFY_NO_DIFFERENCE(firstDifference(m_shape.geometry.normals, normals, QStringLiteral("normal")));
     // Segment 0 lies on +x exactly, segment 15 (90 degrees) on +z.
-    QCOMPARE(m_geometry.positions.at(1), QVector3D(1, -1, 0));
-    QCOMPARE(m_geometry.positions.at(16).z(), 1.0f);
-    QVERIFY(qAbs(m_geometry.positions.at(16).x()) < 1e-7f);
+    QCOMPARE(m_shape.geometry.positions.at(1), QVector3D(1, -1, 0));
+    QCOMPARE(m_shape.geometry.positions.at(16).z(), 1.0f);
+    QVERIFY(qAbs(m_shape.geometry.positions.at(16).x()) < 1e-7f);
 }
 
 void CylinderTest::normalsAreHorizontalOnTheSideAndVerticalOnTheCaps()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.normals.size(), vertexCount);
+    QCOMPARE(m_shape.geometry.normals.size(), vertexCount);
     for (int v = 0; v < vertexCount; ++v) {
-        const QVector3D n = m_geometry.normals.at(v);
-        const QVector3D p = m_geometry.positions.at(v);
+        const QVector3D n = m_shape.geometry.normals.at(v);
+        const QVector3D p = m_shape.geometry.positions.at(v);
         if (v >= 61 && v <= 180) {
             QCOMPARE(n.y(), 0.0f);
             QVERIFY2(qAbs(n.length() - 1.0f) < 1e-6f,
@@ -149,37 +131,34 @@ void CylinderTest::indicesFormBottomSideAndTopInOrder()
         expected << 240 << k - 1 << k;
     QCOMPARE(expected.size(), indexCount);
 
-    QCOMPARE(m_geometry.indices.size(), indexCount);
-    QCOMPARE(m_indexCount, indexCount);
-    for (int i = 0; i < indexCount; ++i)
-        QVERIFY2(m_geometry.indices.at(i) == expected.at(i),
-                 qPrintable(QStringLiteral("index %1 (triangle %2): expected %3, saw %4")
-                                .arg(i).arg(i / 3).arg(expected.at(i)).arg(m_geometry.indices.at(i))));
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
+    QCOMPARE(m_shape.indexCount, indexCount);
+    VERIFY_NO_DIFFERENCE(firstDifference(m_shape.geometry.indices, expected));
 
     // The last bottom triangle and the last side pair close onto segment 0.
-    QCOMPARE(m_geometry.indices.mid(59 * 3, 3), QVector<unsigned int>({0, 1, 60}));
-    QCOMPARE(m_geometry.indices.mid(60 * 3 + 59 * 6, 6), QVector<unsigned int>({179, 61, 62, 179, 62, 180}));
-    for (unsigned int index : m_geometry.indices)
+    QCOMPARE(m_shape.geometry.indices.mid(59 * 3, 3), QVector<unsigned int>({0, 1, 60}));
+    QCOMPARE(m_shape.geometry.indices.mid(60 * 3 + 59 * 6, 6), QVector<unsigned int>({179, 61, 62, 179, 62, 180}));
+    for (unsigned int index : m_shape.geometry.indices)
         QVERIFY(index < unsigned(vertexCount));
 }
 
 void CylinderTest::topFanIsAnchoredAtVertex240()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.indices.size(), indexCount);
-    const QVector<unsigned int> top = m_geometry.indices.mid(540);
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
+    const QVector<unsigned int> top = m_shape.geometry.indices.mid(540);
     QCOMPARE(top.mid(0, 3), QVector<unsigned int>({240, 181, 182}));
     QCOMPARE(top.mid(174, 6), QVector<unsigned int>({240, 239, 240, 240, 240, 241}));
     for (int t = 0; t < 60; ++t)
         QCOMPARE(top.at(3 * t), 240u);
     // The top centre appears only in the very last triangle.
-    QCOMPARE(m_geometry.indices.indexOf(241u), indexCount - 1);
+    QCOMPARE(m_shape.geometry.indices.indexOf(241u), indexCount - 1);
     // Vertex 240 is the top-rim point of segment 59, at 354 degrees.
-    QVERIFY(sameBits(m_geometry.positions.at(240), rim(59, 1)));
+    QVERIFY(sameBits(m_shape.geometry.positions.at(240), rim(59, 1)));
 
     // The last two triangles have no area, every other one has.
     for (int t = 0; t < 240; ++t) {
-        const float area = triangleCross(m_geometry, t).length() / 2.0f;
+        const float area = triangle(m_shape.geometry, t).cross().length() / 2.0f;
         if (t >= 238)
             QVERIFY2(area == 0.0f, qPrintable(QStringLiteral("triangle %1: area %2").arg(t).arg(double(area))));
         else
@@ -190,13 +169,13 @@ void CylinderTest::topFanIsAnchoredAtVertex240()
 void CylinderTest::trianglesRunClockwiseSeenFromOutside()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.indices.size(), indexCount);
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
     for (int t = 0; t < 238; ++t) {
-        const int first = int(m_geometry.indices.at(3 * t));
-        const int second = int(m_geometry.indices.at(3 * t + 1));
+        const int first = int(m_shape.geometry.indices.at(3 * t));
+        const int second = int(m_shape.geometry.indices.at(3 * t + 1));
         // The outward normal of the face the triangle lies in.
-        QVector3D outward = m_geometry.normals.at(t < 60 || t >= 180 ? first : second);
-        const float turn = QVector3D::dotProduct(triangleCross(m_geometry, t), outward);
+        QVector3D outward = m_shape.geometry.normals.at(t < 60 || t >= 180 ? first : second);
+        const float turn = QVector3D::dotProduct(triangle(m_shape.geometry, t).cross(), outward);
         QVERIFY2(turn < 0.0f, qPrintable(QStringLiteral("triangle %1: expected a clockwise turn (< 0), saw %2")
                                              .arg(t).arg(double(turn))));
     }
@@ -205,13 +184,13 @@ void CylinderTest::trianglesRunClockwiseSeenFromOutside()
 void CylinderTest::capsCoverTheSame60Gon()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.indices.size(), indexCount);
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
     double bottom = 0.0;
     double top = 0.0;
     for (int t = 0; t < 60; ++t)
-        bottom += triangleCross(m_geometry, t).length() / 2.0;
+        bottom += triangle(m_shape.geometry, t).cross().length() / 2.0;
     for (int t = 180; t < 240; ++t)
-        top += triangleCross(m_geometry, t).length() / 2.0;
+        top += triangle(m_shape.geometry, t).cross().length() / 2.0;
     // A regular 60-gon of circumradius 1.
     const double expected = 0.5 * 60 * std::sin(6.283185307179586 / 60);
     QVERIFY2(std::abs(bottom - expected) < 5e-5,
@@ -223,9 +202,9 @@ void CylinderTest::capsCoverTheSame60Gon()
 void CylinderTest::cylinderTouchesTheBoxAtFourSegments()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.positions.size(), vertexCount);
+    QCOMPARE(m_shape.geometry.positions.size(), vertexCount);
     float highX = -2, lowX = 2, highZ = -2, lowZ = 2;
-    for (const QVector3D &p : m_geometry.positions) {
+    for (const QVector3D &p : m_shape.geometry.positions) {
         QVERIFY(qAbs(p.y()) == 1.0f);
         QVERIFY2(QVector2D(p.x(), p.z()).length() <= 1.0f + 1e-6f, qPrintable(describe(p)));
         highX = std::max(highX, p.x());
@@ -238,10 +217,10 @@ void CylinderTest::cylinderTouchesTheBoxAtFourSegments()
     QCOMPARE(highZ, 1.0f);
     QCOMPARE(lowZ, -1.0f);
     // Bottom rim vertices 1 + i for the segments 0, 15, 30, 45.
-    QCOMPARE(m_geometry.positions.at(1).x(), 1.0f);
-    QCOMPARE(m_geometry.positions.at(16).z(), 1.0f);
-    QCOMPARE(m_geometry.positions.at(31).x(), -1.0f);
-    QCOMPARE(m_geometry.positions.at(46).z(), -1.0f);
+    QCOMPARE(m_shape.geometry.positions.at(1).x(), 1.0f);
+    QCOMPARE(m_shape.geometry.positions.at(16).z(), 1.0f);
+    QCOMPARE(m_shape.geometry.positions.at(31).x(), -1.0f);
+    QCOMPARE(m_shape.geometry.positions.at(46).z(), -1.0f);
 }
 
 QTEST_MAIN(CylinderTest)

@@ -3,7 +3,9 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "shapes/Plane.h"
-#include "support/GLFixture.h"
+#include "support/Compare.h"
+#include "support/ShaderFixture.h"
+#include "support/WorldPlacement.h"
 
 #include <QColor>
 #include <QFile>
@@ -52,11 +54,6 @@ struct Stage
     }
 };
 
-QVector3D xyz(const QVector4D &v)
-{
-    return QVector3D(v.x(), v.y(), v.z());
-}
-
 // Where the ray through the centre of pixel (x, y) meets the ground.
 QVector3D groundPointAt(const Camera &camera, int x, int y)
 {
@@ -73,8 +70,8 @@ LightModel modelOf(const Light &light)
 {
     LightModel model;
     model.kind = light.intensity() == 0.0f ? 0 : light.aperture() == 0.0f ? 1 : 2;
-    model.position = xyz(light.worldMatrix().column(3));
-    model.direction = xyz(light.worldMatrix().column(2));
+    model.position = origin(light);
+    model.direction = axis(light, 2);
     model.color = QVector4D(light.color().redF(), light.color().greenF(), light.color().blueF(),
                             light.color().alphaF());
     model.intensity = light.intensity();
@@ -122,12 +119,8 @@ QVector4D expectedColour(const QVector<Light *> &lights, const QVector3D &point,
     return result;
 }
 
-QString describe(const std::array<int, 4> &pixel)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(pixel[0]).arg(pixel[1]).arg(pixel[2]).arg(pixel[3]);
-}
-
-QString describe(const QVector4D &colour)
+// A colour in 8-bit steps, to read against a pixel's bytes.
+QString describeColour(const QVector4D &colour)
 {
     return QStringLiteral("(%1, %2, %3, %4)")
         .arg(colour.x() * 255.0, 0, 'f', 2).arg(colour.y() * 255.0, 0, 'f', 2)
@@ -141,6 +134,13 @@ bool pixelMatches(const std::array<int, 4> &pixel, const QVector4D &expected)
             return false;
     return true;
 }
+
+// A pixel's bytes within one step of the expected colour, with where the
+// pixel lies in the failure message.
+#define COMPARE_PIXEL(pixel, expected, where)                                                   \
+    QVERIFY2(pixelMatches((pixel), (expected)),                                                 \
+             qPrintable(QStringLiteral("%1: expected %2, saw %3")                               \
+                            .arg((where), describeColour(expected), describe(pixel))))
 
 QVector4D surfaceOf(const Mesh &mesh)
 {
@@ -178,45 +178,23 @@ private slots:
     void uncolouredMeshDrawsInDefaultGrey();
 
 private:
-    // Runs the view's frame from the update onwards and draws into the
-    // fixture's framebuffer.
-    QVector<Light *> render(Stage &stage);
     // Compares every pixel that shows the ground with the expected lighting.
     void compareImage(Stage &stage, const QVector<Light *> &lights, int *litPixels = nullptr,
                       int *darkPixels = nullptr);
 
-    std::unique_ptr<GLFixture> m_gl;
-    std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<ShaderFixture> m_gl;
 };
 
 void DiffuseShaderTest::initTestCase()
 {
-    m_gl = std::make_unique<GLFixture>(QSize(imageSize, imageSize));
-    if (m_gl->isValid()) {
-        m_shader = std::make_unique<DiffuseShader>();
-        m_shader->load();
-        QVERIFY2(m_shader->program().isLinked(), qPrintable(m_shader->program().log()));
-    }
+    m_gl = std::make_unique<ShaderFixture>(QSize(imageSize, imageSize));
+    if (m_gl->isValid())
+        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
 }
 
 void DiffuseShaderTest::cleanupTestCase()
 {
-    if (m_gl && m_gl->isValid())
-        m_gl->makeCurrent();
-    m_shader.reset();
     m_gl.reset();
-}
-
-QVector<Light *> DiffuseShaderTest::render(Stage &stage)
-{
-    m_gl->beginFrame();
-    stage.root.updateWorldMatrix();
-    QVector<Light *> lights;
-    stage.root.collectLights(lights);
-    m_shader->setFrameUniforms(stage.camera, lights);
-    stage.root.draw(*m_shader);
-    m_gl->functions().glFinish();
-    return lights;
 }
 
 void DiffuseShaderTest::compareImage(Stage &stage, const QVector<Light *> &lights, int *litPixels,
@@ -232,10 +210,8 @@ void DiffuseShaderTest::compareImage(Stage &stage, const QVector<Light *> &light
             if (nearEdge)
                 continue;
             const std::array<int, 4> pixel = m_gl->readPixel(x, y);
-            QVERIFY2(pixelMatches(pixel, expected),
-                     qPrintable(QStringLiteral("pixel (%1, %2), ground point (%3, %4): expected %5, saw %6")
-                                    .arg(x).arg(y).arg(point.x()).arg(point.z())
-                                    .arg(describe(expected), describe(pixel))));
+            COMPARE_PIXEL(pixel, expected, QStringLiteral("pixel (%1, %2), ground point (%3, %4)")
+                                               .arg(x).arg(y).arg(point.x()).arg(point.z()));
             (expected.x() > 0.0f || expected.y() > 0.0f || expected.z() > 0.0f ? lit : dark) += 1;
         }
     }
@@ -274,13 +250,13 @@ void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
     root.updateWorldMatrix();
     QVector<Light *> lights;
     root.collectLights(lights);
-    m_shader->setFrameUniforms(camera, lights);
-    QOpenGLShaderProgram &program = m_shader->program();
+    m_gl->shader().setFrameUniforms(camera, lights);
+    QOpenGLShaderProgram &program = m_gl->shader().program();
 
     QVERIFY(program.attributeLocation("vertex") >= 0);
     QVERIFY(program.attributeLocation("normal") >= 0);
-    QCOMPARE(m_shader->vertexLocation(), program.attributeLocation("vertex"));
-    QCOMPARE(m_shader->normalLocation(), program.attributeLocation("normal"));
+    QCOMPARE(m_gl->shader().vertexLocation(), program.attributeLocation("vertex"));
+    QCOMPARE(m_gl->shader().normalLocation(), program.attributeLocation("normal"));
     for (const char *name : {"modelMatrix", "normalMatrix", "viewProjectionMatrix", "nbLights",
                              "surfaceColor"})
         QVERIFY2(program.uniformLocation(name) >= 0, name);
@@ -321,38 +297,11 @@ QVector4D readVector(GLFixture &gl, QOpenGLShaderProgram &program, const QByteAr
     return QVector4D(values[0], values[1], size > 2 ? values[2] : 0.0f, size > 3 ? values[3] : 0.0f);
 }
 
-template<typename Matrix>
-bool matricesAgree(const Matrix &actual, const Matrix &expected, int size, QString &why)
-{
-    for (int row = 0; row < size; ++row) {
-        for (int column = 0; column < size; ++column) {
-            const double a = actual(row, column);
-            const double e = expected(row, column);
-            if (std::abs(a - e) > 1e-5 * std::max(1.0, std::abs(e))) {
-                why = QStringLiteral("element (%1, %2): expected %3, saw %4")
-                          .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-#define COMPARE_MATRIX(actual, expected, size)                     \
-    do {                                                           \
-        QString why;                                               \
-        if (!matricesAgree((actual), (expected), (size), why))     \
-            QFAIL(qPrintable(why));                                \
-    } while (false)
-
-#define COMPARE_VECTOR(actual, expected)                                                        \
+// A uniform as the program holds it: the expected value to single precision.
+#define COMPARE_UNIFORM(actual, expected)                                                       \
     do {                                                                                        \
-        const QVector4D a_ = (actual);                                                          \
-        const QVector4D e_ = (expected);                                                        \
-        QVERIFY2((a_ - e_).length() < 1e-5f * std::max(1.0f, e_.length()),                      \
-                 qPrintable(QStringLiteral("expected (%1, %2, %3, %4), saw (%5, %6, %7, %8)")   \
-                                .arg(e_.x()).arg(e_.y()).arg(e_.z()).arg(e_.w())                \
-                                .arg(a_.x()).arg(a_.y()).arg(a_.z()).arg(a_.w())));             \
+        const QVector4D uniform_ = (expected);                                                  \
+        COMPARE_VECTOR_CLOSER_THAN(actual, uniform_, 1e-5f * std::max(1.0f, uniform_.length()));  \
     } while (false)
 
 GLint currentProgram(GLFixture &gl)
@@ -368,8 +317,8 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
-    m_shader->setFrameUniforms(Camera(nullptr, 800, 600, 45.0f, 0.01f, 100.0f), {});
-    QOpenGLShaderProgram &program = m_shader->program();
+    m_gl->shader().setFrameUniforms(Camera(nullptr, 800, 600, 45.0f, 0.01f, 100.0f), {});
+    QOpenGLShaderProgram &program = m_gl->shader().program();
 
     AbstractObject root(nullptr);
     AbstractObject carrier(&root);
@@ -379,17 +328,17 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
     camera.lookAt({0, 8, -16}, {0, 0, 0}, {0, 1, 0});
     root.updateWorldMatrix();
 
-    m_shader->setFrameUniforms(camera, {});
+    m_gl->shader().setFrameUniforms(camera, {});
     QCOMPARE(currentProgram(*m_gl), 0);
     COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"),
-                   camera.projectionMatrix() * camera.worldMatrix().inverted(), 4);
+                   camera.projectionMatrix() * camera.worldMatrix().inverted(), 1e-5);
 
     // A camera whose world matrix cannot be inverted is seen through the
     // identity: the projection alone.
     camera.localMatrix().scale(0.0f);
     root.updateWorldMatrix();
-    m_shader->setFrameUniforms(camera, {});
-    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"), camera.projectionMatrix(), 4);
+    m_gl->shader().setFrameUniforms(camera, {});
+    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"), camera.projectionMatrix(), 1e-5);
 }
 
 void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
@@ -407,24 +356,24 @@ void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
     Camera camera(&root, 800, 600, 45.0f, 0.01f, 100.0f);
     Light light(&root, white, 1.0f);
     root.updateWorldMatrix();
-    m_shader->setFrameUniforms(camera, {&light});
+    m_gl->shader().setFrameUniforms(camera, {&light});
 
-    QOpenGLShaderProgram &program = m_shader->bindObject(model, colour);
-    QVERIFY(&program == &m_shader->program());
+    QOpenGLShaderProgram &program = m_gl->shader().bindObject(model, colour);
+    QVERIFY(&program == &m_gl->shader().program());
     QCOMPARE(currentProgram(*m_gl), GLint(program.programId()));
-    COMPARE_MATRIX(readMatrix4(*m_gl, program, "modelMatrix"), model, 4);
-    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), model.normalMatrix(), 3);
-    COMPARE_VECTOR(readVector(*m_gl, program, "surfaceColor", 4), QVector4D(0.2f, 0.4f, 0.6f, 0.8f));
-    m_shader->release();
+    COMPARE_MATRIX(readMatrix4(*m_gl, program, "modelMatrix"), model, 1e-5);
+    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), model.normalMatrix(), 1e-5);
+    COMPARE_UNIFORM(readVector(*m_gl, program, "surfaceColor", 4), QVector4D(0.2f, 0.4f, 0.6f, 0.8f));
+    m_gl->shader().release();
     QCOMPARE(currentProgram(*m_gl), 0);
 
     // A flattened model has no inverse: its normals go through unchanged.
     QMatrix4x4 flat;
     flat.scale(1, 0, 1);
-    m_shader->bindObject(flat, colour);
+    m_gl->shader().bindObject(flat, colour);
     QMatrix3x3 identity;
-    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), identity, 3);
-    m_shader->release();
+    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), identity, 1e-5);
+    m_gl->shader().release();
 }
 
 void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
@@ -446,19 +395,16 @@ void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
         root.updateWorldMatrix();
         QVector<Light *> lights;
         root.collectLights(lights);
-        m_shader->setFrameUniforms(camera, lights);
-        QOpenGLShaderProgram &program = m_shader->program();
+        m_gl->shader().setFrameUniforms(camera, lights);
+        QOpenGLShaderProgram &program = m_gl->shader().program();
 
-        const QMatrix4x4 &world = spot.worldMatrix();
-        COMPARE_VECTOR(readVector(*m_gl, program, "lights[0].position", 3),
-                       QVector4D(xyz(world.column(3)), 0.0f));
+        COMPARE_UNIFORM(readVector(*m_gl, program, "lights[0].position", 3), QVector4D(origin(spot), 0.0f));
         // Not normalised: the light's scale shows in the direction.
-        COMPARE_VECTOR(readVector(*m_gl, program, "lights[0].direction", 3),
-                       QVector4D(xyz(world.column(2)), 0.0f));
+        COMPARE_UNIFORM(readVector(*m_gl, program, "lights[0].direction", 3), QVector4D(axis(spot, 2), 0.0f));
         QCOMPARE(readVector(*m_gl, program, "lights[0].direction", 3).toVector3D().length(), 2.0f);
     }
 
-    QOpenGLShaderProgram &program = m_shader->program();
+    QOpenGLShaderProgram &program = m_gl->shader().program();
     GLfloat intensity = 0;
     GLfloat aperture = 0;
     m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].intensity"), &intensity);
@@ -475,7 +421,7 @@ void DiffuseShaderTest::pointLightAtDistanceOneGivesOneOverPi()
     Stage stage;
     Light light(&stage.root, white, 1.0f);
     light.localMatrix().translate(0, 1, 0);
-    const QVector<Light *> lights = render(stage);
+    const QVector<Light *> lights = m_gl->render(stage.root, stage.camera);
 
     const QVector3D underLight = groundPointAt(stage.camera, centre, centre);
     QVERIFY2(underLight.length() < 1e-4f,
@@ -525,16 +471,14 @@ void DiffuseShaderTest::directionalLightGivesColourTimesCosine()
     Light light(&stage.root, color, 0.0f, aperture);
     light.localMatrix().translate(50, -5, 7);
     light.localMatrix().rotate(tilt, 1, 0, 0);
-    const QVector<Light *> lights = render(stage);
+    const QVector<Light *> lights = m_gl->render(stage.root, stage.camera);
 
     const double cosine = std::max(0.0, std::sin(tilt * pi / 180.0));
     const QVector4D expected(color.redF() * cosine, color.greenF() * cosine, color.blueF() * cosine,
                              color.alphaF() * cosine);
     for (const QPoint &p : {QPoint(centre, centre), QPoint(0, 0), QPoint(imageSize - 1, 5)}) {
         const std::array<int, 4> pixel = m_gl->readPixel(p.x(), p.y());
-        QVERIFY2(pixelMatches(pixel, expected),
-                 qPrintable(QStringLiteral("pixel (%1, %2): expected %3, saw %4")
-                                .arg(p.x()).arg(p.y()).arg(describe(expected), describe(pixel))));
+        COMPARE_PIXEL(pixel, expected, QStringLiteral("pixel (%1, %2)").arg(p.x()).arg(p.y()));
     }
     compareImage(stage, lights);
 }
@@ -560,7 +504,7 @@ void DiffuseShaderTest::spotLightLightsOnlyInsideItsCone()
     Light light(&stage.root, white, 3.0f, aperture);
     light.localMatrix().translate(0, 1, 0);
     light.localMatrix().rotate(tilt, 1, 0, 0);
-    const QVector<Light *> lights = render(stage);
+    const QVector<Light *> lights = m_gl->render(stage.root, stage.camera);
 
     // Straight under the light is inside every cone pointing down.
     if (tilt == 90.0f) {
@@ -593,7 +537,7 @@ void DiffuseShaderTest::fragmentOnTheConeEdgeCountsAsInside()
     Light light(&stage.root, white, 1.0f, 1e-3f);
     light.localMatrix().translate(0, 1, 0);
     light.localMatrix().rotate(90, 1, 0, 0);
-    render(stage);
+    m_gl->render(stage.root, stage.camera);
 
     const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
     const double expected = 255.0 / pi;
@@ -627,7 +571,7 @@ void DiffuseShaderTest::spotOf360DegreesEqualsPointLight()
         Stage stage;
         Light point(&stage.root, QColor(255, 200, 100, 255), 4.0f);
         point.localMatrix().translate(0.3f, 1.5f, -0.2f);
-        render(stage);
+        m_gl->render(stage.root, stage.camera);
         for (int y = 0; y < imageSize; ++y)
             for (int x = 0; x < imageSize; ++x) {
                 const std::array<int, 4> p = m_gl->readPixel(x, y);
@@ -639,7 +583,7 @@ void DiffuseShaderTest::spotOf360DegreesEqualsPointLight()
     Light spot(&stage.root, QColor(255, 200, 100, 255), 4.0f, 360.0f);
     spot.localMatrix().translate(0.3f, 1.5f, -0.2f);
     spot.localMatrix().rotate(angle, axis);
-    render(stage);
+    m_gl->render(stage.root, stage.camera);
     for (int y = 0; y < imageSize; ++y) {
         for (int x = 0; x < imageSize; ++x) {
             const std::array<int, 4> seen = m_gl->readPixel(x, y);
@@ -675,15 +619,13 @@ void DiffuseShaderTest::onlyTheFirstEightLightsCount()
         owned.back()->localMatrix().translate(0, 1, 0);
     }
     late.setParent(&stage.root);
-    const QVector<Light *> lights = render(stage);
+    const QVector<Light *> lights = m_gl->render(stage.root, stage.camera);
     QCOMPARE(lights.size(), 10);
     QCOMPARE(lights.at(8)->color(), QColor(0, 0, 255, 255));
 
     const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
     const QVector4D expected(0.8f, 0.8f, 0.8f, 0.8f);
-    QVERIFY2(pixelMatches(pixel, expected),
-             qPrintable(QStringLiteral("under the lights: expected %1, saw %2")
-                            .arg(describe(expected), describe(pixel))));
+    COMPARE_PIXEL(pixel, expected, QStringLiteral("under the lights"));
     compareImage(stage, lights);
 }
 
@@ -703,8 +645,8 @@ void DiffuseShaderTest::noLightGivesBlackWithAlphaZero()
     QVector<Light *> lights;
     stage.root.collectLights(lights);
     QVERIFY(lights.isEmpty());
-    m_shader->setFrameUniforms(stage.camera, lights);
-    stage.root.draw(*m_shader);
+    m_gl->shader().setFrameUniforms(stage.camera, lights);
+    stage.root.draw(m_gl->shader());
     gl.glFinish();
 
     // The variant for no lights has no light term at all, and so nothing
@@ -725,14 +667,12 @@ void DiffuseShaderTest::clampingComesAfterSurfaceColour()
     stage.ground.setColor(QColor(128, 128, 128, 255));
     Light light(&stage.root, white, float(1.6 * pi));
     light.localMatrix().translate(0, 1, 0);
-    const QVector<Light *> lights = render(stage);
+    const QVector<Light *> lights = m_gl->render(stage.root, stage.camera);
 
     const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
     const double channel = 1.6 * 128.0 / 255.0;
     const QVector4D expected{float(channel), float(channel), float(channel), 1.0f};
-    QVERIFY2(pixelMatches(pixel, expected),
-             qPrintable(QStringLiteral("under the light: expected %1, saw %2")
-                            .arg(describe(expected), describe(pixel))));
+    COMPARE_PIXEL(pixel, expected, QStringLiteral("under the light"));
     compareImage(stage, lights);
 }
 
@@ -747,14 +687,7 @@ void DiffuseShaderTest::uncolouredMeshDrawsInDefaultGrey()
     ground.localMatrix().scale(3.0f);
     Light light(&root, white);
     light.localMatrix().rotate(90, 1, 0, 0);
-
-    m_gl->beginFrame();
-    root.updateWorldMatrix();
-    QVector<Light *> lights;
-    root.collectLights(lights);
-    m_shader->setFrameUniforms(camera, lights);
-    root.draw(*m_shader);
-    m_gl->functions().glFinish();
+    m_gl->render(root, camera);
 
     QCOMPARE(describe(m_gl->readPixel(centre, centre)), describe(std::array<int, 4>{127, 127, 127, 255}));
     QCOMPARE(describe(m_gl->readPixel(3, 60)), describe(std::array<int, 4>{127, 127, 127, 255}));

@@ -1,6 +1,6 @@
 #include "render/DiffuseShader.h"
 #include "scene/Light.h"
-#include "support/GLFixture.h"
+#include "support/ShaderFixture.h"
 
 #include <QColor>
 #include <QTest>
@@ -39,26 +39,35 @@ private slots:
     void treeWithoutLightsCollectsNothing();
 
 private:
-    std::unique_ptr<GLFixture> m_gl;
-    std::unique_ptr<DiffuseShader> m_shader;
+    QOpenGLShaderProgram &setLights(AbstractObject &root);
+
+    std::unique_ptr<ShaderFixture> m_gl;
 };
 
 void LightTest::initTestCase()
 {
-    m_gl = std::make_unique<GLFixture>();
-    if (m_gl->isValid()) {
-        m_shader = std::make_unique<DiffuseShader>();
-        m_shader->load();
-        QVERIFY2(m_shader->program().isLinked(), qPrintable(m_shader->program().log()));
-    }
+    m_gl = std::make_unique<ShaderFixture>();
+    if (m_gl->isValid())
+        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
 }
 
 void LightTest::cleanupTestCase()
 {
-    if (m_gl && m_gl->isValid())
-        m_gl->makeCurrent();
-    m_shader.reset();
     m_gl.reset();
+}
+
+// Hands the lights under the root to the shading program, after an update
+// pass, and returns the program that got them, bound.
+QOpenGLShaderProgram &LightTest::setLights(AbstractObject &root)
+{
+    root.updateWorldMatrix();
+    QVector<Light *> lights;
+    root.collectLights(lights);
+
+    // The lights' kinds pick the shader variant that gets them.
+    m_gl->shader().program().bind();
+    m_gl->shader().setLights(lights);
+    return m_gl->shader().program();
 }
 
 void LightTest::constructorsStoreTheirArgumentsUnchanged_data()
@@ -133,14 +142,7 @@ void LightTest::shaderSeesKindFromIntensityThenAperture()
 
     AbstractObject root(nullptr);
     Light light(&root, white, intensity, aperture);
-    root.updateWorldMatrix();
-    QVector<Light *> lights;
-    root.collectLights(lights);
-
-    // The lights' kinds pick the shader variant that gets them.
-    m_shader->program().bind();
-    m_shader->setLights(lights);
-    QOpenGLShaderProgram &program = m_shader->program();
+    QOpenGLShaderProgram &program = setLights(root);
     GLint seen = -1;
     m_gl->functions().glGetUniformiv(program.programId(), program.uniformLocation("lights[0].type"), &seen);
     GLint count = -1;
@@ -159,14 +161,7 @@ void LightTest::shaderSeesColourWithAlpha()
     AbstractObject root(nullptr);
     Light first(&root, QColor(255, 128, 0, 255), 1.0f);
     Light second(&root, QColor(10, 20, 30, 40));
-    root.updateWorldMatrix();
-    QVector<Light *> lights;
-    root.collectLights(lights);
-
-    // The lights' kinds pick the shader variant that gets them.
-    m_shader->program().bind();
-    m_shader->setLights(lights);
-    QOpenGLShaderProgram &program = m_shader->program();
+    QOpenGLShaderProgram &program = setLights(root);
     GLfloat seen[4] = {-1, -1, -1, -1};
     m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[1].color"), seen);
     program.release();

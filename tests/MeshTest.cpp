@@ -2,8 +2,8 @@
 #include "render/Mesh.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "support/GLFixture.h"
 #include "support/MeshReadback.h"
+#include "support/ShaderFixture.h"
 
 #include <QColor>
 #include <QTest>
@@ -27,13 +27,6 @@ void setRectangle(Mesh &mesh, float x0, float z0, float x1, float z1)
     mesh.setVertices({{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}});
     mesh.setNormals({up, up, up, up});
     mesh.setIndices({0, 1, 2, 0, 2, 3});
-}
-
-using meshreadback::asVector;
-
-QString describe(const std::array<int, 4> &pixel)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(pixel[0]).arg(pixel[1]).arg(pixel[2]).arg(pixel[3]);
 }
 
 std::array<int, 4> bytesOf(const QColor &c)
@@ -84,41 +77,37 @@ private slots:
     void setColorChangesOnlyThisMeshFromTheNextFrame();
 
 private:
-    void render(Stage &stage, bool depthTest = true);
+    void uploadAndCompare(Mesh &mesh, const QVector<QVector3D> &positions, const QVector<QVector3D> &normals,
+                          const QVector<unsigned int> &indices);
 
-    std::unique_ptr<GLFixture> m_gl;
-    std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<ShaderFixture> m_gl;
 };
 
 void MeshTest::initTestCase()
 {
-    m_gl = std::make_unique<GLFixture>(QSize(imageSize, imageSize));
-    if (m_gl->isValid()) {
-        m_shader = std::make_unique<DiffuseShader>();
-        m_shader->load();
-        QVERIFY2(m_shader->program().isLinked(), qPrintable(m_shader->program().log()));
-    }
+    m_gl = std::make_unique<ShaderFixture>(QSize(imageSize, imageSize));
+    if (m_gl->isValid())
+        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
 }
 
 void MeshTest::cleanupTestCase()
 {
-    if (m_gl && m_gl->isValid())
-        m_gl->makeCurrent();
-    m_shader.reset();
     m_gl.reset();
 }
 
-void MeshTest::render(Stage &stage, bool depthTest)
+// Uploads the three lists, in the order a shape does, and compares what the
+// GPU then holds with them, and the mesh's index count with theirs.
+void MeshTest::uploadAndCompare(Mesh &mesh, const QVector<QVector3D> &positions,
+                                const QVector<QVector3D> &normals, const QVector<unsigned int> &indices)
 {
-    m_gl->beginFrame();
-    if (!depthTest)
-        m_gl->functions().glDisable(GL_DEPTH_TEST);
-    stage.root.updateWorldMatrix();
-    QVector<Light *> lights;
-    stage.root.collectLights(lights);
-    m_shader->setFrameUniforms(stage.camera, lights);
-    stage.root.draw(*m_shader);
-    m_gl->functions().glFinish();
+    mesh.setVertices(positions);
+    mesh.setNormals(normals);
+    mesh.setIndices(indices);
+    const MeshGeometry seen = readGeometry(*m_gl, mesh);
+    QCOMPARE(seen.positions, positions);
+    QCOMPARE(seen.normals, normals);
+    QCOMPARE(seen.indices, indices);
+    QCOMPARE(mesh.indexCount(), int(indices.size()));
 }
 
 void MeshTest::newMeshIsGreyAndUploadsNothing()
@@ -145,14 +134,7 @@ void MeshTest::uploadsReachTheBuffersUnchanged()
     const QVector<QVector3D> positions = {{1.5f, -2, 3}, {0.1f, 0.2f, 0.3f}, {-7, 8, -9}};
     const QVector<QVector3D> normals = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
     const QVector<unsigned int> indices = {2, 1, 0, 0, 1, 2, 4000000000u};
-    mesh.setVertices(positions);
-    mesh.setNormals(normals);
-    mesh.setIndices(indices);
-
-    QCOMPARE(asVector<QVector3D>(m_gl->readBuffer(mesh.vertexBuffer())), positions);
-    QCOMPARE(asVector<QVector3D>(m_gl->readBuffer(mesh.normalBuffer())), normals);
-    QCOMPARE(asVector<unsigned int>(m_gl->readBuffer(mesh.indexBuffer())), indices);
-    QCOMPARE(mesh.indexCount(), 7);
+    uploadAndCompare(mesh, positions, normals, indices);
 }
 
 void MeshTest::emptyUploadLeavesEmptyBuffers()
@@ -177,7 +159,7 @@ void MeshTest::emptyUploadLeavesEmptyBuffers()
     QOpenGLFunctions &gl = m_gl->functions();
     while (gl.glGetError() != GL_NO_ERROR) {
     }
-    render(stage);
+    m_gl->render(stage.root, stage.camera);
     QCOMPARE(gl.glGetError(), GLenum(GL_NO_ERROR));
     QCOMPARE(describe(m_gl->readPixel(imageSize / 2, imageSize / 2)), describe(clear));
 }
@@ -194,18 +176,14 @@ void MeshTest::secondUploadReplacesTheContents()
     const QVector<QVector3D> positions = {{-1, 0, 0}, {0, -1, 0}};
     const QVector<QVector3D> normals = {{1, 0, 0}, {0, 0, 1}};
     const QVector<unsigned int> indices = {1, 0, 1};
-    mesh.setVertices(positions);
-    mesh.setNormals(normals);
-    mesh.setIndices(indices);
-    QCOMPARE(asVector<QVector3D>(m_gl->readBuffer(mesh.vertexBuffer())), positions);
-    QCOMPARE(asVector<QVector3D>(m_gl->readBuffer(mesh.normalBuffer())), normals);
-    QCOMPARE(asVector<unsigned int>(m_gl->readBuffer(mesh.indexBuffer())), indices);
-    QCOMPARE(mesh.indexCount(), 3);
+    uploadAndCompare(mesh, positions, normals, indices);
+    if (QTest::currentTestFailed())
+        return;
 
     // A longer list replaces a shorter one as well.
     const QVector<unsigned int> longer(100, 7u);
     mesh.setIndices(longer);
-    QCOMPARE(asVector<unsigned int>(m_gl->readBuffer(mesh.indexBuffer())), longer);
+    QCOMPARE(readGeometry(*m_gl, mesh).indices, longer);
     QCOMPARE(mesh.indexCount(), 100);
 }
 
@@ -218,17 +196,17 @@ void MeshTest::drawUsesTheLastIndexUpload()
     mesh.setColor(white);
     setRectangle(mesh, -1, -1, 1, 1);
 
-    render(stage);
+    m_gl->render(stage.root, stage.camera);
     const QPoint aboveDiagonal = stage.pixelOf(-0.5f, 0.5f);
     const QPoint belowDiagonal = stage.pixelOf(0.5f, -0.5f);
-    QCOMPARE(describe(m_gl->readPixel(aboveDiagonal.x(), aboveDiagonal.y())), describe(bytesOf(white)));
-    QCOMPARE(describe(m_gl->readPixel(belowDiagonal.x(), belowDiagonal.y())), describe(bytesOf(white)));
+    QCOMPARE(describe(m_gl->readPixel(aboveDiagonal)), describe(bytesOf(white)));
+    QCOMPARE(describe(m_gl->readPixel(belowDiagonal)), describe(bytesOf(white)));
 
     // Only the first triangle, (-1, -1), (-1, 1), (1, 1): the half where z > x.
     mesh.setIndices({0, 1, 2});
-    render(stage);
-    QCOMPARE(describe(m_gl->readPixel(aboveDiagonal.x(), aboveDiagonal.y())), describe(bytesOf(white)));
-    QCOMPARE(describe(m_gl->readPixel(belowDiagonal.x(), belowDiagonal.y())), describe(clear));
+    m_gl->render(stage.root, stage.camera);
+    QCOMPARE(describe(m_gl->readPixel(aboveDiagonal)), describe(bytesOf(white)));
+    QCOMPARE(describe(m_gl->readPixel(belowDiagonal)), describe(clear));
 }
 
 void MeshTest::meshDrawsItselfThenItsChildrenInOrder()
@@ -252,7 +230,7 @@ void MeshTest::meshDrawsItselfThenItsChildrenInOrder()
     last.setColor(green);
     setRectangle(last, -1, 0, 0, 1);
 
-    render(stage, false);
+    m_gl->render(stage.root, stage.camera, false);
     const struct
     {
         float x, z;
@@ -266,7 +244,7 @@ void MeshTest::meshDrawsItselfThenItsChildrenInOrder()
     };
     for (const auto &region : regions) {
         const QPoint p = stage.pixelOf(region.x, region.z);
-        const std::array<int, 4> seen = m_gl->readPixel(p.x(), p.y());
+        const std::array<int, 4> seen = m_gl->readPixel(p);
         QVERIFY2(seen == bytesOf(region.colour),
                  qPrintable(QStringLiteral("%1 at (%2, 0, %3): expected %4, saw %5")
                                 .arg(QLatin1String(region.region)).arg(region.x).arg(region.z)
@@ -287,17 +265,17 @@ void MeshTest::setColorChangesOnlyThisMeshFromTheNextFrame()
     const QPoint onParent = stage.pixelOf(0.5f, 0.0f);
     const QPoint onChild = stage.pixelOf(-0.5f, 0.0f);
 
-    render(stage);
+    m_gl->render(stage.root, stage.camera);
     const std::array<int, 4> grey = {127, 127, 127, 255};
-    QCOMPARE(describe(m_gl->readPixel(onParent.x(), onParent.y())), describe(grey));
-    QCOMPARE(describe(m_gl->readPixel(onChild.x(), onChild.y())), describe(grey));
+    QCOMPARE(describe(m_gl->readPixel(onParent)), describe(grey));
+    QCOMPARE(describe(m_gl->readPixel(onChild)), describe(grey));
 
     parent.setColor(QColor(10, 200, 30, 255));
     QCOMPARE(parent.color(), QColor(10, 200, 30, 255));
     QCOMPARE(child.color(), QColor(127, 127, 127, 255));
-    render(stage);
-    QCOMPARE(describe(m_gl->readPixel(onParent.x(), onParent.y())), describe({10, 200, 30, 255}));
-    QCOMPARE(describe(m_gl->readPixel(onChild.x(), onChild.y())), describe(grey));
+    m_gl->render(stage.root, stage.camera);
+    QCOMPARE(describe(m_gl->readPixel(onParent)), describe(std::array<int, 4>{10, 200, 30, 255}));
+    QCOMPARE(describe(m_gl->readPixel(onChild)), describe(grey));
 }
 
 QTEST_MAIN(MeshTest)

@@ -49,8 +49,7 @@ private slots:
 
 private:
     std::unique_ptr<GLFixture> m_gl;
-    MeshGeometry m_geometry;
-    int m_indexCount = -1;
+    ShapeReadback m_shape;
 };
 
 void SphereTest::initTestCase()
@@ -58,15 +57,12 @@ void SphereTest::initTestCase()
     m_gl = std::make_unique<GLFixture>();
     if (!m_gl->isValid())
         return;
-    AbstractObject root(nullptr);
-    Sphere sphere(&root);
-    QVERIFY(sphere.parent() == &root);
-    QCOMPARE(sphere.color(), QColor(127, 127, 127, 255));
-    m_geometry = readGeometry(*m_gl, sphere);
-    m_indexCount = sphere.indexCount();
-    QCOMPARE(m_geometry.positionBytes, qsizetype(vertexCount * 12));
-    QCOMPARE(m_geometry.normalBytes, qsizetype(vertexCount * 12));
-    QCOMPARE(m_geometry.indexBytes, qsizetype(indexCount * 4));
+    m_shape = readShape<Sphere>(*m_gl);
+    QVERIFY(m_shape.hangsFromTheRoot);
+    QCOMPARE(m_shape.color, QColor(127, 127, 127, 255));
+    QCOMPARE(m_shape.geometry.positionBytes, qsizetype(vertexCount * 12));
+    QCOMPARE(m_shape.geometry.normalBytes, qsizetype(vertexCount * 12));
+    QCOMPARE(m_shape.geometry.indexBytes, qsizetype(indexCount * 4));
 }
 
 void SphereTest::cleanupTestCase()
@@ -84,28 +80,25 @@ void SphereTest::verticesFollowTheNumericRule()
             expected << ringPoint(i, j);
     expected << QVector3D(0, 1, 0);
 
-    QCOMPARE(m_geometry.positions.size(), vertexCount);
-    for (int v = 0; v < vertexCount; ++v)
-        QVERIFY2(sameBits(m_geometry.positions.at(v), expected.at(v)),
-                 qPrintable(QStringLiteral("position %1: expected %2, saw %3")
-                                .arg(v).arg(describe(expected.at(v)), describe(m_geometry.positions.at(v)))));
+    QCOMPARE(m_shape.geometry.positions.size(), vertexCount);
+    VERIFY_NO_DIFFERENCE(firstDifference(m_shape.geometry.positions, expected, QStringLiteral("position")));
 
     // Ring 1 lies just above the south pole, vertex 0 of a ring on +x.
-    QVERIFY(qAbs(m_geometry.positions.at(1).y() + 0.9945219f) < 1e-6f);
-    QCOMPARE(m_geometry.positions.at(1).z(), 0.0f);
-    QVERIFY(m_geometry.positions.at(1).x() > 0.0f);
-    QVERIFY(qAbs(m_geometry.positions.at(870).y() - 0.9945219f) < 1e-6f);
+    QVERIFY(qAbs(m_shape.geometry.positions.at(1).y() + 0.9945219f) < 1e-6f);
+    QCOMPARE(m_shape.geometry.positions.at(1).z(), 0.0f);
+    QVERIFY(m_shape.geometry.positions.at(1).x() > 0.0f);
+    QVERIFY(qAbs(m_shape.geometry.positions.at(870).y() - 0.9945219f) < 1e-6f);
 }
 
 void SphereTest::normalsAreThePositionsOnTheUnitSphere()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.normals.size(), vertexCount);
+    QCOMPARE(m_shape.geometry.normals.size(), vertexCount);
     for (int v = 0; v < vertexCount; ++v) {
-        const QVector3D p = m_geometry.positions.at(v);
-        QVERIFY2(sameBits(m_geometry.normals.at(v), p),
+        const QVector3D p = m_shape.geometry.positions.at(v);
+        QVERIFY2(sameBits(m_shape.geometry.normals.at(v), p),
                  qPrintable(QStringLiteral("normal %1: expected the position %2, saw %3")
-                                .arg(v).arg(describe(p), describe(m_geometry.normals.at(v)))));
+                                .arg(v).arg(describe(p), describe(m_shape.geometry.normals.at(v)))));
         const double length = std::sqrt(double(p.x()) * p.x() + double(p.y()) * p.y() + double(p.z()) * p.z());
         QVERIFY2(std::abs(length - 1.0) < 2e-7,
                  qPrintable(QStringLiteral("position %1 has length %2").arg(v).arg(length, 0, 'g', 12)));
@@ -131,33 +124,28 @@ void SphereTest::indicesFormSouthCapBandsAndNorthCap()
         expected << northPole << 841 + j << 841 + (j + 1) % 30;
     QCOMPARE(expected.size(), indexCount);
 
-    QCOMPARE(m_geometry.indices.size(), indexCount);
-    QCOMPARE(m_indexCount, indexCount);
-    for (int i = 0; i < indexCount; ++i)
-        QVERIFY2(m_geometry.indices.at(i) == expected.at(i),
-                 qPrintable(QStringLiteral("index %1 (triangle %2): expected %3, saw %4")
-                                .arg(i).arg(i / 3).arg(expected.at(i)).arg(m_geometry.indices.at(i))));
-    for (unsigned int index : m_geometry.indices)
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
+    QCOMPARE(m_shape.indexCount, indexCount);
+    VERIFY_NO_DIFFERENCE(firstDifference(m_shape.geometry.indices, expected));
+    for (unsigned int index : m_shape.geometry.indices)
         QVERIFY(index <= northPole);
     // 30 triangles per cap, 60 per band.
-    QCOMPARE(m_geometry.indices.mid(0, 90).count(0u), 30);
-    QCOMPARE(m_geometry.indices.mid(90 + 28 * 180).count(northPole), 30);
+    QCOMPARE(m_shape.geometry.indices.mid(0, 90).count(0u), 30);
+    QCOMPARE(m_shape.geometry.indices.mid(90 + 28 * 180).count(northPole), 30);
 }
 
 void SphereTest::everyTriangleHasAreaAndRunsClockwiseSeenFromOutside()
 {
     GLFIXTURE_REQUIRE(*m_gl);
-    QCOMPARE(m_geometry.indices.size(), indexCount);
-    QCOMPARE(m_geometry.positions.size(), vertexCount);
+    QCOMPARE(m_shape.geometry.indices.size(), indexCount);
+    QCOMPARE(m_shape.geometry.positions.size(), vertexCount);
     for (int t = 0; t < indexCount / 3; ++t) {
-        const QVector3D a = m_geometry.positions.at(int(m_geometry.indices.at(3 * t)));
-        const QVector3D b = m_geometry.positions.at(int(m_geometry.indices.at(3 * t + 1)));
-        const QVector3D c = m_geometry.positions.at(int(m_geometry.indices.at(3 * t + 2)));
-        const QVector3D cross = QVector3D::crossProduct(b - a, c - a);
+        const Triangle corners = triangle(m_shape.geometry, t);
+        const QVector3D cross = corners.cross();
         QVERIFY2(cross.length() / 2.0f > 1e-4f,
                  qPrintable(QStringLiteral("triangle %1: area %2").arg(t).arg(double(cross.length() / 2.0f))));
         // Outward is away from the centre: the triangle's centroid.
-        const float turn = QVector3D::dotProduct(cross, a + b + c);
+        const float turn = QVector3D::dotProduct(cross, corners.a + corners.b + corners.c);
         QVERIFY2(turn < 0.0f, qPrintable(QStringLiteral("triangle %1: expected a clockwise turn (< 0), saw %2")
                                              .arg(t).arg(double(turn))));
     }

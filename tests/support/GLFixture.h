@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPoint>
 #include <QSize>
 #include <array>
 #include <memory>
@@ -49,6 +50,7 @@ public:
     // pixel (x, y), counted from the bottom-left corner as OpenGL counts
     // them. Unlike grab(), nothing is converted or un-premultiplied.
     std::array<int, 4> readPixel(int x, int y);
+    std::array<int, 4> readPixel(const QPoint &pixel) { return readPixel(pixel.x(), pixel.y()); }
     // The whole contents of a GPU buffer, read back from the GPU.
     QByteArray readBuffer(QOpenGLBuffer &buffer);
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "render/Mesh.h"
+#include "scene/AbstractObject.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
 
+#include <QColor>
 #include <QVector>
 #include <QVector3D>
 
@@ -48,19 +51,76 @@ inline MeshGeometry readGeometry(GLFixture &gl, Mesh &mesh)
     return geometry;
 }
 
-// Exact, bit for bit: the shapes' lists are reproducible to the bit.
-inline bool sameBits(float a, float b)
+// What a shape shows when it is built under a plain root: where it hangs,
+// its colour, its index count and the geometry it uploaded, read back.
+struct ShapeReadback
 {
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
+    bool hangsFromTheRoot = false; // its parent() is the root
+    int rootChildren = 0;          // the root's children, the shape among them
+    QColor color;
+    int indexCount = -1;
+    MeshGeometry geometry;
+};
+
+// Builds a Shape under a plain root in the fixture's context and reads it back.
+template<typename Shape>
+ShapeReadback readShape(GLFixture &gl)
+{
+    gl.makeCurrent();
+    AbstractObject root(nullptr);
+    Shape shape(&root);
+    ShapeReadback readback;
+    readback.hangsFromTheRoot = shape.parent() == &root;
+    readback.rootChildren = int(root.children().size());
+    readback.color = shape.color();
+    readback.indexCount = shape.indexCount();
+    readback.geometry = readGeometry(gl, shape);
+    return readback;
 }
 
-inline bool sameBits(const QVector3D &a, const QVector3D &b)
+// Triangle t of an indexed list: its corners in order.
+struct Triangle
 {
-    return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
+    QVector3D a;
+    QVector3D b;
+    QVector3D c;
+
+    // (b - a) x (c - a): along the side from which the corners turn
+    // counter-clockwise, twice the triangle's area long.
+    QVector3D cross() const { return QVector3D::crossProduct(b - a, c - a); }
+};
+
+inline Triangle triangle(const MeshGeometry &g, int t)
+{
+    return {g.positions.at(int(g.indices.at(3 * t))), g.positions.at(int(g.indices.at(3 * t + 1))),
+            g.positions.at(int(g.indices.at(3 * t + 2)))};
 }
 
-inline QString describe(const QVector3D &v)
+// The first vector of a list that differs from the expected one in any bit,
+// as "<what> <i>: expected (x, y, z), saw (x, y, z)", or the lists' lengths
+// when they differ; empty when the lists are the same to the bit.
+inline QString firstDifference(const QVector<QVector3D> &seen, const QVector<QVector3D> &expected,
+                               const QString &what)
 {
-    return QStringLiteral("(%1, %2, %3)")
-        .arg(double(v.x()), 0, 'g', 9).arg(double(v.y()), 0, 'g', 9).arg(double(v.z()), 0, 'g', 9);
+    if (seen.size() != expected.size())
+        return QStringLiteral("%1 %2s, expected %3").arg(seen.size()).arg(what).arg(expected.size());
+    for (int i = 0; i < seen.size(); ++i)
+        if (!sameBits(seen.at(i), expected.at(i)))
+            return QStringLiteral("%1 %2: expected %3, saw %4")
+                .arg(what).arg(i).arg(describe(expected.at(i)), describe(seen.at(i)));
+    return QString();
+}
+
+// The first index that differs from the expected one, as "index <i>
+// (triangle <i / 3>): expected e, saw s", or the lists' lengths when they
+// differ; empty when the lists are the same.
+inline QString firstDifference(const QVector<unsigned int> &seen, const QVector<unsigned int> &expected)
+{
+    if (seen.size() != expected.size())
+        return QStringLiteral("%1 indices, expected %2").arg(seen.size()).arg(expected.size());
+    for (int i = 0; i < seen.size(); ++i)
+        if (seen.at(i) != expected.at(i))
+            return QStringLiteral("index %1 (triangle %2): expected %3, saw %4")
+                .arg(i).arg(i / 3).arg(expected.at(i)).arg(seen.at(i));
+    return QString();
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "render/DiffuseShader.h"
+#include "support/GLFixture.h"
+
+#include <QVector>
+
+#include <memory>
+
+class AbstractObject;
+class Camera;
+class Light;
+
+// A GLFixture with the program's shading program loaded in its context: what
+// a test needs to draw with the real shaders the way the view draws.
+class ShaderFixture : public GLFixture
+{
+public:
+    explicit ShaderFixture(const QSize &size = QSize(64, 64));
+    // The program goes in the context it was made in.
+    ~ShaderFixture();
+
+    // Only when isValid().
+    DiffuseShader &shader() { return *m_shader; }
+
+    // The view's frame from the update pass on, into a fresh frame of the
+    // framebuffer (with the depth test, unless told otherwise): the world
+    // matrices, the lights, the frame uniforms and the draw, then waits for
+    // the GPU. Returns the lights collected.
+    QVector<Light *> render(AbstractObject &root, const Camera &camera, bool depthTest = true);
+
+private:
+    std::unique_ptr<DiffuseShader> m_shader;
+};
