@@ -4,35 +4,13 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-namespace {
-
-// The software renderer allocates and frees large blocks every frame. If the
-// C library handed the top of the heap back to the system after each frame,
-// every frame would pay for faulting the same pages in again.
-void keepHeapBetweenFrames()
-{
-#ifdef __GLIBC__
-    constexpr int trimThreshold = 256 * 1024 * 1024;
-    static const bool kept = mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
-    Q_UNUSED(kept);
-#endif
-}
-
-} // namespace
-
 GLSurface::GLSurface(Client &client)
     : m_client(client)
 {
-    keepHeapBetweenFrames();
     setSurfaceType(QSurface::OpenGLSurface);
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     setFormat(format);
 }

@@ -1,5 +1,6 @@
 #include "app/GLWidget.h"
 
+#include "render/DiffuseShader.h"
 #include "world/Scene.h"
 
 #include <QKeyEvent>
@@ -50,17 +51,10 @@ void GLWidget::resizeGL(int width, int height)
 
 void GLWidget::paintGL()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_clock.tick();
-    m_world->animate(m_keyboard, m_clock);
-    releaseTappedKeys();
-    m_world->updateWorldMatrix();
-    m_world->interact();
-    m_world->updateWorldMatrix();
-    m_lights.clear();
-    m_world->collectLights(m_lights);
-    m_shader->setFrameUniforms(*m_world->activeCamera(), m_lights);
-    m_world->draw(*m_shader);
+    m_frame.run(*m_world, m_keys.state(), m_clock);
+    m_keys.endFrame();
+    m_frame.draw(*m_world, *m_shader);
 }
 
 void GLWidget::timerEvent(QTimerEvent *event)
@@ -73,38 +67,18 @@ void GLWidget::timerEvent(QTimerEvent *event)
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
-    m_keyboard.setPressed(event->key());
-    m_pressedSinceFrame.setPressed(event->key());
-    m_releasedSinceFrame.setReleased(event->key());
+    m_keys.press(event->key());
 }
 
-// A key pressed and released between two frames stays pressed for the next
-// one, so that a quick tap, such as of a camera key, is never lost however
-// long the frames take.
 void GLWidget::keyReleaseEvent(QKeyEvent *event)
 {
-    if (m_pressedSinceFrame.isPressed(event->key()))
-        m_releasedSinceFrame.setPressed(event->key());
-    else
-        m_keyboard.setReleased(event->key());
-}
-
-void GLWidget::releaseTappedKeys()
-{
-    for (int key = 0; key < KeyboardState::keyCount; ++key) {
-        if (m_releasedSinceFrame.isPressed(key))
-            m_keyboard.setReleased(key);
-    }
-    m_pressedSinceFrame.releaseAll();
-    m_releasedSinceFrame.releaseAll();
+    m_keys.release(event->key());
 }
 
 // A key released while another window has the keyboard never reaches the
 // view, so losing the keyboard releases every key.
 void GLWidget::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboard.releaseAll();
-    m_pressedSinceFrame.releaseAll();
-    m_releasedSinceFrame.releaseAll();
+    m_keys.releaseAll();
     QWidget::focusOutEvent(event);
 }

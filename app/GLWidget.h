@@ -1,16 +1,15 @@
 #pragma once
 
-#include "app/FrameClock.h"
 #include "app/GLSurface.h"
-#include "app/KeyboardState.h"
-#include "render/DiffuseShader.h"
-#include "scene/Light.h"
+#include "scene/FrameClock.h"
+#include "scene/KeyTaps.h"
+#include "world/Frame.h"
 
 #include <QOpenGLFunctions>
-#include <QVector>
 #include <QWidget>
 #include <memory>
 
+class DiffuseShader;
 class Scene;
 
 // The OpenGL view. It owns the world, the shading program, the keyboard state
@@ -28,7 +27,7 @@ public:
     explicit GLWidget(QWidget *parent = nullptr);
     ~GLWidget() override;
 
-    const KeyboardState &keyboard() const { return m_keyboard; }
+    const KeyboardState &keyboard() const { return m_keys.state(); }
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
     Scene *scene() const { return m_world.get(); }
@@ -51,18 +50,11 @@ private:
     void resizeGL(int width, int height) override;
     void paintGL() override;
 
-    void releaseTappedKeys();
-
-    KeyboardState m_keyboard;
-    // Keys pressed since the last frame, and those of them already released
-    // again: a tap shorter than a frame still reaches one frame.
-    KeyboardState m_pressedSinceFrame;
-    KeyboardState m_releasedSinceFrame;
+    KeyTaps m_keys;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_world;
-    // Kept between frames so that collecting the lights allocates nothing.
-    QVector<Light *> m_lights;
+    Frame m_frame;
     int m_frameTimer = 0;
     // Owned through the container widget, a child of the view.
     GLSurface *m_surface;

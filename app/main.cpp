@@ -2,8 +2,28 @@
 
 #include <QApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The software renderer allocates and frees large blocks every frame. If the
+// C library handed the top of the heap back to the system after each frame,
+// every frame would pay for faulting the same pages in again.
+void keepHeapBetweenFrames()
+{
+#ifdef __GLIBC__
+    constexpr int trimThreshold = 256 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+#endif
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    keepHeapBetweenFrames();
     QApplication application(argc, argv);
     MainWindow window;
     window.show();

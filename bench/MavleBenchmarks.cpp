@@ -37,11 +37,10 @@
 
 #include "AllocationCounter.h"
 
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
 #include "render/DiffuseShader.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
+#include "support/YardDriver.h"
 #include "world/Scene.h"
 
 #include <QGuiApplication>
@@ -87,14 +86,16 @@ public:
         }
         m_scene = std::make_unique<Scene>();
         m_scene->resize(size.width(), size.height());
+        m_driver = std::make_unique<SceneDriver>(*m_scene);
         for (int key : {Qt::Key_W, Qt::Key_A, Qt::Key_Q})
-            m_keyboard.setPressed(key);
+            m_driver->press(key);
     }
 
     ~Yard()
     {
         // The GL buffers and the program go in the context they were made in.
         m_gl.makeCurrent();
+        m_driver.reset();
         m_scene.reset();
         m_shader.reset();
     }
@@ -106,26 +107,15 @@ public:
     Scene &scene() { return *m_scene; }
     DiffuseShader &shader() { return *m_shader; }
 
-    // The view's frame, step by step, in its order.
-    void passes()
-    {
-        m_clock.advance(frameMs);
-        m_scene->animate(m_keyboard, m_clock);
-        m_scene->updateWorldMatrix();
-        m_scene->interact();
-        m_scene->updateWorldMatrix();
-        m_lights.clear();
-        m_scene->collectLights(m_lights);
-    }
-    void frameUniforms() { m_shader->setFrameUniforms(*m_scene->activeCamera(), m_lights); }
+    // The program's frame, and the steps of its drawing on their own.
+    void passes() { m_driver->frame(frameMs); }
+    void frameUniforms() { m_shader->setFrameUniforms(*m_scene->activeCamera(), m_driver->yardFrame().lights()); }
     void draw() { m_scene->draw(*m_shader); }
 
     void frame()
     {
-        m_gl.clear();
         passes();
-        frameUniforms();
-        draw();
+        m_driver->yardFrame().draw(*m_scene, *m_shader);
         m_gl.functions().glFlush();
     }
 
@@ -145,9 +135,7 @@ private:
     QString m_error;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_scene;
-    KeyboardState m_keyboard;
-    FrameClock m_clock;
-    QVector<Light *> m_lights;
+    std::unique_ptr<SceneDriver> m_driver;
     bool m_warm = false;
 };
 

@@ -1,6 +1,6 @@
 #include "machines/Compactor.h"
 
-#include "app/FrameClock.h"
+#include "scene/FrameClock.h"
 
 Compactor::Compactor(AbstractObject *parent)
     : AbstractObject(parent)

@@ -1,7 +1,7 @@
 #include "machines/Crane.h"
 
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
+#include "scene/FrameClock.h"
+#include "scene/KeyboardState.h"
 
 #include <QColor>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
+#include "scene/FrameClock.h"
+#include "scene/KeyboardState.h"
 #include "render/DiffuseShader.h"
 #include "scene/AbstractObject.h"
 #include "scene/Light.h"

@@ -1,5 +1,5 @@
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
+#include "scene/FrameClock.h"
+#include "scene/KeyboardState.h"
 #include "machines/Compactor.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"

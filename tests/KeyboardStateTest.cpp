@@ -1,4 +1,4 @@
-#include "app/KeyboardState.h"
+#include "scene/KeyboardState.h"
 #include "support/PressedCodes.h"
 
 #include <QTest>

@@ -54,38 +54,14 @@ QString checkTree(const AbstractObject &root)
     return walk(root);
 }
 
-// Runs one frame of a yard as the view does, with the given keys and time.
-void runFrame(Scene &scene, KeyboardState &keyboard, FrameClock &clock, int milliseconds)
-{
-    clock.advance(milliseconds);
-    scene.animate(keyboard, clock);
-    scene.updateWorldMatrix();
-    scene.interact();
-    scene.updateWorldMatrix();
-}
-
-void holdKey(Scene &scene, KeyboardState &keyboard, FrameClock &clock, int key, int frames)
-{
-    keyboard.setPressed(key);
-    for (int i = 0; i < frames; ++i)
-        runFrame(scene, keyboard, clock, frameMs);
-    keyboard.setReleased(key);
-}
-
-// YardFixture's route (driveToTheCar, then carryToTheCompactor) on a scene
-// that the test does not own, such as the one inside the program's view.
+// YardFixture's route on a scene that the test does not own, such as the
+// one inside the program's view.
 void carryTheCarIntoTheCompactor(Scene &scene)
 {
-    KeyboardState keyboard;
-    FrameClock clock;
-    runFrame(scene, keyboard, clock, frameMs);
-    holdKey(scene, keyboard, clock, Qt::Key_W, 40);
-    holdKey(scene, keyboard, clock, Qt::Key_T, 52);
-    holdKey(scene, keyboard, clock, Qt::Key_E, 82);
-    holdKey(scene, keyboard, clock, Qt::Key_F, 28);
-    holdKey(scene, keyboard, clock, Qt::Key_R, 1);
-    holdKey(scene, keyboard, clock, Qt::Key_G, 10);
-    holdKey(scene, keyboard, clock, Qt::Key_E, 154);
+    SceneDriver driver(scene);
+    driver.frame(frameMs);
+    driver.driveToTheCar();
+    driver.carryToTheCompactor();
 }
 
 } // namespace

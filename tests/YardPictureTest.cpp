@@ -1,7 +1,6 @@
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
 #include "render/DiffuseShader.h"
 #include "support/GLFixture.h"
+#include "support/YardDriver.h"
 #include "world/Scene.h"
 
 #include <QtTest>
@@ -85,27 +84,19 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
         lights.back()->localMatrix().rotate(60.0f + 10 * i, 1, 0.2f * i, 0);
     }
 
-    KeyboardState keyboard;
-    FrameClock clock;
+    SceneDriver driver(scene);
     for (int key : keys)
-        keyboard.setPressed(key);
-    for (int frame = 0; frame < frames; ++frame) {
-        clock.advance(40);
-        scene.animate(keyboard, clock);
-        scene.updateWorldMatrix();
-        scene.interact();
-        scene.updateWorldMatrix();
-    }
-    QVector<Light *> collected;
-    scene.collectLights(collected);
+        driver.press(key);
+    for (int frame = 0; frame < frames; ++frame)
+        driver.frame(40);
+    const QVector<Light *> &collected = driver.yardFrame().lights();
     QCOMPARE(collected.size(), 4 + extraLights);
 
     std::vector<unsigned char> pictures[2];
     DiffuseShader *shaders[2] = {&program, &straightforward};
     for (int i = 0; i < 2; ++i) {
         gl.beginFrame();
-        shaders[i]->setFrameUniforms(*scene.activeCamera(), collected);
-        scene.draw(*shaders[i]);
+        driver.yardFrame().draw(scene, *shaders[i]);
         pictures[i] = readFramebuffer(gl);
     }
 

@@ -1,6 +1,6 @@
 #include "world/Scene.h"
 
-#include "app/KeyboardState.h"
+#include "scene/KeyboardState.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyboardState.h"
+#include "scene/KeyboardState.h"
 
 #include <QList>
 

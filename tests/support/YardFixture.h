@@ -1,18 +1,19 @@
 #pragma once
 
-#include "app/FrameClock.h"
-#include "app/KeyboardState.h"
 #include "support/GLFixture.h"
+#include "support/YardDriver.h"
 #include "world/Scene.h"
 
 #include <initializer_list>
 #include <memory>
 
-// The whole yard in a real GL context, driven frame by frame as the view
-// drives it, with time and keys under the test's control.
+// The whole yard in a real GL context, driven frame by frame through the
+// program's own frame, with time and keys under the test's control.
 class YardFixture
 {
 public:
+    static constexpr int routeFrameMs = YardDriver::routeFrameMs;
+
     YardFixture();
     ~YardFixture();
 
@@ -20,29 +21,23 @@ public:
     const QString &error() const { return m_gl.error(); }
 
     Scene &scene() { return *m_scene; }
-    KeyboardState &keyboard() { return m_keyboard; }
-    FrameClock &clock() { return m_clock; }
+    KeyboardState &keyboard() { return m_driver->keyboard(); }
+    FrameClock &clock() { return m_driver->clock(); }
+    SceneDriver &driver() { return *m_driver; }
 
-    // One frame of the given length without drawing: animate, update,
-    // interact, update, as the view runs them.
-    void frame(int milliseconds);
+    // One frame of the given length without drawing.
+    void frame(int milliseconds) { m_driver->frame(milliseconds); }
     // Holds the keys for the given number of frames, then releases them.
-    void hold(std::initializer_list<int> keys, int frames, int milliseconds);
+    void hold(std::initializer_list<int> keys, int frames, int milliseconds)
+    {
+        m_driver->hold(keys, frames, milliseconds);
+    }
 
-    // The route that brings the hook to the car's roof, from a fresh yard,
-    // and on to the compactor with the car on the hook. Worked out from the
-    // crane's geometry: the hook hangs 4.2 below the end of the jib, the boom
-    // (4 long) pivots 2 above the turntable, which stands 3 behind the
-    // crane's origin. Driving 2 ahead puts the turntable at (0, -1) in x and
-    // z, 7.07 from the car and 7.21 from the compactor. At 20 ms a frame
-    // every arm key turns its joint by exactly 1 degree and W drives 0.05.
-    static constexpr int routeFrameMs = 20;
-    void driveToTheCar();
-    void carryToTheCompactor();
+    void driveToTheCar() { m_driver->driveToTheCar(); }
+    void carryToTheCompactor() { m_driver->carryToTheCompactor(); }
 
 private:
     GLFixture m_gl;
-    KeyboardState m_keyboard;
-    FrameClock m_clock;
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<SceneDriver> m_driver;
 };

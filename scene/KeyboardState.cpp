@@ -1,4 +1,4 @@
-#include "app/KeyboardState.h"
+#include "scene/KeyboardState.h"
 
 void KeyboardState::setPressed(int key)
 {

@@ -1,0 +1,39 @@
+#include "support/YardDriver.h"
+
+#include <Qt>
+
+void YardDriver::hold(std::initializer_list<int> keys, int frames, int milliseconds)
+{
+    for (int key : keys)
+        press(key);
+    for (int i = 0; i < frames; ++i)
+        frame(milliseconds);
+    for (int key : keys)
+        release(key);
+}
+
+void YardDriver::driveToTheCar()
+{
+    hold({Qt::Key_W}, 40);
+    // Jib up by 52 and the turntable 82 to the right, towards the car; then
+    // the boom forward by 28 lowers the hook onto the roof: boom at 58, jib
+    // at 66 degrees from the vertical.
+    hold({Qt::Key_T}, 52);
+    hold({Qt::Key_E}, 82);
+    hold({Qt::Key_F}, 28);
+}
+
+void YardDriver::carryToTheCompactor()
+{
+    // Boom back by 1 and jib down by 10 (57 and 76 degrees) reach the
+    // compactor's middle, 1 above the ground; then slew 154 to the right.
+    hold({Qt::Key_R}, 1);
+    hold({Qt::Key_G}, 10);
+    hold({Qt::Key_E}, 154);
+}
+
+void SceneDriver::frame(int milliseconds)
+{
+    m_clock.advance(milliseconds);
+    m_frame.run(m_scene, m_keyboard, m_clock);
+}

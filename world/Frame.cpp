@@ -1,0 +1,24 @@
+#include "world/Frame.h"
+
+#include "render/DiffuseShader.h"
+#include "world/Scene.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+void Frame::run(Scene &scene, const KeyboardState &keyboard, const FrameClock &clock)
+{
+    scene.animate(keyboard, clock);
+    scene.updateWorldMatrix();
+    scene.interact();
+    scene.updateWorldMatrix();
+    m_lights.clear();
+    scene.collectLights(m_lights);
+}
+
+void Frame::draw(Scene &scene, DiffuseShader &shader) const
+{
+    QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shader.setFrameUniforms(*scene.activeCamera(), m_lights);
+    scene.draw(shader);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QVector>
+
+class DiffuseShader;
+class FrameClock;
+class KeyboardState;
+class Light;
+class Scene;
+
+// One frame of the yard, written once: the view, the tests and the
+// benchmarks all run their frames through it.
+//
+// run() is the scene graph's part of a frame, in the order the world relies
+// on:
+//   1. animate the tree with the keys and the clock's frame time (the world
+//      picks the camera, the crane moves, the compactor advances);
+//   2. updateWorldMatrix from the root down;
+//   3. interact: the world may hand the car to the hook or the compactor;
+//   4. updateWorldMatrix again, so that a change of parent shows in this
+//      very frame;
+//   5. collect the lights, in pre-order (the crane's headlight first).
+// draw() then shows the result with the lights just collected: clear, the
+// frame uniforms through the active camera, every mesh.
+//
+// The list of lights is kept from frame to frame, so that a steady frame
+// allocates nothing.
+class Frame
+{
+public:
+    void run(Scene &scene, const KeyboardState &keyboard, const FrameClock &clock);
+    // Needs the GL context current and the shading program loaded.
+    void draw(Scene &scene, DiffuseShader &shader) const;
+
+    // The lights of the last run, in pre-order.
+    const QVector<Light *> &lights() const { return m_lights; }
+
+private:
+    QVector<Light *> m_lights;
+};
