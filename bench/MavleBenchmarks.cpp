@@ -27,6 +27,10 @@
 // MAVLE_BENCH_TRACE_ALLOCATIONS=1, BM_SteadyFrame prints the size and a
 // backtrace of every allocation of one frame after its warm-up.
 //
+// MAVLE_BENCH_FRAGMENT_SHADER=file draws with another fragment shader of the
+// same interface (for example bench/shaders/Unlit.fs, the surface colour with
+// no lighting: what the lighting costs is the difference).
+//
 // MAVLE_BENCH_TRIM_THRESHOLD=bytes sets glibc's M_TRIM_THRESHOLD first: the
 // driver allocates and frees about a megabyte of binning memory every frame,
 // which with the default threshold may go back to the system and be faulted
@@ -51,6 +55,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -79,7 +84,11 @@ public:
             return;
         m_gl.bind();
         m_shader = std::make_unique<DiffuseShader>();
-        m_shader->load();
+        const QString fragmentShader = qEnvironmentVariable("MAVLE_BENCH_FRAGMENT_SHADER");
+        if (fragmentShader.isEmpty())
+            m_shader->load();
+        else
+            m_shader->load(fragmentShader);
         if (!m_shader->program().isLinked()) {
             m_error = QStringLiteral("the shading program did not link");
             return;
@@ -171,6 +180,25 @@ void reportAllocations(benchmark::State &state, const allocations::Counts &count
     state.counters["driver_allocs_per_frame"] = Counter(double(counted.driver), Counter::kAvgIterations);
 }
 
+// The CPU time of the whole process: every thread, the driver's rasterizer
+// threads included.
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// process_cpu_ms: the process's CPU per iteration since `before`, in
+// milliseconds. Unlike the wall time, it hardly moves when other programs
+// share the cores.
+void reportProcessCpu(benchmark::State &state, double before)
+{
+    const double spent = processCpuSeconds() - before;
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = spent * 1000.0 / double(state.iterations());
+}
+
 // Runs the benchmark's timed loop, one step an iteration, and returns the
 // allocations that the benchmark's thread made in it.
 template<typename Step>
@@ -229,11 +257,13 @@ void BM_DrawFinish(benchmark::State &state)
         return;
     QOpenGLFunctions &gl = yard->gl().functions();
     yard->frameUniforms();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         yard->gl().clear();
         yard->draw();
         gl.glFinish();
     }
+    reportProcessCpu(state, cpuBefore);
 }
 
 void BM_SteadyFrame(benchmark::State &state)
@@ -258,8 +288,10 @@ void BM_SteadyFrame(benchmark::State &state)
                      static_cast<unsigned long long>(one.news), static_cast<unsigned long long>(one.mallocs),
                      static_cast<unsigned long long>(one.driver));
     }
+    const double cpuBefore = processCpuSeconds();
     const allocations::Counts counted = countedLoop(state, [yard] { yard->frame(); });
     yard->gl().functions().glFinish();
+    reportProcessCpu(state, cpuBefore);
     reportAllocations(state, counted);
     checkCarOnGround(state, *yard);
 }
@@ -346,13 +378,20 @@ void bothSizes(benchmark::internal::Benchmark *b)
     b->Args({378, 278})->Args({1258, 759});
 }
 
+// Also maximized on 1920x1080 and 2560x1440 screens.
+void allSizes(benchmark::internal::Benchmark *b)
+{
+    bothSizes(b);
+    b->Args({1898, 1039})->Args({2538, 1399});
+}
+
 } // namespace
 
 BENCHMARK(BM_ScenePasses)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_DrawFinish)->Apply(bothSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawFinish)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

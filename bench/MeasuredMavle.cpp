@@ -11,6 +11,7 @@
 //   perf: first_swap_epoch=S.N                                       (first frame swapped)
 //   perf: resized_swap_epoch=S.N size=WxH                            (first swap at a new size)
 //   perf: frames=N swaps=N fps=F paint_ms_mean=NA paint_cpu_ms_mean=NA first_paint_dur_ms=NA finish=0 size=WxH
+//   perf: intervals=N interval_ms_p50=F interval_ms_p95=F interval_ms_p99=F   (at exit)
 //
 // Epochs are CLOCK_REALTIME, comparable with `date +%s.%N`. Sizes are in
 // device pixels. The view paints inside its own handlers, so the observer
@@ -21,20 +22,39 @@
 // window that draws straight away); those are the events that make the view
 // draw a frame at a new size.
 //
-// Environment: BASELINE_SECONDS (default 10): the program quits that long
-// after its event loop starts, by a precise timer.
+// The intervals are the times between consecutive swaps, from one second
+// after the first swap on (start-up and the window manager's resize left
+// out), with their percentiles by the nearest rank.
+//
+// The program draws only when its picture changes, so a still yard gives no
+// frames at all. To measure drawn frames, the observer can hold a key for the
+// whole run, as a person holding it would: it hands the view a key press
+// (the event the window system delivers) when the view first shows and again
+// whenever the view gets the keyboard back, since losing it releases every
+// key.
+//
+// Environment:
+//   BASELINE_SECONDS (default 10): the program quits that long after its
+//     event loop starts, by a precise timer.
+//   MAVLE_MEASURED_HOLD_KEY: a key to hold, by its name (Q slews the crane's
+//     arm, for example); none by default.
 
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -51,6 +71,16 @@ public:
     explicit FrameLog(QObject *parent)
         : QObject(parent)
     {
+        const QString held = qEnvironmentVariable("MAVLE_MEASURED_HOLD_KEY");
+        if (!held.isEmpty()) {
+            const QKeySequence sequence(held);
+            if (sequence.count() == 1)
+                m_heldKey = sequence[0].key();
+            else
+                std::fprintf(stderr, "perf: cannot hold the key '%s'\n", qPrintable(held));
+        }
+        // A minute at 62.5 frames a second without allocating while measuring.
+        m_intervals.reserve(4096);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -64,6 +94,10 @@ public:
             return false;
         }
         switch (event->type()) {
+        case QEvent::FocusIn:
+            if (watched == m_view)
+                holdKey();
+            break;
         case QEvent::Paint:
             if (watched == m_view)
                 paintStarts(m_view->size() * m_view->devicePixelRatioF());
@@ -102,9 +136,29 @@ public:
                      "perf: frames=%ld swaps=%ld fps=%.2f paint_ms_mean=NA paint_cpu_ms_mean=NA "
                      "first_paint_dur_ms=NA finish=0 size=%dx%d\n",
                      m_swaps, m_swaps, fps, size.width(), size.height());
+        std::vector<double> intervals = m_intervals;
+        std::sort(intervals.begin(), intervals.end());
+        std::fprintf(stderr, "perf: intervals=%zu interval_ms_p50=%s interval_ms_p95=%s interval_ms_p99=%s\n",
+                     intervals.size(), percentile(intervals, 50).constData(), percentile(intervals, 95).constData(),
+                     percentile(intervals, 99).constData());
     }
 
 private:
+    // The nearest-rank percentile of sorted intervals, in milliseconds.
+    static QByteArray percentile(const std::vector<double> &sorted, int percent)
+    {
+        if (sorted.empty())
+            return "NA";
+        const auto rank = std::size_t(std::ceil(double(percent) / 100.0 * double(sorted.size())));
+        return QByteArray::number(sorted[std::max<std::size_t>(rank, 1) - 1] * 1000.0, 'f', 2);
+    }
+
+    void holdKey()
+    {
+        if (m_heldKey != Qt::Key_unknown && m_view)
+            QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, m_heldKey, Qt::NoModifier));
+    }
+
     // An OpenGL window inside the main window: the view's own surface, if it
     // presents through one.
     static bool isViewWindow(const QWindow *window)
@@ -116,6 +170,7 @@ private:
     {
         m_view = view;
         connect(view, &GLWidget::frameSwapped, this, [this] { swapped(); });
+        holdKey();
     }
 
     QSize surfaceSize() const
@@ -145,6 +200,8 @@ private:
     {
         const double now = clockSeconds(CLOCK_MONOTONIC);
         const QSize size = surfaceSize();
+        if (m_swaps > 0 && now - m_firstSwap >= 1.0)
+            m_intervals.push_back(now - m_lastSwap);
         if (m_swaps++ == 0) {
             m_firstSwap = now;
             std::fprintf(stderr, "perf: first_swap_epoch=%.6f\n", clockSeconds(CLOCK_REALTIME));
@@ -164,6 +221,8 @@ private:
     long m_swaps = 0;
     double m_firstSwap = 0.0;
     double m_lastSwap = 0.0;
+    std::vector<double> m_intervals;
+    Qt::Key m_heldKey = Qt::Key_unknown;
 };
 
 // Runs inside the application's constructor, before main() builds the window.
