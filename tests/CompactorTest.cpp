@@ -53,9 +53,9 @@ struct Snapshot
     explicit Snapshot(const Compactor &c)
         : phase(c.phase())
         , progress(c.progress())
-        , matrices{c.plateMount1().localMatrix(), c.plateMount2().localMatrix(),
-                   c.piston1().localMatrix(), c.piston2().localMatrix(),
-                   c.pistonMount1().localMatrix(), c.pistonMount2().localMatrix()}
+        , matrices{c.ram1().plateMount.localMatrix(), c.ram2().plateMount.localMatrix(),
+                   c.ram1().piston.localMatrix(), c.ram2().piston.localMatrix(),
+                   c.ram1().pistonMount.localMatrix(), c.ram2().pistonMount.localMatrix()}
     {
     }
     Compactor::CrushPhase phase;
@@ -160,10 +160,11 @@ void CompactorTest::partsFillTheirBoxes()
     // The rods take their shape in the first frame.
     press.frame(16);
 
+    const Compactor &c = press.compactor;
     const QHash<QString, const AbstractObject *> parts = {
-        {"housingBox1", &press.compactor.housingBox1()}, {"housingBox2", &press.compactor.housingBox2()},
-        {"plate1", &press.compactor.plate1()},           {"plate2", &press.compactor.plate2()},
-        {"piston1", &press.compactor.piston1()},         {"piston2", &press.compactor.piston2()},
+        {"housingBox1", &c.ram1().housingBox}, {"housingBox2", &c.ram2().housingBox},
+        {"plate1", &c.ram1().plate},           {"plate2", &c.ram2().plate},
+        {"piston1", &c.ram1().piston},         {"piston2", &c.ram2().piston},
     };
     const Box box = worldBox(*parts.value(part));
     COMPARE_VECTOR(box.low, low);
@@ -182,21 +183,21 @@ void CompactorTest::childrenComeInBuildOrder()
             result.append(const_cast<AbstractObject *>(node));
         return result;
     };
-    QCOMPARE(c.children(), list({&c.housing1(), &c.housing2()}));
-    QCOMPARE(c.housing1().children(), list({&c.pistonMount1(), &c.housingBox1()}));
-    QCOMPARE(c.pistonMount1().children(), list({&c.plateMount1(), &c.piston1()}));
-    QCOMPARE(c.plateMount1().children(), list({&c.plate1()}));
-    QCOMPARE(c.housing2().children(), list({&c.pistonMount2(), &c.housingBox2()}));
-    QCOMPARE(c.pistonMount2().children(), list({&c.plateMount2(), &c.piston2()}));
-    QCOMPARE(c.plateMount2().children(), list({&c.plate2()}));
+    QCOMPARE(c.children(), list({&c.ram1().housing, &c.ram2().housing}));
+    QCOMPARE(c.ram1().housing.children(), list({&c.ram1().pistonMount, &c.ram1().housingBox}));
+    QCOMPARE(c.ram1().pistonMount.children(), list({&c.ram1().plateMount, &c.ram1().piston}));
+    QCOMPARE(c.ram1().plateMount.children(), list({&c.ram1().plate}));
+    QCOMPARE(c.ram2().housing.children(), list({&c.ram2().pistonMount, &c.ram2().housingBox}));
+    QCOMPARE(c.ram2().pistonMount.children(), list({&c.ram2().plateMount, &c.ram2().piston}));
+    QCOMPARE(c.ram2().plateMount.children(), list({&c.ram2().plate}));
 }
 
 void CompactorTest::idleFramesMoveNothing()
 {
     Press press;
     press.object.localMatrix().translate(1, 0, 0);
-    const QMatrix4x4 plate1 = press.compactor.plateMount1().localMatrix();
-    const QMatrix4x4 plate2 = press.compactor.plateMount2().localMatrix();
+    const QMatrix4x4 plate1 = press.compactor.ram1().plateMount.localMatrix();
+    const QMatrix4x4 plate2 = press.compactor.ram2().plateMount.localMatrix();
 
     QMatrix4x4 restingRod;
     restingRod.scale(0.1f, 1, 0.1f);
@@ -205,10 +206,10 @@ void CompactorTest::idleFramesMoveNothing()
         press.frame(100);
         QCOMPARE(press.compactor.phase(), Compactor::Idle);
         QCOMPARE(press.compactor.progress(), 1.0f);
-        QCOMPARE(press.compactor.plateMount1().localMatrix(), plate1);
-        QCOMPARE(press.compactor.plateMount2().localMatrix(), plate2);
-        COMPARE_MATRIX_WITHIN(press.compactor.piston1().localMatrix(), restingRod, matrixTolerance);
-        COMPARE_MATRIX_WITHIN(press.compactor.piston2().localMatrix(), restingRod, matrixTolerance);
+        QCOMPARE(press.compactor.ram1().plateMount.localMatrix(), plate1);
+        QCOMPARE(press.compactor.ram2().plateMount.localMatrix(), plate2);
+        COMPARE_MATRIX_WITHIN(press.compactor.ram1().piston.localMatrix(), restingRod, matrixTolerance);
+        COMPARE_MATRIX_WITHIN(press.compactor.ram2().piston.localMatrix(), restingRod, matrixTolerance);
     }
     QCOMPARE(press.compactor.crushed(), nullptr);
     COMPARE_VECTOR(origin(press.object), QVector3D(1, 0, 0));
@@ -231,13 +232,13 @@ void CompactorTest::firstCrushingFrame()
     squeezed.scale(1, 1, float(1.0 - 1.075 / 3.5));
     COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezed, matrixTolerance);
     COMPARE_FLOAT(press.object.localMatrix()(2, 2), 0.6928571, numberTolerance);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount1()), 2.075, numberTolerance);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount2()), 2.075, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.ram1().plateMount), 2.075, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.ram2().plateMount), 2.075, numberTolerance);
     // 0.075 towards the centre from both sides.
-    COMPARE_VECTOR(origin(press.compactor.plateMount1()), QVector3D(0, 1, -2.425f));
-    COMPARE_VECTOR(origin(press.compactor.plateMount2()), QVector3D(0, 1, 2.425f));
-    COMPARE_FLOAT(press.compactor.piston1().localMatrix()(1, 1), 1.0375, numberTolerance);
-    COMPARE_FLOAT(press.compactor.piston2().localMatrix()(1, 1), 1.0375, numberTolerance);
+    COMPARE_VECTOR(origin(press.compactor.ram1().plateMount), QVector3D(0, 1, -2.425f));
+    COMPARE_VECTOR(origin(press.compactor.ram2().plateMount), QVector3D(0, 1, 2.425f));
+    COMPARE_FLOAT(press.compactor.ram1().piston.localMatrix()(1, 1), 1.0375, numberTolerance);
+    COMPARE_FLOAT(press.compactor.ram2().piston.localMatrix()(1, 1), 1.0375, numberTolerance);
     QCOMPARE(press.compactor.phase(), Compactor::Crushing);
 }
 
@@ -277,8 +278,8 @@ void CompactorTest::cycleRunsInAndBackOnce()
                  qPrintable(QStringLiteral("phase went from %1 to %2 in frame %3").arg(before).arg(c.phase()).arg(frame)));
 
         // The plates always follow progress, and the rods always reach them.
-        for (const auto &ram : {std::make_pair(&c.plateMount1(), &c.piston1()),
-                                std::make_pair(&c.plateMount2(), &c.piston2())}) {
+        for (const auto &ram : {std::make_pair(&c.ram1().plateMount, &c.ram1().piston),
+                                std::make_pair(&c.ram2().plateMount, &c.ram2().piston)}) {
             COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()), numberTolerance);
             COMPARE_VECTOR(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
         }
@@ -301,7 +302,7 @@ void CompactorTest::cycleRunsInAndBackOnce()
              qPrintable(QString::number(c.progress(), 'g', 9)));
     // So the plates rest up to one step outside where they started (when
     // the last step lands on 1 exactly, only rounding takes them past it)...
-    for (const AbstractObject *plateMount : {&c.plateMount1(), &c.plateMount2()}) {
+    for (const AbstractObject *plateMount : {&c.ram1().plateMount, &c.ram2().plateMount}) {
         const float offset = plateOffset(*plateMount);
         QVERIFY2(offset <= 2.0f + 1e-5f && offset >= 2.0f - step - 1e-4f,
                  qPrintable(QStringLiteral("plate mount %1 from its piston mount").arg(offset, 0, 'g', 9)));
@@ -312,13 +313,13 @@ void CompactorTest::cycleRunsInAndBackOnce()
     QCOMPARE(c.crushed(), &press.object);
 
     // Idle for good: nothing moves any more.
-    const QMatrix4x4 plate = c.plateMount1().localMatrix();
+    const QMatrix4x4 plate = c.ram1().plateMount.localMatrix();
     const float rest = c.progress();
     for (int frame = 0; frame < 50; ++frame)
         press.frame(frameMs);
     QCOMPARE(c.phase(), Compactor::Idle);
     QCOMPARE(c.progress(), rest);
-    QCOMPARE(c.plateMount1().localMatrix(), plate);
+    QCOMPARE(c.ram1().plateMount.localMatrix(), plate);
     COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
 }
 
@@ -343,7 +344,7 @@ void CompactorTest::crushWhileReturningStrokesInAgain()
     COMPARE_FLOAT(c.progress(), double(progress) + 0.075, numberTolerance);
     COMPARE_MATRIX_WITHIN(press.other.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
     QCOMPARE(press.object.localMatrix(), firstSqueeze);
-    COMPARE_FLOAT(plateOffset(c.plateMount1()), 1.0 + double(c.progress()), numberTolerance);
+    COMPARE_FLOAT(plateOffset(c.ram1().plateMount), 1.0 + double(c.progress()), numberTolerance);
 }
 
 void CompactorTest::crushWhileCrushingOnlyReplacesTheObject()
