@@ -48,22 +48,41 @@ void Compactor::animate(const KeyboardState &keyboard, const FrameClock &clock)
     float step = strokeSpeed * clock.frameTime();
     switch (m_phase) {
     case Crushing: {
-        m_progress += step;
+        float progress = m_progress + step;
+        float deepest = progress;
+        // A frame that crosses the end of the stroke turns there and spends
+        // the rest of its time on the way back, as the plates would have in
+        // that time; one long enough for the whole way back ends the cycle.
+        // So no frame, however long, takes the stroke past either end.
+        if (progress > strokeEnd) {
+            deepest = strokeEnd;
+            progress = strokeEnd - (progress - strokeEnd);
+            m_phase = Returning;
+            if (progress < strokeStart) {
+                progress = strokeStart;
+                m_phase = Idle;
+            }
+            step = progress - m_progress;
+        }
+        m_progress = progress;
         // Rebuilt from the identity every frame, so any earlier placement of
-        // the object is discarded; it is squeezed about its own origin.
+        // the object is discarded; it is squeezed about its own origin, as
+        // far as the deepest point of the frame.
         QMatrix4x4 &squeezed = m_crushed->localMatrix();
         squeezed.setToIdentity();
-        squeezed.scale(1.0f, 1.0f, float(1.0 - double(m_progress) / squeezeDivisor));
-        // The stroke is not clamped: it turns on the first frame past its end.
-        if (m_progress > strokeEnd)
-            m_phase = Returning;
+        squeezed.scale(1.0f, 1.0f, float(1.0 - double(deepest) / squeezeDivisor));
         break;
     }
     case Returning:
         step = -step;
-        m_progress += step;
-        if (m_progress < strokeStart)
+        // The return ends at rest, however far past it the frame reaches.
+        if (m_progress + step < strokeStart) {
+            step = strokeStart - m_progress;
+            m_progress = strokeStart;
             m_phase = Idle;
+        } else {
+            m_progress += step;
+        }
         break;
     case Idle:
     default:

@@ -42,6 +42,9 @@ public:
     static constexpr float strokeStart = 1.0f;
     static constexpr float strokeEnd = 3.0f;
     static constexpr double squeezeDivisor = 3.5;
+    // The object's scale along z at the end of the stroke, about 0.14: no
+    // frame, however long, squeezes it further.
+    static constexpr double endOfStrokeScale = 1.0 - double(strokeEnd) / squeezeDivisor;
 
     explicit Compactor(AbstractObject *parent);
     ~Compactor() override;
