@@ -89,7 +89,7 @@ public:
             m_shader->load();
         else
             m_shader->load(fragmentShader);
-        if (!m_shader->program().isLinked()) {
+        if (!m_shader->isLinked()) {
             m_error = QStringLiteral("the shading program did not link");
             return;
         }
@@ -367,7 +367,7 @@ void BM_ShaderLoad(benchmark::State &state)
     for (auto _ : state) {
         DiffuseShader shader;
         shader.load();
-        benchmark::DoNotOptimize(shader.program().programId());
+        benchmark::DoNotOptimize(shader.programId());
     }
 }
 
