@@ -68,22 +68,62 @@ struct DiffuseShader::Variant
     std::array<LightLocations, maxLights> lights;
 };
 
-// The fragment shader gets one term per light, defined right after its
-// version line.
+namespace {
+
+// The definitions that make a variant of the two shaders: for each light, by
+// its kind, the varyings that carry it from the vertex to the fragment shader
+// (LIGHT_VARYINGS), the vertex shader's call that fills them (LIGHT_OUTPUTS)
+// and the fragment shader's term (LIGHTS). Each goes on one line.
+QByteArray lightDefinitions(const std::array<char, DiffuseShader::maxLights> &kinds, int count)
+{
+    QByteArray varyings = "#define LIGHT_VARYINGS";
+    QByteArray outputs = "#define LIGHT_OUTPUTS";
+    QByteArray terms = "#define LIGHTS";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray color = "vColor" + n;
+        const QByteArray toLight = "vToLight" + n;
+        varyings += " varying vec4 " + color + ";";
+        switch (kinds[i]) {
+        case Directional: {
+            const QByteArray facing = "vFacing" + n;
+            varyings += " varying float " + facing + ";";
+            outputs += " directionalOutputs(" + n + ", " + facing + ", " + color + ");";
+            terms += " diffuse += " + color + " * max(" + facing + " * inverseLength, 0.0);";
+            break;
+        }
+        case Point:
+            varyings += " varying vec3 " + toLight + ";";
+            outputs += " pointOutputs(" + n + ", world, " + toLight + ", " + color + ");";
+            terms += " diffuse += " + color + " * pointFactor(N, " + toLight + ");";
+            break;
+        default: {
+            const QByteArray along = "vAlong" + n;
+            varyings += " varying vec3 " + toLight + "; varying float " + along + ";";
+            outputs += " spotOutputs(" + n + ", world, " + toLight + ", " + along + ", " + color + ");";
+            terms += " diffuse += " + color + " * spotFactor(" + n + ", N, " + toLight + ", " + along + ");";
+            break;
+        }
+        }
+    }
+    return varyings + "\n" + outputs + "\n" + terms + "\n";
+}
+
+// The definitions go right after the version line.
+QByteArray withDefinitions(QByteArray source, const QByteArray &definitions)
+{
+    source.insert(source.indexOf('\n') + 1, definitions);
+    return source;
+}
+
+} // namespace
+
 DiffuseShader::Variant::Variant(const Kinds &kinds, const QByteArray &vertexSource, const QByteArray &fragmentSource)
     : kinds(kinds)
 {
-    static const char *const terms[] = {"directionalLight", "pointLight", "spotLight"};
-    QByteArray definition = "#define LIGHTS";
-    for (int i = 0; i < kinds.count; ++i)
-        definition += QByteArray(" diffuse += ") + terms[int(kinds.kinds[i])] + "(" + QByteArray::number(i) + ", N);";
-    definition += "\n";
-    QByteArray source = fragmentSource;
-    const qsizetype afterVersion = source.indexOf('\n') + 1;
-    source.insert(afterVersion, definition);
-
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource);
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment, source);
+    const QByteArray definitions = lightDefinitions(kinds.kinds, kinds.count);
+    program.addShaderFromSourceCode(QOpenGLShader::Vertex, withDefinitions(vertexSource, definitions));
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment, withDefinitions(fragmentSource, definitions));
     program.link();
 
     vertex = program.attributeLocation("vertex");

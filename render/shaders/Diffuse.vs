@@ -1,18 +1,84 @@
 #version 120
 
+// Places the vertex and hands the fragment shader what it needs, in world
+// space: the position and the normal, and for the program's own fragment
+// shader what is linear across a triangle for each light, so that it is
+// worked out once per vertex and interpolated exactly rather than once per
+// pixel:
+//   - the vector to a point or spot light (the light's position minus the
+//     fragment's, linear in the fragment's position);
+//   - how far along a spot light's axis the fragment lies, -dot(D, direction);
+//   - the normal's component against a directional light, -dot(n, direction)
+//     (linear in the interpolated normal; the fragment shader divides by the
+//     normal's length);
+//   - the light's colour times the surface colour and its intensity over pi,
+//     the same for the whole draw.
+// A software renderer pays for every uniform it reads in a fragment, lane by
+// lane, and far less for a varying.
+//
+// The program compiles this shader once for each sequence of light kinds it
+// meets, with LIGHT_VARYINGS declaring the varyings of each light and
+// LIGHT_OUTPUTS filling them, for example
+//     spotOutputs(0, world, vToLight0, vAlong0, vColor0); ...
+// A fragment shader that does not read them leaves them out.
+
+struct Light
+{
+    int type;
+    vec3 position;
+    vec4 color;
+    float intensity;
+    float aperture;
+    vec3 direction;
+};
+
+const float INV_PI = 1.0 / 3.14159265358979323846264;
+
 attribute vec3 vertex;
 attribute vec3 normal;
 
 uniform mat4 modelMatrix;
 uniform mat3 normalMatrix;
 uniform mat4 viewProjectionMatrix;
+uniform int nbLights;
+uniform Light lights[8];
+uniform vec4 surfaceColor;
 
 varying vec3 vVertex;
 varying vec3 vNormal;
+LIGHT_VARYINGS
+
+// A light's term counts only while the light is among the first nbLights
+// and of its kind.
+float counts(int i, int type)
+{
+    return i < nbLights && lights[i].type == type ? 1.0 : 0.0;
+}
+
+void directionalOutputs(int i, out float facing, out vec4 color)
+{
+    facing = -dot(vNormal, lights[i].direction);
+    color = lights[i].color * surfaceColor * counts(i, 0);
+}
+
+void pointOutputs(int i, vec3 world, out vec3 toLight, out vec4 color)
+{
+    toLight = lights[i].position - world;
+    color = lights[i].color * surfaceColor * (lights[i].intensity * INV_PI * counts(i, 1));
+}
+
+void spotOutputs(int i, vec3 world, out vec3 toLight, out float along, out vec4 color)
+{
+    toLight = lights[i].position - world;
+    along = -dot(toLight, lights[i].direction);
+    color = lights[i].color * surfaceColor * (lights[i].intensity * INV_PI * counts(i, 2));
+}
 
 void main()
 {
-    vVertex = (modelMatrix * vec4(vertex, 1.0)).xyz;
+    vec3 world = (modelMatrix * vec4(vertex, 1.0)).xyz;
+    vVertex = world;
     vNormal = normalize(normalMatrix * normal);
-    gl_Position = viewProjectionMatrix * vec4(vVertex, 1.0);
+    gl_Position = viewProjectionMatrix * vec4(world, 1.0);
+    LIGHT_OUTPUTS
 }
