@@ -83,7 +83,7 @@ QByteArray lightDefinitions(const std::array<char, DiffuseShader::maxLights> &ki
         const QByteArray n = QByteArray::number(i);
         const QByteArray color = "vColor" + n;
         const QByteArray toLight = "vToLight" + n;
-        varyings += " varying vec4 " + color + ";";
+        varyings += " CONSTANT varying vec4 " + color + ";";
         switch (kinds[i]) {
         case Directional: {
             const QByteArray facing = "vFacing" + n;
@@ -99,9 +99,10 @@ QByteArray lightDefinitions(const std::array<char, DiffuseShader::maxLights> &ki
             break;
         default: {
             const QByteArray along = "vAlong" + n;
-            varyings += " varying vec3 " + toLight + "; varying float " + along + ";";
-            outputs += " spotOutputs(" + n + ", world, " + toLight + ", " + along + ", " + color + ");";
-            terms += " diffuse += " + color + " * spotFactor(" + n + ", N, " + toLight + ", " + along + ");";
+            const QByteArray edge = "vEdge" + n;
+            varyings += " varying vec3 " + toLight + "; varying float " + along + "; CONSTANT varying float " + edge + ";";
+            outputs += " spotOutputs(" + n + ", world, " + toLight + ", " + along + ", " + edge + ", " + color + ");";
+            terms += " diffuse += " + color + " * spotFactor(N, " + toLight + ", " + along + ", " + edge + ");";
             break;
         }
         }

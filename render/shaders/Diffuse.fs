@@ -1,5 +1,14 @@
 #version 120
 
+// A colour that is the same for the whole draw needs no interpolation where
+// the driver offers flat varyings.
+#ifdef GL_EXT_gpu_shader4
+#extension GL_EXT_gpu_shader4 : enable
+#define CONSTANT flat
+#else
+#define CONSTANT
+#endif
+
 // Diffuse (Lambert) lighting from up to eight lights of three kinds:
 // directional (0), point (1) and spot (2), a point light limited to a cone
 // of full angle aperture (radians) around its direction. A point or spot
@@ -10,22 +19,10 @@
 // meets. The vertex shader hands over, per light, what is linear across a
 // triangle (see Diffuse.vs); LIGHT_VARYINGS declares those varyings and
 // LIGHTS adds one term per light, for example
-//     diffuse += vColor0 * spotFactor(0, N, vToLight0, vAlong0); ...
+//     diffuse += vColor0 * spotFactor(N, vToLight0, vAlong0, vEdge0); ...
 // A software renderer runs every branch of every fragment and reads every
-// uniform lane by lane, so the terms are branch-free, read no uniform but a
-// spot light's aperture, and each light costs one square root.
-
-struct Light
-{
-    int type;
-    vec3 position;
-    vec4 color;
-    float intensity;
-    float aperture;
-    vec3 direction;
-};
-
-uniform Light lights[8];
+// uniform lane by lane, so the terms are branch-free, read no uniform at all,
+// and each light costs one square root.
 
 varying vec3 vNormal;
 LIGHT_VARYINGS
@@ -38,10 +35,10 @@ float pointFactor(vec3 N, vec3 toLight)
 }
 
 // The same inside the cone, 0 outside it.
-float spotFactor(int i, vec3 N, vec3 toLight, float along)
+float spotFactor(vec3 N, vec3 toLight, float along, float edge)
 {
     float inverseDistance = inversesqrt(dot(toLight, toLight));
-    float inCone = step(cos(lights[i].aperture * 0.5), along * inverseDistance);
+    float inCone = step(edge, along * inverseDistance);
     return max(dot(N, toLight) * inverseDistance, 0.0) * (inverseDistance * inverseDistance) * inCone;
 }
 

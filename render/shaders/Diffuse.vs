@@ -1,5 +1,14 @@
 #version 120
 
+// A colour that is the same for the whole draw needs no interpolation where
+// the driver offers flat varyings.
+#ifdef GL_EXT_gpu_shader4
+#extension GL_EXT_gpu_shader4 : enable
+#define CONSTANT flat
+#else
+#define CONSTANT
+#endif
+
 // Places the vertex and hands the fragment shader what it needs, in world
 // space: the position and the normal, and for the program's own fragment
 // shader what is linear across a triangle for each light, so that it is
@@ -7,19 +16,22 @@
 // pixel:
 //   - the vector to a point or spot light (the light's position minus the
 //     fragment's, linear in the fragment's position);
-//   - how far along a spot light's axis the fragment lies, -dot(D, direction);
+//   - how far along a spot light's axis the fragment lies, -dot(D, direction),
+//     and the cosine of the cone's half angle, the same for the whole draw;
 //   - the normal's component against a directional light, -dot(n, direction)
 //     (linear in the interpolated normal; the fragment shader divides by the
 //     normal's length);
 //   - the light's colour times the surface colour and its intensity over pi,
 //     the same for the whole draw.
+// What is the same for the whole draw goes in flat varyings where the driver
+// has them, which need no interpolation at all.
 // A software renderer pays for every uniform it reads in a fragment, lane by
 // lane, and far less for a varying.
 //
 // The program compiles this shader once for each sequence of light kinds it
 // meets, with LIGHT_VARYINGS declaring the varyings of each light and
 // LIGHT_OUTPUTS filling them, for example
-//     spotOutputs(0, world, vToLight0, vAlong0, vColor0); ...
+//     spotOutputs(0, world, vToLight0, vAlong0, vEdge0, vColor0); ...
 // A fragment shader that does not read them leaves them out.
 
 struct Light
@@ -67,10 +79,11 @@ void pointOutputs(int i, vec3 world, out vec3 toLight, out vec4 color)
     color = lights[i].color * surfaceColor * (lights[i].intensity * INV_PI * counts(i, 1));
 }
 
-void spotOutputs(int i, vec3 world, out vec3 toLight, out float along, out vec4 color)
+void spotOutputs(int i, vec3 world, out vec3 toLight, out float along, out float edge, out vec4 color)
 {
     toLight = lights[i].position - world;
     along = -dot(toLight, lights[i].direction);
+    edge = cos(lights[i].aperture * 0.5);
     color = lights[i].color * surfaceColor * (lights[i].intensity * INV_PI * counts(i, 2));
 }
 
