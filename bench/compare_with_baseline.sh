@@ -8,25 +8,35 @@
 # as directly as Qt 6 and OpenGL allow, with their measure.sh. This script
 # builds Mavle (Release, with bench/mavle_measured: the real program that
 # prints "perf:" lines) and the baseline's same_draws_window, then runs
-# measure.sh on both, interleaved, in two settings:
+# measure.sh on them, interleaved, each maximized under openbox (MEASURE_WM)
+# on an Xvfb screen of each size given (MEASURE_SCREEN):
 #
-#   maximized  under openbox (MEASURE_WM), the window maximized on the
-#              1280x800 screen; the baseline with BASELINE_TRIM_THRESHOLD
-#   400x300    plain measure.sh without a window manager, where Mavle keeps its
-#              restored 400x300 window; the baseline with BASELINE_SIZE=400x300
+#   mavle      bench/mavle_measured holding Q (MAVLE_MEASURED_HOLD_KEY), so
+#              that the crane's arm slews and every frame is drawn
+#   baseline   same_draws_window (BASELINE_TRIM_THRESHOLD as the program sets
+#              its own), drawing the same kind of picture with its lighting
+#   floor      the same with BASELINE_FS=fs_flat.glsl: the same draws with no
+#              lighting at all, the surface colour only
 #
-# and prints, per setting, the medians and the ratio Mavle / baseline of: CPU
-# ms per frame (steady CPU over fps), fps, steady CPU s/s, peak RSS, and the
-# time from start to the first frame shown at full size (sized_swap_ms).
-# Every measure.sh line and its raw files are kept in the results folder.
+# and, in the setting "idle", Mavle alone on the 1280x800 screen with no key
+# held: its CPU with nothing moving.
+#
+# It prints, per setting, the medians and the ratios Mavle / baseline and
+# Mavle / floor of: fps, CPU ms per frame (steady CPU over fps), steady CPU
+# s/s, peak RSS, the time from start to the first frame shown at full size
+# (sized_swap_ms), and Mavle's frame intervals (p50, p95, p99 of the times
+# between swaps after its first second; the baseline programs do not report
+# them). For idle: the steady CPU in % of one core and the frames drawn. Every
+# measure.sh line and its raw files are kept in the results folder.
 #
 # Options:
-#   --runs N        runs per program and setting (default 5, or MAVLE_COMPARE_RUNS)
+#   --runs N        runs per program and setting (default 3, or MAVLE_COMPARE_RUNS)
 #   --seconds S     length of each run (default 10, or MEASURE_SECONDS)
 #   --build-dir D   Mavle's build folder (default build-bench)
 #   --results D     where to keep the results (default D/compare-DATE under
 #                   the build folder)
-#   --settings S    "maximized", "400x300" or "maximized 400x300" (default both)
+#   --settings S    any of "idle" and screen sizes WxH (default
+#                   "idle 400x300 1280x800 1920x1080 2560x1440")
 #   --no-build      use the programs already built
 #
 # The figures are only as steady as the machine: other work running at the
@@ -38,11 +48,11 @@ usage() {
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
 }
 
-runs="${MAVLE_COMPARE_RUNS:-5}"
+runs="${MAVLE_COMPARE_RUNS:-3}"
 seconds="${MEASURE_SECONDS:-10}"
 build_dir="build-bench"
 results=""
-settings="maximized 400x300"
+settings="idle 400x300 1280x800 1920x1080 2560x1440"
 build=1
 baseline_dir="${MAVLE_BASELINE_DIR:-}"
 
@@ -66,8 +76,9 @@ if [[ -z "$baseline_dir" ]]; then
 fi
 baseline_dir="$(cd "$baseline_dir" && pwd)"
 measure="$baseline_dir/measure.sh"
-if [[ ! -x "$measure" ]]; then
-    echo "compare: $measure is missing or not executable" >&2
+flat_shader="$baseline_dir/fs_flat.glsl"
+if [[ ! -x "$measure" || ! -f "$flat_shader" ]]; then
+    echo "compare: $measure (executable) or $flat_shader is missing" >&2
     exit 2
 fi
 if ! [[ "$runs" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ ]]; then
@@ -75,10 +86,10 @@ if ! [[ "$runs" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 for setting in $settings; do
-    case "$setting" in
-    maximized | 400x300) ;;
-    *) echo "compare: unknown setting '$setting' (maximized, 400x300)" >&2; exit 2 ;;
-    esac
+    if [[ "$setting" != idle && ! "$setting" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
+        echo "compare: unknown setting '$setting' (idle or a screen size WxH)" >&2
+        exit 2
+    fi
 done
 for tool in xvfb-run /usr/bin/time pgrep xprop openbox; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -129,43 +140,53 @@ lines="$results/runs.txt"
 } | tee "$results/conditions.txt"
 
 # run_one SETTING PROGRAM_NAME RUN: one measure.sh run, its line appended to
-# runs.txt as "SETTING PROGRAM_NAME RUN measure: ...".
+# runs.txt as "SETTING PROGRAM_NAME RUN measure: ...", with Mavle's frame
+# intervals from its own "perf:" line added.
 run_one() {
     local setting="$1" name="$2" run="$3"
     local out="$results/raw/$setting/$name-$run"
-    local env=(MEASURE_SECONDS="$seconds" MEASURE_OUT="$out")
+    local screen="$setting"
+    [[ "$setting" == idle ]] && screen=1280x800
+    local env=(MEASURE_SECONDS="$seconds" MEASURE_OUT="$out" MEASURE_SCREEN="${screen}x24"
+        MEASURE_WM='openbox --sm-disable')
     local command
-    if [[ "$setting" == maximized ]]; then
-        env+=(MEASURE_WM='openbox --sm-disable')
-    fi
-    if [[ "$name" == baseline ]]; then
+    case "$name" in
+    baseline | floor)
         env+=(BASELINE_TRIM_THRESHOLD=268435456)
-        if [[ "$setting" == 400x300 ]]; then
-            env+=(BASELINE_SIZE=400x300)
-        fi
+        [[ "$name" == floor ]] && env+=(BASELINE_FS="$flat_shader")
         command="$baseline_program"
-    else
+        ;;
+    *)
+        [[ "$setting" != idle ]] && env+=(MAVLE_MEASURED_HOLD_KEY=Q)
         command="$mavle_program"
-    fi
+        ;;
+    esac
     mkdir -p "$out"
     local line
     line="$(env "${env[@]}" "$measure" "$command" | grep '^measure:' || true)"
     if [[ -z "$line" ]]; then
         line="measure: cmd=$(basename "$command") failed"
     fi
-    echo "$setting $name $run $line" | tee -a "$lines"
+    local intervals
+    intervals="$(grep -h '^perf: intervals=' "$out/stderr" 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)"
+    echo "$setting $name $run $line${intervals:+ $intervals}" | tee -a "$lines"
 }
 
 for run in $(seq 1 "$runs"); do
     for setting in $settings; do
-        # Alternate which program goes first, so neither always follows the other.
-        if ((run % 2)); then
-            run_one "$setting" baseline "$run"
+        if [[ "$setting" == idle ]]; then
             run_one "$setting" mavle "$run"
-        else
-            run_one "$setting" mavle "$run"
-            run_one "$setting" baseline "$run"
+            continue
         fi
+        # Rotate which program goes first, so none always follows another.
+        case $((run % 3)) in
+        1) order="baseline floor mavle" ;;
+        2) order="mavle baseline floor" ;;
+        *) order="floor mavle baseline" ;;
+        esac
+        for name in $order; do
+            run_one "$setting" "$name" "$run"
+        done
     done
 done
 
@@ -193,26 +214,46 @@ range() {
     sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "%s-%s", lo, hi; else printf "NA" }'
 }
 
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0) print "NA"; else printf "%.2f", a / b }'
+}
+
 summary="$results/summary.txt"
 {
     echo
-    echo "Medians of $runs runs (range in brackets); ratio = Mavle / baseline"
+    echo "Medians of $runs runs [range]; each setting maximized under openbox on a screen of that size"
     for setting in $settings; do
         echo
-        echo "$setting: baseline same_draws_window against mavle_measured"
-        printf '  %-20s %-26s %-26s %s\n' metric baseline mavle ratio
-        for key in cpu_ms_per_frame fps steady_cpu_s_per_s rss_mib sized_swap_ms; do
+        if [[ "$setting" == idle ]]; then
+            echo "idle: mavle_measured maximized on 1280x800, no key held"
+            cpu="$(values idle mavle steady_cpu_s_per_s | median)"
+            cpur="$(values idle mavle steady_cpu_s_per_s | range)"
+            printf '  %-28s %s [%s]\n' "steady CPU, % of one core" \
+                "$(awk -v c="$cpu" 'BEGIN { if (c == "NA") print "NA"; else printf "%.2f", 100 * c }')" \
+                "$(echo "$cpur" | awk -F- '{ if ($1 == "NA") print "NA"; else printf "%.2f-%.2f", 100 * $1, 100 * $2 }')"
+            printf '  %-28s %s [%s]\n' "frames drawn in the run" "$(values idle mavle frames | median)" \
+                "$(values idle mavle frames | range)"
+            printf '  %-28s %s\n' "peak RSS MiB" "$(values idle mavle rss_mib | median)"
+            continue
+        fi
+        echo "$setting: same_draws_window (baseline), the same with fs_flat.glsl (floor), mavle_measured holding Q"
+        printf '  %-20s %-24s %-24s %-24s %-10s %s\n' metric baseline floor mavle "m/base" "m/floor"
+        for key in fps cpu_ms_per_frame steady_cpu_s_per_s rss_mib sized_swap_ms \
+            interval_ms_p50 interval_ms_p95 interval_ms_p99; do
             b="$(values "$setting" baseline "$key" | median)"
+            f="$(values "$setting" floor "$key" | median)"
             m="$(values "$setting" mavle "$key" | median)"
             br="$(values "$setting" baseline "$key" | range)"
+            fr="$(values "$setting" floor "$key" | range)"
             mr="$(values "$setting" mavle "$key" | range)"
-            ratio="$(awk -v b="$b" -v m="$m" 'BEGIN {
-                if (b == "NA" || m == "NA" || b == 0) print "NA"; else printf "%.2f", m / b }')"
-            printf '  %-20s %-26s %-26s %s\n' "$key" "$b [$br]" "$m [$mr]" "$ratio"
+            printf '  %-20s %-24s %-24s %-24s %-10s %s\n' "$key" "$b [$br]" "$f [$fr]" "$m [$mr]" \
+                "$(ratio "$m" "$b")" "$(ratio "$m" "$f")"
         done
-        sizes_b="$(awk -v s="$setting" '$1 == s && $2 == "baseline"' "$lines" | grep -o ' size=[^ ]*' | sort | uniq -c | tr -s ' ' | paste -sd, -)"
-        sizes_m="$(awk -v s="$setting" '$1 == s && $2 == "mavle"' "$lines" | grep -o ' size=[^ ]*' | sort | uniq -c | tr -s ' ' | paste -sd, -)"
-        echo "  drawn size at exit (runs): baseline${sizes_b:- NA}; mavle${sizes_m:- NA}"
+        for name in baseline floor mavle; do
+            sizes="$(awk -v s="$setting" -v n="$name" '$1 == s && $2 == n' "$lines" | grep -o ' size=[^ ]*' |
+                sort | uniq -c | tr -s ' ' | paste -sd, -)"
+            echo "  drawn size at exit ($name, runs):${sizes:- NA}"
+        done
     done
     echo
     echo "Raw lines: ${lines#"$PWD"/}"

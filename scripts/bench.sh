@@ -14,8 +14,12 @@
 #
 # Given a copy of the baseline programs (--baseline DIR, or the environment
 # variable MAVLE_BASELINE_DIR), it then also measures the real program against
-# them with bench/compare_with_baseline.sh (about 5 minutes; MAVLE_COMPARE_RUNS
-# and MEASURE_SECONDS set its runs and their length).
+# them with bench/compare_with_baseline.sh: its CPU while idle, and its frame
+# rate, CPU per frame and frame intervals while the crane's arm slews,
+# maximized on screens of 400x300, 1280x800, 1920x1080 and 2560x1440, side by
+# side with the baseline and the same draws without lighting (about 9
+# minutes; MAVLE_COMPARE_RUNS and MEASURE_SECONDS set its runs and their
+# length, MAVLE_COMPARE_SETTINGS its settings).
 #
 # Without a display the benchmarks run in a private virtual X session
 # (scripts/xsession.sh). Timings are only as steady as the machine: run it
@@ -72,8 +76,11 @@ echo "bench: benchmark output in $report and $results/benchmarks-$stamp.json"
 
 if [[ -n "$baseline_dir" ]]; then
     echo "== comparison with the baseline programs in $baseline_dir"
-    bench/compare_with_baseline.sh --build-dir "$build_dir" --results "$results/compare-$stamp" \
-        "$baseline_dir"
+    compare=(bench/compare_with_baseline.sh --build-dir "$build_dir" --results "$results/compare-$stamp")
+    if [[ -n "${MAVLE_COMPARE_SETTINGS:-}" ]]; then
+        compare+=(--settings "$MAVLE_COMPARE_SETTINGS")
+    fi
+    "${compare[@]}" "$baseline_dir"
 else
     echo "bench: no baseline folder given (--baseline DIR or MAVLE_BASELINE_DIR):" \
         "the comparison with the baseline programs is left out"
