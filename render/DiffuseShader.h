@@ -17,9 +17,11 @@ class QMatrix4x4;
 // directional, point and spot lights. The view sets the frame uniforms once a
 // frame; every mesh sets its own uniforms around its draw call.
 //
-// The fragment shader is compiled once for each sequence of light kinds that
-// a frame brings (in this program, one), each variant with a term per light
-// and nothing else; a frame binds the variant for its lights.
+// The program is compiled once for each sequence of light kinds that a frame
+// brings (in this program, one), each variant with a term per light and
+// nothing else; a frame binds the variant for its lights. In each variant the
+// vertex shader works out what is linear across a triangle for every light,
+// so that the fragment shader reads no uniform.
 class DiffuseShader
 {
 public:
