@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ void keepHeapBetweenFrames()
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
     MainWindow window;
