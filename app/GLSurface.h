@@ -52,6 +52,7 @@ protected:
 
 private:
     bool initialize();
+    void makeOpaque();
 
     Client &m_client;
     std::unique_ptr<QOpenGLContext> m_context;
