@@ -37,7 +37,11 @@ group_packages() {
         # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the
         # program tests. weston: a headless Wayland compositor for the
         # program test under Wayland.
-        echo wmctrl desktop-file-utils x11-xserver-utils weston
+        # The package test: dpkg-dev (dpkg-shlibdeps for CPack's Debian
+        # package, dpkg-parsechangelog), lintian, appstream (appstreamcli),
+        # man-db and groff-base (man), bsdextrautils (col), file, and desktop-file-validate.
+        echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
+            bsdextrautils file
         ;;
     bench)
         echo libbenchmark-dev time
