@@ -37,14 +37,19 @@ void GLSurface::doneCurrent()
         m_context->doneCurrent();
 }
 
+// Tried once: a context that cannot be made, or a client that cannot use
+// it, fails the same way the next time.
 bool GLSurface::initialize()
 {
     m_context = std::make_unique<QOpenGLContext>();
     m_context->setFormat(requestedFormat());
-    if (!m_context->create() || !m_context->makeCurrent(this))
+    if (!m_context->create() || !m_context->makeCurrent(this)) {
+        m_failed = true;
+        m_client.contextFailed();
         return false;
-    m_client.initializeGL();
-    return true;
+    }
+    m_failed = !m_client.initializeGL();
+    return !m_failed;
 }
 
 // An embedded surface may still call itself exposed while the window it is
@@ -59,7 +64,7 @@ bool GLSurface::isShown() const
 
 void GLSurface::render()
 {
-    if (!isShown())
+    if (m_failed || !isShown())
         return;
     if (!m_context) {
         if (!initialize())

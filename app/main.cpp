@@ -1,4 +1,6 @@
 #include "app/CommandLine.h"
+#include "app/GLFailure.h"
+#include "app/GLWidget.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@ int main(int argc, char *argv[])
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
     MainWindow window;
+    QObject::connect(window.view(), &GLWidget::glFailed, &window,
+                     [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();
     return application.exec();
 }
