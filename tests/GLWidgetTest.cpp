@@ -298,10 +298,12 @@ void GLWidgetTest::drawsOnlyWhenThePictureChanges()
 {
     GLWidget *view = m_window->view();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    const int still = view->framesDrawn();
     const float clockAtRest = view->clock().totalTime();
     QTest::qWait(300);
     QVERIFY2(view->clock().totalTime() > clockAtRest, "the yard's frames stopped with the drawing");
+    // From here on no event is processed: only the frames run here can draw,
+    // not a late uncovering by the window manager.
+    const int still = view->framesDrawn();
     for (int i = 0; i < 10; ++i)
         view->runFrame(16);
     QCOMPARE(view->framesDrawn(), still);
