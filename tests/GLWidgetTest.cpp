@@ -591,8 +591,8 @@ void GLWidgetTest::newYardIsTheStartYard()
     QVector<QMatrix4x4> seen;
     {
         Scene fresh;
-        const Camera &camera = world->overviewCamera();
-        fresh.resize(int(camera.width()), int(camera.height()));
+        const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
+        fresh.resize(viewport.width(), viewport.height());
         Frame frame;
         const KeyboardState noKeys;
         const FrameClock clock;
