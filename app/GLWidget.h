@@ -46,7 +46,7 @@ public:
     // One frame of the given length, as the timer runs one with the time
     // measured: the yard's frame with the keys received so far, then a
     // picture if it changed and the window shows. Nothing before the GL
-    // context exists.
+    // context exists; while paused, only the keys are taken.
     void runFrame(int milliseconds);
     // How many pictures the view has drawn.
     int framesDrawn() const { return m_framesDrawn; }
