@@ -18,7 +18,9 @@
 //                       the same with the key help over the picture, as the
 //                       program starts: its status read off the yard, its
 //                       panel drawn as one textured quad (rasterised once,
-//                       since what it says stays the same)
+//                       since what it says stays the same); both also with
+//                       the CPU time of the whole process (process_time),
+//                       where the software renderer's rasterizing shows
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -385,6 +387,10 @@ BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRe
 BENCHMARK(BM_DrawFinish)->Apply(bothSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The two again with the CPU time of the whole process, the software
+// renderer's own threads included: what a frame costs the machine.
+BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
