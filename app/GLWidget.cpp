@@ -3,6 +3,7 @@
 #include "render/DiffuseShader.h"
 #include "world/Scene.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QOpenGLContext>
@@ -63,6 +64,7 @@ GLWidget::~GLWidget()
     // Every GL buffer and the program are freed in the context they were
     // made in.
     if (m_surface->makeCurrent()) {
+        m_help.releaseGL();
         m_world.reset();
         m_shader.reset();
         m_surface->doneCurrent();
@@ -141,6 +143,7 @@ void GLWidget::fail(const QString &found)
 void GLWidget::resizeGL(int width, int height)
 {
     glViewport(0, 0, width, height);
+    m_viewport = QSize(width, height);
     m_world->resize(width, height);
 }
 
@@ -149,6 +152,8 @@ void GLWidget::resizeGL(int width, int height)
 void GLWidget::paintGL()
 {
     m_frame.draw(*m_world, *m_shader);
+    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
+    m_help.draw(m_viewport, m_surface->devicePixelRatio());
     m_pictureChange.drawn(*m_world);
     ++m_framesDrawn;
 }
@@ -157,16 +162,119 @@ void GLWidget::frame()
 {
     m_frame.run(*m_world, m_keys.state(), m_clock);
     m_keys.endFrame();
-    if (m_pictureChange.differs(*m_world))
+    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
+    if (m_pictureChange.differs(*m_world) || m_help.changed())
         m_surface->render();
+}
+
+// Keys pressed and released again while paused reach no frame, and a key
+// still held when the yard runs again acts from then on.
+void GLWidget::pausedFrame()
+{
+    m_keys.endFrame();
 }
 
 void GLWidget::runFrame(int milliseconds)
 {
     if (!m_world)
         return;
+    if (m_paused) {
+        pausedFrame();
+        return;
+    }
     m_clock.advance(milliseconds);
     frame();
+}
+
+void GLWidget::showHelpChange()
+{
+    if (!m_world)
+        return;
+    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
+    if (m_help.changed())
+        m_surface->render();
+}
+
+void GLWidget::setHelpShown(bool shown)
+{
+    m_help.setShown(shown);
+    showHelpChange();
+}
+
+void GLWidget::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    if (!paused)
+        m_clock.restart();
+    showHelpChange();
+}
+
+// The old yard's GL buffers are freed and the new one's made in the view's
+// context. The new yard gets its first frame before it is drawn, as the first
+// yard does; the help keeps its visibility.
+void GLWidget::newYard()
+{
+    if (!m_world || !m_surface->makeCurrent())
+        return;
+    m_world.reset();
+    m_world = std::make_unique<Scene>();
+    m_world->resize(m_viewport.width(), m_viewport.height());
+    if (m_paused) {
+        m_paused = false;
+        m_clock.restart();
+    }
+    m_frame.run(*m_world, m_keys.state(), m_clock);
+    m_keys.endFrame();
+    m_surface->doneCurrent();
+    m_pictureChange.forget();
+    m_surface->render();
+}
+
+void GLWidget::toggleFullScreen()
+{
+    // The other states stay, so that leaving full screen goes back to a
+    // maximized window if it was one.
+    QWidget *top = window();
+    top->setWindowState(top->windowState() ^ Qt::WindowFullScreen);
+}
+
+void GLWidget::leaveFullScreen()
+{
+    QWidget *top = window();
+    if (top->windowState() & Qt::WindowFullScreen)
+        top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
+}
+
+void GLWidget::quit()
+{
+    QCoreApplication::quit();
+}
+
+// Commands act once per press: a key held down repeats nothing.
+bool GLWidget::runCommand(QKeyEvent &event)
+{
+    const int key = event.key();
+    const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    void (GLWidget::*command)() = nullptr;
+    if (event.matches(QKeySequence::Quit) || (key == Qt::Key_Q && chords == Qt::ControlModifier))
+        command = &GLWidget::quit;
+    else if (event.matches(QKeySequence::New) || (key == Qt::Key_N && chords == Qt::ControlModifier))
+        command = &GLWidget::newYard;
+    else if (event.matches(QKeySequence::FullScreen) || (key == Qt::Key_F11 && chords == Qt::NoModifier))
+        command = &GLWidget::toggleFullScreen;
+    else if (key == Qt::Key_Escape && chords == Qt::NoModifier)
+        command = &GLWidget::leaveFullScreen;
+    else if (key == Qt::Key_F1 && chords == Qt::NoModifier)
+        command = &GLWidget::toggleHelp;
+    else if (key == Qt::Key_P && chords == Qt::NoModifier)
+        command = &GLWidget::togglePause;
+    if (!command)
+        return false;
+    if (!event.isAutoRepeat())
+        (this->*command)();
+    return true;
 }
 
 void GLWidget::timerEvent(QTimerEvent *event)
@@ -175,12 +283,18 @@ void GLWidget::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
+    if (m_paused) {
+        pausedFrame();
+        return;
+    }
     m_clock.tick();
     frame();
 }
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (runCommand(*event))
+        return;
     m_keys.press(event->key());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GLSurface.h"
+#include "app/HelpOverlay.h"
 #include "scene/FrameClock.h"
 #include "scene/KeyTaps.h"
 #include "world/Frame.h"
@@ -19,6 +20,11 @@ class Scene;
 // when the picture would change, or when the window is shown, uncovered or
 // resized. The picture is drawn in a native GL surface embedded in the view;
 // the view itself takes the focus and the keys.
+//
+// Over the yard it shows the key help. Besides the crane's and the
+// cameras' keys, which reach the yard as held keys, it takes a few keys as
+// commands of its own: F1 shows and hides the help, P pauses, Ctrl+N builds
+// a new yard, F11 toggles full screen, Esc leaves it and Ctrl+Q quits.
 class GLWidget : public QWidget, private GLSurface::Client, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -40,10 +46,19 @@ public:
     // One frame of the given length, as the timer runs one with the time
     // measured: the yard's frame with the keys received so far, then a
     // picture if it changed and the window shows. Nothing before the GL
-    // context exists.
+    // context exists; while paused, only the keys are taken.
     void runFrame(int milliseconds);
     // How many pictures the view has drawn.
     int framesDrawn() const { return m_framesDrawn; }
+
+    const HelpOverlay &help() const { return m_help; }
+    void setHelpShown(bool shown);
+    // While paused, the yard's time stands still: no frame of it runs, and
+    // the clock leaves the paused time out.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    // Replaces the yard with a new one as at start, running.
+    void newYard();
 
 signals:
     // A frame has been drawn and shown.
@@ -72,6 +87,17 @@ private:
 
     // The yard's frame with the clock as it stands, then the picture.
     void frame();
+    // A frame's time while paused: the keys are taken, and nothing runs.
+    void pausedFrame();
+    // Draws at once if the help now says something else.
+    void showHelpChange();
+    // Whether the key was one of the view's commands; then it is done.
+    bool runCommand(QKeyEvent &event);
+    void toggleHelp() { setHelpShown(!m_help.isShown()); }
+    void togglePause() { setPaused(!m_paused); }
+    void toggleFullScreen();
+    void leaveFullScreen();
+    void quit();
 
     KeyTaps m_keys;
     FrameClock m_clock;
@@ -79,6 +105,10 @@ private:
     std::unique_ptr<Scene> m_world;
     Frame m_frame;
     PictureChange m_pictureChange;
+    HelpOverlay m_help;
+    bool m_paused = false;
+    // The viewport, in device pixels.
+    QSize m_viewport;
     int m_framesDrawn = 0;
     int m_frameTimer = 0;
     // Owned through the container widget, a child of the view.

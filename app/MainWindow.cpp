@@ -3,6 +3,7 @@
 #include "app/GLWidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 
 namespace {
@@ -27,6 +28,17 @@ MainWindow::~MainWindow() = default;
 GLWidget *MainWindow::view() const
 {
     return m_form->widget;
+}
+
+// Full screen, the picture reaches the screen's edges; the margins come back
+// with the window.
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && m_form->gridLayout) {
+        const int margin = isFullScreen() ? 0 : layoutMargin;
+        m_form->gridLayout->setContentsMargins(margin, margin, margin, margin);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::setUpForm()

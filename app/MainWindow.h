@@ -17,6 +17,9 @@ public:
 
     GLWidget *view() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // Non-owning: the widgets belong to the window through Qt's parent links.
     struct Form

@@ -14,6 +14,13 @@
 //   BM_DrawFinish       the same with glFinish: submission and rasterization
 //   BM_SteadyFrame      a whole frame as the view draws it: clear, passes, frame
 //                       uniforms, draw, flush (the swap is not part of it)
+//   BM_SteadyFrameWithHelp
+//                       the same with the key help over the picture, as the
+//                       program starts: its status read off the yard, its
+//                       panel drawn as one textured quad (rasterised once,
+//                       since what it says stays the same); both also with
+//                       the CPU time of the whole process (process_time),
+//                       where the software renderer's rasterizing shows
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -41,6 +48,7 @@
 
 #include "AllocationCounter.h"
 
+#include "app/HelpOverlay.h"
 #include "render/DiffuseShader.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
@@ -104,6 +112,7 @@ public:
     {
         // The GL buffers and the program go in the context they were made in.
         m_gl.makeCurrent();
+        m_help.releaseGL();
         m_driver.reset();
         m_scene.reset();
         m_shader.reset();
@@ -128,6 +137,16 @@ public:
         m_gl.functions().glFlush();
     }
 
+    // As the view runs it with the help shown.
+    void frameWithHelp()
+    {
+        passes();
+        m_help.setStatus(HelpOverlay::statusOf(*m_scene, false));
+        m_driver->yardFrame().draw(*m_scene, *m_shader);
+        m_help.draw(m_gl.size(), 1.0);
+        m_gl.functions().glFlush();
+    }
+
     void warmUp()
     {
         m_gl.makeCurrent();
@@ -145,6 +164,7 @@ private:
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<SceneDriver> m_driver;
+    HelpOverlay m_help;
     bool m_warm = false;
 };
 
@@ -296,6 +316,19 @@ void BM_SteadyFrame(benchmark::State &state)
     checkCarOnGround(state, *yard);
 }
 
+void BM_SteadyFrameWithHelp(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    // The panel is rasterised and uploaded here, before the timing.
+    yard->frameWithHelp();
+    const allocations::Counts counted = countedLoop(state, [yard] { yard->frameWithHelp(); });
+    yard->gl().functions().glFinish();
+    reportAllocations(state, counted);
+    checkCarOnGround(state, *yard);
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -392,6 +425,11 @@ BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawFinish)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The two again with the CPU time of the whole process, the software
+// renderer's own threads included: what a frame costs the machine.
+BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

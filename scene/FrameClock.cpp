@@ -15,3 +15,8 @@ void FrameClock::advance(int milliseconds)
     m_frameTime = float(milliseconds) / 1000.0f;
     m_total += m_frameTime;
 }
+
+void FrameClock::restart()
+{
+    m_timer.restart();
+}

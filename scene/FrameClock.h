@@ -15,6 +15,10 @@ public:
     void tick();
     // Ends a frame that lasted the given number of milliseconds.
     void advance(int milliseconds);
+    // Leaves the time since the last tick out: the next frame is timed from
+    // now, and neither the frame time nor the total changes. After a pause,
+    // so that the first frame does not cover the paused time.
+    void restart();
 
     float frameTime() const { return m_frameTime; }
     float totalTime() const { return m_total; }

@@ -25,6 +25,8 @@ private slots:
     void tickMeasuresElapsedMilliseconds();
     void firstTickCoversTimeSinceConstruction();
     void ticksAddUpToTheTimeThatPassed();
+    void restartChangesNeitherFrameTimeNorTotal();
+    void tickAfterRestartLeavesThePausedTimeOut();
 };
 
 void FrameClockTest::newClockReadsZero()
@@ -126,6 +128,40 @@ void FrameClockTest::ticksAddUpToTheTimeThatPassed()
     QVERIFY2(double(total) * 1000.0 <= double(elapsed) + 0.5 && total >= float(sleeps * sleepMs) / 1000.0f,
              qPrintable(QStringLiteral("the ticks add up to %1 ms, expected %2 to %3 ms")
                             .arg(double(total) * 1000.0).arg(sleeps * sleepMs).arg(elapsed)));
+}
+
+void FrameClockTest::restartChangesNeitherFrameTimeNorTotal()
+{
+    FrameClock clock;
+    clock.advance(16);
+    clock.advance(20);
+    QThread::msleep(30);
+    clock.restart();
+    COMPARE_EXACTLY(clock.frameTime(), 0.020f);
+    COMPARE_EXACTLY(clock.totalTime(), 0.016f + 0.020f);
+}
+
+// A pause: the frame after it covers only the time since the clock was
+// restarted, not the time it stood still.
+void FrameClockTest::tickAfterRestartLeavesThePausedTimeOut()
+{
+    FrameClock clock;
+    clock.tick();
+    const float before = clock.totalTime();
+    constexpr int pausedMs = 300;
+    QThread::msleep(pausedMs);
+    clock.restart();
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    QThread::msleep(20);
+    clock.tick();
+    const qint64 elapsed = sinceRestart.elapsed();
+
+    const float frameTime = clock.frameTime();
+    QVERIFY2(frameTime >= 0.020f && frameTime <= float(elapsed + 1) / 1000.0f,
+             qPrintable(QStringLiteral("expected a frame of 0.020 to %1 s after a pause of %2 s, saw %3 s")
+                            .arg(double(elapsed + 1) / 1000.0).arg(pausedMs / 1000.0).arg(double(frameTime))));
+    COMPARE_EXACTLY(clock.totalTime(), before + frameTime);
 }
 
 QTEST_GUILESS_MAIN(FrameClockTest)

@@ -1,13 +1,20 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "scene/KeyboardState.h"
+#include "support/Compare.h"
 #include "support/PressedCodes.h"
+#include "support/YardDriver.h"
+#include "world/Frame.h"
 #include "world/Scene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +44,52 @@ bool waitUntilStill(GLWidget &view)
     return false;
 }
 
+// What the window shows of the view's picture, read back from the display.
+QImage picture(GLWidget &view)
+{
+    GLSurface *surface = view.surface();
+    return surface->screen()->grabWindow(surface->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            differing += lineA[x] != lineB[x];
+    }
+    return differing;
+}
+
+// The world matrix of every node, in pre-order.
+void collectWorldMatrices(const AbstractObject &node, QVector<QMatrix4x4> &matrices)
+{
+    matrices << node.worldMatrix();
+    for (const AbstractObject *child : node.children())
+        collectWorldMatrices(*child, matrices);
+}
+
+// Drives the view as a user does, with key events, and runs its frames.
+class ViewDriver : public YardDriver
+{
+public:
+    explicit ViewDriver(GLWidget &view)
+        : m_view(view)
+    {
+    }
+
+    void frame(int milliseconds) override { m_view.runFrame(milliseconds); }
+    void press(int key) override { QTest::keyPress(&m_view, Qt::Key(key)); }
+    void release(int key) override { QTest::keyRelease(&m_view, Qt::Key(key)); }
+
+private:
+    GLWidget &m_view;
+};
+
 } // namespace
 
 // The view as the program runs it: inside the main window.
@@ -59,6 +112,14 @@ private slots:
     void focusLossReleasesEveryKey();
     void drawsOnlyWhenThePictureChanges();
     void yardRunsOnWhileTheWindowIsMinimized();
+    void f1TogglesTheHelpAndRestoresThePictureExactly();
+    void heldKeysMoveNothingWhilePaused();
+    void resumingLeavesThePausedTimeOut();
+    void newYardIsTheStartYard_data();
+    void newYardIsTheStartYard();
+    void f11TogglesFullScreenAndEscLeavesIt_data();
+    void f11TogglesFullScreenAndEscLeavesIt();
+    void ctrlQQuitsWithExitCodeZero();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -298,10 +359,12 @@ void GLWidgetTest::drawsOnlyWhenThePictureChanges()
 {
     GLWidget *view = m_window->view();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    const int still = view->framesDrawn();
     const float clockAtRest = view->clock().totalTime();
     QTest::qWait(300);
     QVERIFY2(view->clock().totalTime() > clockAtRest, "the yard's frames stopped with the drawing");
+    // From here on no event is processed: only the frames run here can draw,
+    // not a late uncovering by the window manager.
+    const int still = view->framesDrawn();
     for (int i = 0; i < 10; ++i)
         view->runFrame(16);
     QCOMPARE(view->framesDrawn(), still);
@@ -346,6 +409,271 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
     const int drawn = view->framesDrawn();
     m_window->showMaximized();
     QTRY_VERIFY(view->framesDrawn() > drawn);
+}
+
+// The help shows at start; F1 takes it away from the picture and brings the
+// very same picture back, one drawing each.
+void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->help().isShown());
+    const QImage withHelp = picture(*view);
+    const int drawn = view->framesDrawn();
+
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY(!view->help().isShown());
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    const QImage without = picture(*view);
+    const int changed = differingPixels(withHelp, without);
+    QVERIFY2(changed > 1000, qPrintable(QStringLiteral("hiding the help changed %1 pixels").arg(changed)));
+    // Nothing moves, so nothing more is drawn.
+    for (int i = 0; i < 5; ++i)
+        view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY(view->help().isShown());
+    QCOMPARE(view->framesDrawn(), drawn + 2);
+    const QImage again = picture(*view);
+    QVERIFY2(again == withHelp, qPrintable(QStringLiteral("%1 pixels differ from the picture with the help before")
+                                               .arg(differingPixels(withHelp, again))));
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+}
+
+// Paused, held keys move nothing, the clock stands still, and the picture
+// changes only to say so; it is still drawn when the window needs it.
+void GLWidgetTest::heldKeysMoveNothingWhilePaused()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    Scene *world = view->scene();
+    const QImage running = picture(*view);
+    const int drawn = view->framesDrawn();
+
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(view->isPaused());
+    QVERIFY(view->help().status().paused);
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    const QImage paused = picture(*view);
+    QVERIFY2(paused != running, "the picture does not say that the yard is paused");
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+
+    const QMatrix4x4 crane = world->crane().worldMatrix();
+    const QVector3D hook = world->crane().hookPosition();
+    const float total = view->clock().totalTime();
+    QTest::keyPress(view, Qt::Key_W);
+    QTest::keyPress(view, Qt::Key_Q);
+    QTest::keyPress(view, Qt::Key_R);
+    QTest::keyClick(view, Qt::Key_3);
+    for (int i = 0; i < 10; ++i)
+        view->runFrame(16);
+    // The timer's frames too.
+    QTest::qWait(300);
+    QVERIFY2(world->crane().worldMatrix() == crane,
+             qPrintable(QStringLiteral("the crane moved from %1 to %2")
+                            .arg(describe(crane), describe(world->crane().worldMatrix()))));
+    QVERIFY2(sameBits(world->crane().hookPosition(), hook),
+             qPrintable(QStringLiteral("the hook moved from %1 to %2").arg(describe(hook), describe(world->crane().hookPosition()))));
+    QCOMPARE(world->activeCameraIndex(), 0);
+    QCOMPARE(view->clock().totalTime(), total);
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    QVERIFY(picture(*view) == paused);
+
+    // Uncovered or resized, the paused yard is drawn as it stands.
+    m_window->showNormal();
+    QTRY_VERIFY(view->framesDrawn() > drawn + 1);
+    QCOMPARE(view->clock().totalTime(), total);
+    QVERIFY(world->crane().worldMatrix() == crane);
+
+    // Released while paused, the keys never reach a frame; held through
+    // the pause, a key acts once the yard runs again.
+    QTest::keyRelease(view, Qt::Key_Q);
+    QTest::keyRelease(view, Qt::Key_R);
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(!view->isPaused());
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({87}));
+    QTest::keyRelease(view, Qt::Key_W);
+    view->runFrame(16);
+    QVERIFY(world->crane().worldMatrix() == crane);
+    QCOMPARE(world->activeCameraIndex(), 0);
+    QTest::keyPress(view, Qt::Key_W);
+    view->runFrame(16);
+    QTest::keyRelease(view, Qt::Key_W);
+    QVERIFY2(world->crane().worldMatrix() != crane, "W held after the pause did not drive the crane");
+}
+
+// The first frame after a pause covers the time since the yard runs again,
+// not the time it stood still.
+void GLWidgetTest::resumingLeavesThePausedTimeOut()
+{
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->framesDrawn() > 0);
+    QTest::keyClick(view, Qt::Key_P);
+    const float total = view->clock().totalTime();
+    constexpr int pausedMs = 1500;
+    QTest::qWait(pausedMs);
+    QCOMPARE(view->clock().totalTime(), total);
+    QElapsedTimer sinceResume;
+    sinceResume.start();
+    QTest::keyClick(view, Qt::Key_P);
+    QTRY_VERIFY(view->clock().totalTime() != total);
+    const float advanced = view->clock().totalTime() - total;
+    QVERIFY2(advanced <= float(sinceResume.elapsed() + 1) / 1000.0f,
+             qPrintable(QStringLiteral("after a pause of %1 s the clock advanced by %2 s in %3 s")
+                            .arg(pausedMs / 1000.0).arg(double(advanced)).arg(sinceResume.elapsed() / 1000.0)));
+}
+
+void GLWidgetTest::newYardIsTheStartYard_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("helpShown");
+    QTest::newRow("driven, chase camera") << QStringLiteral("driven") << true;
+    QTest::newRow("paused with the car on the hook") << QStringLiteral("paused on the hook") << true;
+    QTest::newRow("mid-crush") << QStringLiteral("mid-crush") << true;
+    QTest::newRow("after the crush, help hidden") << QStringLiteral("crushed") << false;
+}
+
+// Ctrl+N, at any moment: the yard as at start, running, its first picture,
+// and the help as it was.
+void GLWidgetTest::newYardIsTheStartYard()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, helpShown);
+    GLWidget *view = m_window->view();
+    // Small frames for a long drive.
+    m_window->showNormal();
+    QTRY_VERIFY(m_window->size() == QSize(400, 300));
+    if (!helpShown)
+        QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    const QImage start = picture(*view);
+    Scene *world = view->scene();
+
+    ViewDriver driver(*view);
+    if (stage == QLatin1String("driven")) {
+        driver.hold({Qt::Key_W, Qt::Key_A, Qt::Key_Q}, 30);
+        driver.hold({Qt::Key_3}, 1);
+        QCOMPARE(world->activeCameraIndex(), 2);
+    } else {
+        driver.driveToTheCar();
+        QCOMPARE(world->transferState(), Scene::OnHook);
+        if (stage == QLatin1String("paused on the hook")) {
+            QTest::keyClick(view, Qt::Key_P);
+            QVERIFY(view->isPaused());
+        } else {
+            driver.carryToTheCompactor();
+            QCOMPARE(world->transferState(), Scene::InCompactor);
+            driver.frame(YardDriver::routeFrameMs);
+            QCOMPARE(world->compactor().phase(), Compactor::Crushing);
+            for (int i = 0; i < 10000 && stage == QLatin1String("crushed")
+                 && world->compactor().phase() != Compactor::Idle;
+                 ++i)
+                driver.frame(YardDriver::routeFrameMs);
+            if (stage == QLatin1String("crushed"))
+                QCOMPARE(view->help().status().car, HelpOverlay::CarCrushed);
+        }
+    }
+    QVERIFY(picture(*view) != start);
+
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    world = view->scene();
+    QVERIFY(world);
+    QCOMPARE(world->transferState(), Scene::OnGround);
+    QCOMPARE(world->activeCameraIndex(), 0);
+    QCOMPARE(world->compactor().phase(), Compactor::Idle);
+    QVERIFY(world->car().parent() == world);
+    QVERIFY(!view->isPaused());
+    QCOMPARE(view->help().isShown(), helpShown);
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+
+    // Node for node where a yard built now stands after its first frame.
+    QVERIFY(view->surface()->makeCurrent());
+    QVector<QMatrix4x4> expected;
+    QVector<QMatrix4x4> seen;
+    {
+        Scene fresh;
+        const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
+        fresh.resize(viewport.width(), viewport.height());
+        Frame frame;
+        const KeyboardState noKeys;
+        const FrameClock clock;
+        frame.run(fresh, noKeys, clock);
+        collectWorldMatrices(fresh, expected);
+        expected << fresh.overviewCamera().projectionMatrix() << fresh.frontCamera().projectionMatrix()
+                 << fresh.chaseCamera().projectionMatrix();
+    }
+    view->surface()->doneCurrent();
+    collectWorldMatrices(*world, seen);
+    seen << world->overviewCamera().projectionMatrix() << world->frontCamera().projectionMatrix()
+         << world->chaseCamera().projectionMatrix();
+    QCOMPARE(seen.size(), expected.size());
+    for (int i = 0; i < seen.size(); ++i)
+        QVERIFY2(seen[i] == expected[i], qPrintable(QStringLiteral("matrix %1: expected %2, saw %3")
+                                                        .arg(i).arg(describe(expected[i]), describe(seen[i]))));
+
+    const QImage again = picture(*view);
+    QVERIFY2(again == start, qPrintable(QStringLiteral("%1 pixels differ from the start picture")
+                                            .arg(differingPixels(start, again))));
+    // And it runs: W drives the new crane.
+    const QMatrix4x4 crane = world->crane().worldMatrix();
+    driver.hold({Qt::Key_W}, 3);
+    QVERIFY(world->crane().worldMatrix() != crane);
+}
+
+void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt_data()
+{
+    QTest::addColumn<int>("leaveKey");
+    QTest::newRow("F11 again") << int(Qt::Key_F11);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt()
+{
+    QFETCH(int, leaveKey);
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(m_window->isMaximized());
+    const QSize screen = m_window->screen()->size();
+
+    // Esc in a window that is not full screen does nothing.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!m_window->isFullScreen());
+
+    QTest::keyClick(view, Qt::Key_F11);
+    QVERIFY(m_window->isFullScreen());
+    // The picture reaches the screen's edges.
+    QTRY_COMPARE(view->surface()->size(), screen);
+    QTRY_COMPARE(view->scene()->overviewCamera().width(),
+                 std::uint32_t(qRound(screen.width() * view->surface()->devicePixelRatio())));
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+
+    QTest::keyClick(view, Qt::Key(leaveKey));
+    QVERIFY(!m_window->isFullScreen());
+    // Back to the maximized window it was, margins and all.
+    QTRY_VERIFY(m_window->isMaximized());
+    QTRY_VERIFY(view->surface()->size().height() < screen.height());
+    QCOMPARE(view->geometry().topLeft(), QPoint(11, 11));
+}
+
+// Ctrl+Q ends the event loop with exit code 0; Q does not slew the crane on
+// the way.
+void GLWidgetTest::ctrlQQuitsWithExitCodeZero()
+{
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->framesDrawn() > 0);
+    QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, view, [view] { QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier); });
+    // Should it not quit, the test must still end.
+    constexpr int notQuit = 3;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, qApp, [] { QCoreApplication::exit(notQuit); });
+    timeout.start(20000);
+    const int exitCode = QCoreApplication::exec();
+    QVERIFY2(exitCode != notQuit, "Ctrl+Q did not end the event loop within 20 s");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(aboutToQuit.count(), 1);
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 }
 
 QTEST_MAIN(GLWidgetTest)

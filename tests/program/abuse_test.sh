@@ -168,7 +168,8 @@ program_running || fail "the program ended while a key auto-repeated (exit code 
 # function keys, keys outside ASCII, locks and the compose key. Alt, Super
 # and the like are only tapped: held, they would make other keys the window
 # manager's shortcuts (Alt+F4 closes the window). Print is the window
-# manager's too.
+# manager's too. The program's own commands are in the mix (F1, P, Ctrl+N,
+# F11, Esc), all but Ctrl+Q, which would end it.
 held_keys=(a b c d e f g h i j k l m n o p q r s t u v w x y z
     0 1 2 3 4 5 6 7 8 9 Shift_L Shift_R Control_L Control_R
     Left Right Up Down Home End Prior Next Insert Delete
@@ -235,6 +236,9 @@ BEGIN {
             k = keys[1 + int(rand() * n)]
             if (isdown[k])
                 continue
+            # Ctrl+Q quits, as it should; the storm goes on.
+            if (k == "q" && (isdown["Control_L"] || isdown["Control_R"]))
+                continue
             press(k)
             isdown[k] = 1
             down[++held] = k
@@ -263,6 +267,8 @@ program_running || fail "the program ended during the key storm (exit code $PT_E
 expect_standing_still after-keys
 differing_pixels before-keys after-keys-b
 ((PT_DIFF > 0)) || fail "the key storm changed nothing in the picture: did the keys reach the program?"
+# The storm may have left the yard paused: a new yard runs.
+xdotool key ctrl+n
 xdotool key 1
 wait_for_steady_picture keys-overview 30
 hold_key_until 2 keys-overview CHANGED "$(pixels_for 5)" keys-front 30

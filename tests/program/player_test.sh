@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The player's commands on the real program, typed from outside under a
+# real window manager: F1 hides and shows the key help, P pauses so that
+# held keys move nothing, Ctrl+N brings back the start picture after
+# driving, F11 and Esc enter and leave full screen, Ctrl+Q quits with exit
+# code 0.
+#
+#   tests/program/player_test.sh PATH-TO-MAVLE
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+program_test_begin "$0" "$@"
+
+# wait_for_picture REF CHANGED|SAME NAME LIMIT: takes screenshots until one
+# differs from REF (CHANGED) or equals it (SAME), then waits for the
+# picture to settle; it is saved as NAME.
+wait_for_picture() {
+    local ref="$1" mode="$2" name="$3" limit="$4" deadline
+    deadline=$((SECONDS + limit))
+    while :; do
+        screenshot "$name"
+        differing_pixels "$ref" "$name"
+        if [[ "$mode" == CHANGED && "$PT_DIFF" -gt 0 ]] || [[ "$mode" == SAME && "$PT_DIFF" -eq 0 ]]; then
+            break
+        fi
+        ((SECONDS < deadline)) || {
+            [[ "$mode" == CHANGED ]] && fail "$name: the picture did not change from $ref within $limit s"
+            fail "$name: the picture did not come back to $ref within $limit s ($PT_DIFF pixels differ)"
+        }
+        sleep 0.3
+    done
+    wait_for_steady_picture "$name" 30
+    differing_pixels "$ref" "$name"
+    pt_log "$name: $PT_DIFF pixels differ from $ref"
+}
+
+# wait_for_wm_state present|absent STATE LIMIT: until the window manager
+# lists the state for the window, or no longer does.
+wait_for_wm_state() {
+    local want="$1" atom="$2" limit="$3" deadline state
+    deadline=$((SECONDS + limit))
+    while :; do
+        state="$(xprop -id "$PT_WINDOW" _NET_WM_STATE 2>/dev/null)"
+        if [[ "$want" == present && "$state" == *"$atom"* ]] || [[ "$want" == absent && "$state" != *"$atom"* ]]; then
+            pt_log "$atom $want: $state"
+            return 0
+        fi
+        ((SECONDS < deadline)) || fail "$atom is not $want within $limit s: $state"
+        sleep 0.3
+    done
+}
+
+start_program
+start=first
+
+# F1 hides the help, F1 again shows it: the very same picture.
+activate_window
+xdotool key F1
+wait_for_picture "$start" CHANGED no-help 30
+((PT_DIFF > $(pixels_for 1))) ||
+    fail "hiding the help changed only $PT_DIFF pixels (more than $(pixels_for 1) expected)"
+xdotool key F1
+wait_for_picture "$start" SAME help-again 30
+
+# Paused, the status says so; W and Q held for a second move nothing, and
+# resuming brings the start picture back: nothing moved.
+xdotool key p
+wait_for_picture "$start" CHANGED paused 30
+xdotool keydown w keydown q
+sleep 1
+xdotool keyup q keyup w
+sleep 0.5
+screenshot paused-held
+differing_pixels paused paused-held
+((PT_DIFF == 0)) || fail "W and Q held while paused changed $PT_DIFF pixels"
+xdotool key p
+wait_for_picture "$start" SAME resumed 30
+
+# Ctrl+N after driving: the start picture again.
+hold_key_until w "$start" CHANGED "$(pixels_for 1)" driven 30
+hold_key_until q driven CHANGED "$(pixels_for 1)" slewed 30
+xdotool key ctrl+n
+wait_for_picture "$start" SAME new-yard 30
+
+# F11 makes the window full screen, F11 again takes it back; so does Esc.
+wait_for_wm_state present _NET_WM_STATE_MAXIMIZED_VERT 30
+for leave in F11 Escape; do
+    xdotool key F11
+    wait_for_wm_state present _NET_WM_STATE_FULLSCREEN 30
+    deadline=$((SECONDS + 30))
+    while :; do
+        read_geometry
+        ((PT_WIN_X == 0 && PT_WIN_Y == 0 && PT_WIN_W == PT_SCREEN_W && PT_WIN_H == PT_SCREEN_H)) && break
+        ((SECONDS < deadline)) ||
+            fail "full screen, the window is ${PT_WIN_W}x${PT_WIN_H} at $PT_WIN_X,$PT_WIN_Y on a ${PT_SCREEN_W}x${PT_SCREEN_H} screen"
+        sleep 0.3
+    done
+    wait_for_steady_picture "full-screen-$leave" 30
+    xdotool key "$leave"
+    wait_for_wm_state absent _NET_WM_STATE_FULLSCREEN 30
+    wait_for_wm_state present _NET_WM_STATE_MAXIMIZED_VERT 30
+done
+
+# Ctrl+Q ends the program with exit code 0.
+activate_window
+xdotool key ctrl+q
+deadline=$((SECONDS + 20))
+while program_running; do
+    ((SECONDS < deadline)) || fail "the program still runs 20 s after Ctrl+Q"
+    sleep 0.2
+done
+[[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after Ctrl+Q"
+pt_log "Ctrl+Q: the program ended with exit code 0"
+pt_log "passed"
