@@ -1,6 +1,7 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 #include "support/PressedCodes.h"
+#include "support/Skip.h"
 #include "world/Scene.h"
 
 #include <QApplication>
@@ -234,7 +235,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     GLWidget *view = m_window->view();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
-        QSKIP("the window never became active: the display hands out no keyboard focus");
+        MAVLE_SKIP(QStringLiteral("the window never became active: the display hands out no keyboard focus"));
     QTRY_VERIFY(view->hasFocus());
 
     QTest::keyPress(view, Qt::Key_W);
@@ -249,7 +250,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
         other.show();
         other.activateWindow();
         if (!QTest::qWaitForWindowActive(&other))
-            QSKIP("the other window never became active: the display hands out no keyboard focus");
+            MAVLE_SKIP(QStringLiteral("the other window never became active: the display hands out no keyboard focus"));
     } else {
         view->clearFocus();
     }
