@@ -28,7 +28,7 @@ done
 # pixels (the route's frames are not the reference's, so the crush ends a
 # frame's step apart and the cable may hang a pixel aside), and must differ
 # from a wrong one in more than region_different_share.
-same_share=5
+same_share=2
 region_same_share=50
 region_different_share=300
 compactor_same_share=20

@@ -14,7 +14,7 @@ PT_RENDER="${2:-}"
 # expect_reference SHOT CAMERA: the screenshot is the yard as the reference
 # draws it from that camera, but for a few pixels.
 expect_reference() {
-    local shot="$1" camera="$2" allowed=5
+    local shot="$1" camera="$2" allowed=2
     view_part "$shot" "$shot-view"
     render_reference "reference-$camera" "$camera" fresh
     differing_share "reference-$camera" "$shot-view"
