@@ -43,9 +43,19 @@ bool GLSurface::initialize()
     return true;
 }
 
+// An embedded surface may still call itself exposed while the window it is
+// in is minimized.
+bool GLSurface::isShown() const
+{
+    const QWindow *top = this;
+    while (top->parent())
+        top = top->parent();
+    return isExposed() && !(top->windowStates() & Qt::WindowMinimized);
+}
+
 void GLSurface::render()
 {
-    if (!isExposed())
+    if (!isShown())
         return;
     if (!m_context) {
         if (!initialize())

@@ -38,6 +38,8 @@ public:
     // context is created and the client initialised on the first one.
     void render();
     bool isValid() const;
+    // Exposed, and not in a minimized window: drawing would show.
+    bool isShown() const;
     // For the client's own GL work outside a frame, such as freeing its GL
     // objects; false when there is no context yet.
     bool makeCurrent();

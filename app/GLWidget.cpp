@@ -38,6 +38,11 @@ void GLWidget::initializeGL()
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     m_shader->load();
     m_world = std::make_unique<Scene>();
+    // The first frame covers everything since the view was made; it runs
+    // before the first picture, which the surface draws right after this.
+    m_clock.tick();
+    m_frame.run(*m_world, m_keys.state(), m_clock);
+    m_keys.endFrame();
     m_frameTimer = startTimer(frameIntervalMs);
 }
 
@@ -49,20 +54,39 @@ void GLWidget::resizeGL(int width, int height)
     m_world->resize(width, height);
 }
 
+// Draws the yard as the last frame left it: for a frame that changed it, and
+// whenever the window needs its contents again.
 void GLWidget::paintGL()
 {
-    m_clock.tick();
+    m_frame.draw(*m_world, *m_shader);
+    m_pictureChange.drawn(*m_world);
+    ++m_framesDrawn;
+}
+
+void GLWidget::frame()
+{
     m_frame.run(*m_world, m_keys.state(), m_clock);
     m_keys.endFrame();
-    m_frame.draw(*m_world, *m_shader);
+    if (m_pictureChange.differs(*m_world))
+        m_surface->render();
+}
+
+void GLWidget::runFrame(int milliseconds)
+{
+    if (!m_world)
+        return;
+    m_clock.advance(milliseconds);
+    frame();
 }
 
 void GLWidget::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_frameTimer)
-        m_surface->render();
-    else
+    if (event->timerId() != m_frameTimer) {
         QWidget::timerEvent(event);
+        return;
+    }
+    m_clock.tick();
+    frame();
 }
 
 void GLWidget::keyPressEvent(QKeyEvent *event)

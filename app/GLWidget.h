@@ -4,6 +4,7 @@
 #include "scene/FrameClock.h"
 #include "scene/KeyTaps.h"
 #include "world/Frame.h"
+#include "world/PictureChange.h"
 
 #include <QOpenGLFunctions>
 #include <QWidget>
@@ -13,10 +14,11 @@ class DiffuseShader;
 class Scene;
 
 // The OpenGL view. It owns the world, the shading program, the keyboard state
-// and the frame clock, and runs one complete frame of the scene graph on
-// every redraw; a 16 ms timer asks for the redraws. The picture is drawn in
-// a native GL surface embedded in the view; the view itself takes the focus
-// and the keys.
+// and the frame clock. Every 16 ms it runs one frame of the yard, whether the
+// window shows or not, so that the yard keeps its own time; it draws only
+// when the picture would change, or when the window is shown, uncovered or
+// resized. The picture is drawn in a native GL surface embedded in the view;
+// the view itself takes the focus and the keys.
 class GLWidget : public QWidget, private GLSurface::Client, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -35,6 +37,14 @@ public:
     bool isValid() const { return m_surface->isValid(); }
     GLSurface *surface() const { return m_surface; }
 
+    // One frame of the given length, as the timer runs one with the time
+    // measured: the yard's frame with the keys received so far, then a
+    // picture if it changed and the window shows. Nothing before the GL
+    // context exists.
+    void runFrame(int milliseconds);
+    // How many pictures the view has drawn.
+    int framesDrawn() const { return m_framesDrawn; }
+
 signals:
     // A frame has been drawn and shown.
     void frameSwapped();
@@ -50,11 +60,16 @@ private:
     void resizeGL(int width, int height) override;
     void paintGL() override;
 
+    // The yard's frame with the clock as it stands, then the picture.
+    void frame();
+
     KeyTaps m_keys;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_world;
     Frame m_frame;
+    PictureChange m_pictureChange;
+    int m_framesDrawn = 0;
     int m_frameTimer = 0;
     // Owned through the container widget, a child of the view.
     GLSurface *m_surface;

@@ -17,6 +17,27 @@ QString describeCamera(Camera &camera)
     return QStringLiteral("%1 x %2").arg(camera.width()).arg(camera.height());
 }
 
+// Waits until the view has drawn its first picture and then nothing for half
+// a second: the window manager's showing, maximizing and uncovering are over.
+bool waitUntilStill(GLWidget &view)
+{
+    QElapsedTimer wall;
+    wall.start();
+    int drawn = view.framesDrawn();
+    QElapsedTimer still;
+    still.start();
+    while (wall.elapsed() < 20000) {
+        QTest::qWait(20);
+        if (view.framesDrawn() != drawn || drawn == 0) {
+            drawn = view.framesDrawn();
+            still.restart();
+        } else if (still.elapsed() >= 500) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The view as the program runs it: inside the main window.
@@ -37,6 +58,8 @@ private slots:
     void quickTapsReachOneFrame();
     void focusLossReleasesEveryKey_data();
     void focusLossReleasesEveryKey();
+    void drawsOnlyWhenThePictureChanges();
+    void yardRunsOnWhileTheWindowIsMinimized();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -72,7 +95,11 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 void GLWidgetTest::viewKeepsRunningFrames()
 {
     GLWidget *view = m_window->view();
-    QTRY_VERIFY(view->clock().totalTime() > 0.0f);
+    // From the first tick after the first picture, so that the wall time and
+    // the clock both start at a frame's end.
+    QTRY_VERIFY(view->framesDrawn() > 0);
+    const float drawn = view->clock().totalTime();
+    QTRY_VERIFY_WITH_TIMEOUT(view->clock().totalTime() != drawn, 20000);
     const float start = view->clock().totalTime();
     QElapsedTimer wall;
     wall.start();
@@ -265,6 +292,61 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     QTest::keyPress(view, Qt::Key_E);
     QCOMPARE(pressedCodes(view->keyboard()), QList<int>({69}));
     QTest::keyRelease(view, Qt::Key_E);
+}
+
+// A still yard is not drawn again; every frame that moves something is.
+void GLWidgetTest::drawsOnlyWhenThePictureChanges()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    const int still = view->framesDrawn();
+    const float clockAtRest = view->clock().totalTime();
+    QTest::qWait(300);
+    QVERIFY2(view->clock().totalTime() > clockAtRest, "the yard's frames stopped with the drawing");
+    for (int i = 0; i < 10; ++i)
+        view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), still);
+
+    // A held key that moves the crane draws every frame, and nothing more
+    // once it is released.
+    QTest::keyPress(view, Qt::Key_Q);
+    for (int i = 0; i < 5; ++i)
+        view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), still + 5);
+    QTest::keyRelease(view, Qt::Key_Q);
+    view->runFrame(16);
+    view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), still + 5);
+
+    // The compactor moves with no key held.
+    Scene *world = view->scene();
+    world->compactor().crush(&world->car());
+    view->runFrame(16);
+    view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), still + 7);
+}
+
+// Minimized, the view draws nothing, but the yard keeps its own time: the
+// compactor goes on crushing as if it were watched. (Some window managers
+// soon restore a minimized window on their own, so what is drawn meanwhile
+// is not counted here.)
+void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    m_window->showMinimized();
+    QTRY_VERIFY(!view->surface()->isShown());
+    const float clockAtMinimize = view->clock().totalTime();
+
+    Scene *world = view->scene();
+    world->compactor().crush(&world->car());
+    QTRY_VERIFY_WITH_TIMEOUT(world->compactor().progress() > 1.3f, 20000);
+    const float elapsed = view->clock().totalTime() - clockAtMinimize;
+    QVERIFY2(elapsed > 0.3f, qPrintable(QStringLiteral("the clock advanced by only %1 s").arg(double(elapsed))));
+
+    const int drawn = view->framesDrawn();
+    m_window->showMaximized();
+    QTRY_VERIFY(view->framesDrawn() > drawn);
 }
 
 QTEST_MAIN(GLWidgetTest)
