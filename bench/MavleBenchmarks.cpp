@@ -80,7 +80,7 @@ public:
         m_gl.bind();
         m_shader = std::make_unique<DiffuseShader>();
         m_shader->load();
-        if (!m_shader->program().isLinked()) {
+        if (!m_shader->isLinked()) {
             m_error = QStringLiteral("the shading program did not link");
             return;
         }
@@ -335,7 +335,7 @@ void BM_ShaderLoad(benchmark::State &state)
     for (auto _ : state) {
         DiffuseShader shader;
         shader.load();
-        benchmark::DoNotOptimize(shader.program().programId());
+        benchmark::DoNotOptimize(shader.programId());
     }
 }
 

@@ -27,7 +27,9 @@ seed="${MEMORY_SEED:-1}"
     exit 2
 }
 
-if [[ "${MAVLE_MEMORY_IN_XSESSION:-}" != 1 ]]; then
+source scripts/lib/session.sh
+
+if ! in_xsession; then
     if [[ $# -ge 1 ]]; then
         binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
     else
@@ -38,7 +40,7 @@ if [[ "${MAVLE_MEMORY_IN_XSESSION:-}" != 1 ]]; then
     fi
     [[ -x "$binary" ]] || { echo "memory_growth: '$binary' is not an executable file" >&2; exit 1; }
     # Always a private session: the keys must not reach anyone's desktop.
-    MAVLE_MEMORY_IN_XSESSION=1 exec scripts/xsession.sh bash "$0" "$binary"
+    rerun_in_xsession bench/memory_growth.sh "$binary"
 fi
 
 binary="$1"
@@ -65,13 +67,10 @@ die() {
     exit 1
 }
 
-window=""
-while [[ -z "$window" ]]; do
-    kill -0 "$pid" 2>/dev/null || die "the program ended before showing its window"
-    ((SECONDS - start < 90)) || die "no window titled 'Mavle' within 90 s"
-    window="$(xdotool search --onlyvisible --name '^Mavle$' 2>/dev/null | head -n 1 || true)"
-    [[ -n "$window" ]] || sleep 0.3
-done
+found=0
+window="$(wait_for_program_window "$pid" 90)" || found=$?
+((found != 1)) || die "the program ended before showing its window"
+((found == 0)) || die "no window titled 'Mavle' within 90 s"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window" >/dev/null 2>&1 ||
     die "could not give the window the keyboard"
 

@@ -2,11 +2,9 @@
 
 #include "scene/AbstractObject.h"
 #include "shapes/Cube.h"
-#include "shapes/Cylinder.h"
+#include "machines/Wheels.h"
 
 #include <QVector3D>
-#include <memory>
-#include <vector>
 
 // The car that the crane picks up and the compactor crushes: a body box, a
 // cabin box on top of it and four disc wheels. It has no behaviour of its
@@ -29,16 +27,15 @@ public:
     const Cube &bodyBox() const { return m_bodyBox; }
     const Cube &cabinBox() const { return m_cabinBox; }
     // 0 and 1 at the front (+z), 0 and 2 on the +x side.
-    const AbstractObject &wheelMount(int index) const { return *m_wheelMounts.at(std::size_t(index)); }
-    const Cylinder &wheel(int index) const { return *m_wheels.at(std::size_t(index)); }
+    const AbstractObject &wheelMount(int index) const { return m_wheels.mount(std::size_t(index)); }
+    const Cylinder &wheel(int index) const { return m_wheels.wheel(std::size_t(index)); }
 
 private:
     AbstractObject m_body;
     AbstractObject m_cabin;
     Cube m_bodyBox;
     Cube m_cabinBox;
-    // The wheels go before their mounts; no node's destructor touches
-    // another node, so the order is a matter of tidiness only.
-    std::vector<std::unique_ptr<AbstractObject>> m_wheelMounts;
-    std::vector<std::unique_ptr<Cylinder>> m_wheels;
+    // Built after the boxes, so the mounts follow them among the body's
+    // children.
+    Wheels m_wheels;
 };

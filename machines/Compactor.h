@@ -16,6 +16,36 @@ class Compactor : public AbstractObject
 public:
     enum CrushPhase { Idle = 0, Crushing = 1, Returning = 2 };
 
+    // One ram: a housing at one end of the press; on the housing's inner face
+    // the piston mount, whose y axis points to the centre; along that axis
+    // the plate mount, which moves with the stroke. The housing block, the
+    // piston rod and the plate hang from them. The nodes are built in this
+    // order, so the housing's children are the piston mount, then the block,
+    // and the piston mount's the plate mount, then the rod.
+    struct Ram
+    {
+        // The side is -1 for the ram at the -z end of the press, 1 for the
+        // one at the +z end.
+        Ram(AbstractObject *press, float side);
+
+        AbstractObject housing;
+        AbstractObject pistonMount;
+        AbstractObject plateMount;
+        Cube housingBox;
+        Cylinder piston;
+        Cube plate;
+    };
+
+    // What the stroke gives: progress runs from strokeStart (plates at rest)
+    // to strokeEnd (plates 0.2 apart) and back, and the crushed object's
+    // length shrinks to 1 - progress / squeezeDivisor of itself.
+    static constexpr float strokeStart = 1.0f;
+    static constexpr float strokeEnd = 3.0f;
+    static constexpr double squeezeDivisor = 3.5;
+    // The object's scale along z at the end of the stroke, about 0.14: no
+    // frame, however long, squeezes it further.
+    static constexpr double endOfStrokeScale = 1.0 - double(strokeEnd) / squeezeDivisor;
+
     explicit Compactor(AbstractObject *parent);
     ~Compactor() override;
 
@@ -35,32 +65,13 @@ public:
     float progress() const { return m_progress; }
     AbstractObject *crushed() const { return m_crushed; }
 
-    const AbstractObject &housing1() const { return m_housing1; }
-    const AbstractObject &pistonMount1() const { return m_pistonMount1; }
-    const AbstractObject &plateMount1() const { return m_plateMount1; }
-    const AbstractObject &housing2() const { return m_housing2; }
-    const AbstractObject &pistonMount2() const { return m_pistonMount2; }
-    const AbstractObject &plateMount2() const { return m_plateMount2; }
-    const Cube &housingBox1() const { return m_housingBox1; }
-    const Cylinder &piston1() const { return m_piston1; }
-    const Cube &plate1() const { return m_plate1; }
-    const Cube &housingBox2() const { return m_housingBox2; }
-    const Cylinder &piston2() const { return m_piston2; }
-    const Cube &plate2() const { return m_plate2; }
+    // The ram at the -z end, and the one at the +z end.
+    const Ram &ram1() const { return m_ram1; }
+    const Ram &ram2() const { return m_ram2; }
 
 private:
-    AbstractObject m_housing1;
-    AbstractObject m_pistonMount1;
-    AbstractObject m_plateMount1;
-    AbstractObject m_housing2;
-    AbstractObject m_pistonMount2;
-    AbstractObject m_plateMount2;
-    Cube m_housingBox1;
-    Cylinder m_piston1;
-    Cube m_plate1;
-    Cube m_housingBox2;
-    Cylinder m_piston2;
-    Cube m_plate2;
+    Ram m_ram1;
+    Ram m_ram2;
     AbstractObject *m_crushed;
     CrushPhase m_phase;
     float m_progress;

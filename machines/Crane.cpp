@@ -4,6 +4,8 @@
 #include "scene/KeyboardState.h"
 
 #include <QColor>
+#include <QtMath>
+
 #include <cmath>
 
 namespace {
@@ -24,7 +26,10 @@ const QVector3D pitchAxis(1.0f, 0.0f, 0.0f);
 const QVector3D slewAxis(0.0f, 1.0f, 0.0f);
 // Along z in each frame's own coordinates: the front axle under the cab, two
 // rear axles behind the hinge.
-constexpr float axleZ[Crane::wheelCount] = {0.0f, 0.0f, -1.5f, -1.5f, -3.0f, -3.0f};
+constexpr float frontAxle = 0.0f;
+constexpr float middleAxle = -1.5f;
+constexpr float backAxle = -3.0f;
+constexpr float wheelRadius = 0.5f;
 
 // Places a joint at its offset from its parent's origin, turned about its
 // own axis.
@@ -64,6 +69,10 @@ Crane::Crane(AbstractObject *parent)
     , m_cableRod(&m_cable)
     , m_hookDisc(&m_hookNode)
     , m_headlight(&m_cab, headlightColor, headlightIntensity, headlightAperture)
+    , m_wheels({{&m_frontFrame, frontAxle}, {&m_frontFrame, frontAxle},
+                {&m_rearFrame, middleAxle}, {&m_rearFrame, middleAxle},
+                {&m_rearFrame, backAxle}, {&m_rearFrame, backAxle}},
+               wheelRadius)
     , m_slew(0.0f)
     , m_boomAngle(30.0f)
     , m_jibAngle(60.0f)
@@ -100,24 +109,10 @@ Crane::Crane(AbstractObject *parent)
     // The light shines along its z axis: forward and 45 degrees down.
     m_headlight.localMatrix().rotate(45.0f, pitchAxis);
 
-    m_wheelMounts.reserve(wheelCount);
-    m_wheels.reserve(wheelCount);
-    for (int i = 0; i < wheelCount; ++i) {
-        AbstractObject *frame = i < 2 ? &m_frontFrame : &m_rearFrame;
-        m_wheelMounts.push_back(std::make_unique<AbstractObject>(frame));
-        m_wheels.push_back(std::make_unique<Cylinder>(m_wheelMounts.back().get()));
-    }
-    for (const auto &wheel : m_wheels)
-        wheel->localMatrix().scale(0.5f, 0.1f, 0.5f);
-    for (const auto &wheel : m_wheels)
-        wheel->localMatrix().translate(0.0f, 1.0f, 0.0f);
-
-    for (std::size_t i = 0; i < m_wheelMounts.size(); ++i)
-        placeWheelMount(i, 0.0f);
     placeArm();
 
-    for (const auto &wheel : m_wheels)
-        wheel->setColor(black);
+    for (std::size_t i = 0; i < m_wheels.size(); ++i)
+        m_wheels.wheel(i).setColor(black);
     for (Mesh *mesh : {static_cast<Mesh *>(&m_frontFrameBox), static_cast<Mesh *>(&m_rearFrameBox),
                        static_cast<Mesh *>(&m_turntableBox), static_cast<Mesh *>(&m_cabBox),
                        static_cast<Mesh *>(&m_boomRod), static_cast<Mesh *>(&m_jibRod)})
@@ -136,30 +131,31 @@ void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
     constexpr float steeringLimit = 30.0f;
 
     const float dt = clock.frameTime();
-    const float b = dt * degreesPerSecond;
+    // How far every key held in this frame turns its joint.
+    const float stepDegrees = dt * degreesPerSecond;
 
     if (keyboard.isPressed(Qt::Key_R))
-        m_boomAngle -= b;
+        m_boomAngle -= stepDegrees;
     if (keyboard.isPressed(Qt::Key_F))
-        m_boomAngle += b;
+        m_boomAngle += stepDegrees;
     if (keyboard.isPressed(Qt::Key_T))
-        m_jibAngle -= b;
+        m_jibAngle -= stepDegrees;
     if (keyboard.isPressed(Qt::Key_G))
-        m_jibAngle += b;
+        m_jibAngle += stepDegrees;
     if (keyboard.isPressed(Qt::Key_Q))
-        m_slew += b;
+        m_slew += stepDegrees;
     if (keyboard.isPressed(Qt::Key_E))
-        m_slew -= b;
+        m_slew -= stepDegrees;
     m_boomAngle = withinOneTurn(m_boomAngle);
     m_jibAngle = withinOneTurn(m_jibAngle);
     m_slew = withinOneTurn(m_slew);
     // The limit is tested before the step, so one step may overshoot it.
     if (keyboard.isPressed(Qt::Key_A) && m_steering < steeringLimit)
-        m_steering += b;
+        m_steering += stepDegrees;
     if (keyboard.isPressed(Qt::Key_D) && m_steering > -steeringLimit)
-        m_steering -= b;
+        m_steering -= stepDegrees;
     if (keyboard.isPressed(Qt::Key_W))
-        drive(dt, b);
+        drive(dt, stepDegrees);
     placeArm();
 
     // Nothing else writes these two matrices: they follow the state alone.
@@ -194,29 +190,16 @@ void Crane::placeArm()
     // The two front mounts' x axes point opposite ways (down for mount 0, up
     // for mount 1), so opposite turns about them turn both wheels the same
     // way about the vertical.
-    placeWheelMount(0, -m_steering);
-    placeWheelMount(1, m_steering);
+    m_wheels.turn(0, -m_steering);
+    m_wheels.turn(1, m_steering);
 }
 
-// A mount's y axis, the wheel's axle, points away from the body: to +x for
-// the even mounts and to -x for the odd ones. Its x axis is then vertical,
-// which is what the front wheels steer about.
-void Crane::placeWheelMount(std::size_t index, float steeringDegrees)
+void Crane::drive(float dt, float stepDegrees)
 {
-    QMatrix4x4 &local = m_wheelMounts[index]->localMatrix();
-    local.setToIdentity();
-    local.rotate(index % 2 == 0 ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
-    local.translate(0.0f, 1.0f, axleZ[index]);
-    local.rotate(steeringDegrees, pitchAxis);
-}
-
-void Crane::drive(float dt, float b)
-{
-    // Units driven per degree of b: 2.5 units per second.
+    // Units driven per degree of the frame's step: 2.5 units per second.
     constexpr float driveFactor = 0.05f;
     constexpr float articulationGain = 1.5f;
     constexpr double articulationDecayPerSecond = 0.25;
-    constexpr double pi = 3.14159265358979323846;
 
     // The crane turns by what the wheels give up, so heading + steering stays
     // put while driving and the wheels straighten as the crane turns. They
@@ -224,15 +207,15 @@ void Crane::drive(float dt, float b)
     // (0.4 s and more) turns the crane by all they had, where the rate
     // alone would overshoot and swing the wheels the other way, further
     // with every long frame.
-    const float straightening = b * driveFactor;
-    const float h = straightening < 1.0f ? (b * m_steering) * driveFactor : m_steering;
-    m_heading = withinOneTurn(m_heading + h);
+    const float straightening = stepDegrees * driveFactor;
+    const float headingChange = straightening < 1.0f ? (stepDegrees * m_steering) * driveFactor : m_steering;
+    m_heading = withinOneTurn(m_heading + headingChange);
     // The rear frame swings against the turn and settles back while driving.
-    m_articulation = m_articulation + articulationGain * h;
+    m_articulation = m_articulation + articulationGain * headingChange;
     m_articulation = float(double(m_articulation) * std::pow(articulationDecayPerSecond, double(dt)));
-    m_steering -= h;
+    m_steering -= headingChange;
 
-    const double angle = double(m_heading / 180.0f) * pi;
+    const double angle = qDegreesToRadians(double(m_heading));
     const QVector3D direction(float(std::sin(angle)), 0.0f, float(std::cos(angle)));
-    m_location += direction * (driveFactor * b);
+    m_location += direction * (driveFactor * stepDegrees);
 }

@@ -4,10 +4,9 @@
 #include "scene/Light.h"
 #include "shapes/Cube.h"
 #include "shapes/Cylinder.h"
+#include "machines/Wheels.h"
 
 #include <QVector3D>
-#include <memory>
-#include <vector>
 
 // The articulated mobile crane that the keyboard drives: a front frame with
 // the cab, hinged to a rear frame with a turntable, on six disc wheels; on
@@ -70,13 +69,12 @@ public:
     const Light &headlight() const { return m_headlight; }
     // 0 and 1 steer, on the front frame; 2 to 5 are on the rear frame. Even
     // mounts are on the +x side.
-    const AbstractObject &wheelMount(int index) const { return *m_wheelMounts.at(std::size_t(index)); }
-    const Cylinder &wheel(int index) const { return *m_wheels.at(std::size_t(index)); }
+    const AbstractObject &wheelMount(int index) const { return m_wheels.mount(std::size_t(index)); }
+    const Cylinder &wheel(int index) const { return m_wheels.wheel(std::size_t(index)); }
 
 private:
     void placeArm();
-    void placeWheelMount(std::size_t index, float steeringDegrees);
-    void drive(float dt, float b);
+    void drive(float dt, float stepDegrees);
 
     AbstractObject m_frontFrame;
     AbstractObject m_rearFrame;
@@ -95,10 +93,10 @@ private:
     Cylinder m_cableRod;
     Cylinder m_hookDisc;
     Light m_headlight;
-    // The wheels go before their mounts; no node's destructor touches
-    // another node, so a load on the hook is left alone too.
-    std::vector<std::unique_ptr<AbstractObject>> m_wheelMounts;
-    std::vector<std::unique_ptr<Cylinder>> m_wheels;
+    // Built after every other part, so the mounts come last among their
+    // frames' children. No node's destructor touches another node, so a load
+    // on the hook is left alone too.
+    Wheels m_wheels;
     // Turntable, boom and jib angles in degrees; the cable's follows from
     // the boom's and the jib's.
     float m_slew;

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QMatrix4x4>
 #include <QVector3D>
+#include <QtMath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -177,7 +177,7 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
         const Variant::LightLocations &at = m_current->lights[i];
         const QMatrix4x4 &world = light.worldMatrix();
         // The aperture goes to the shader in radians.
-        const float aperture = float(double(light.aperture() / 180.0f) * M_PI);
+        const float aperture = float(qDegreesToRadians(double(light.aperture())));
         program.setUniformValue(at.type, int(lightKind(light)));
         program.setUniformValue(at.position, column3(world, 3));
         program.setUniformValue(at.color, light.color());
@@ -187,14 +187,15 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
     }
 }
 
-QOpenGLShaderProgram &DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
+DiffuseShader::Attributes DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
 {
-    QOpenGLShaderProgram &program = current().program;
+    Variant &variant = current();
+    QOpenGLShaderProgram &program = variant.program;
     program.bind();
-    program.setUniformValue(m_current->modelMatrix, modelMatrix);
-    program.setUniformValue(m_current->normalMatrix, modelMatrix.normalMatrix());
-    program.setUniformValue(m_current->surfaceColor, color);
-    return program;
+    program.setUniformValue(variant.modelMatrix, modelMatrix);
+    program.setUniformValue(variant.normalMatrix, modelMatrix.normalMatrix());
+    program.setUniformValue(variant.surfaceColor, color);
+    return {program, variant.vertex, variant.normal};
 }
 
 void DiffuseShader::release()
@@ -202,17 +203,17 @@ void DiffuseShader::release()
     current().program.release();
 }
 
-QOpenGLShaderProgram &DiffuseShader::program()
+bool DiffuseShader::isLinked()
 {
-    return current().program;
+    return current().program.isLinked();
 }
 
-int DiffuseShader::vertexLocation() const
+QString DiffuseShader::log()
 {
-    return m_current ? m_current->vertex : -1;
+    return current().program.log();
 }
 
-int DiffuseShader::normalLocation() const
+GLuint DiffuseShader::programId()
 {
-    return m_current ? m_current->normal : -1;
+    return current().program.programId();
 }

@@ -45,15 +45,27 @@ public:
     void setViewProjection(const Camera &camera);
     void setLights(const QVector<Light *> &lights);
 
-    // Binds the program, sets the object's uniforms and hands the program
-    // back for the attribute arrays; release() ends the object's draw.
-    QOpenGLShaderProgram &bindObject(const QMatrix4x4 &modelMatrix, const QColor &color);
+    // What a mesh sets its attribute arrays on: the bound program and where
+    // its "vertex" and "normal" attributes are.
+    struct Attributes
+    {
+        QOpenGLShaderProgram &program;
+        int vertex;
+        int normal;
+    };
+
+    // Binds the program, sets the object's uniforms and hands back the
+    // program with its attribute locations; release() ends the object's draw.
+    Attributes bindObject(const QMatrix4x4 &modelMatrix, const QColor &color);
     void release();
 
-    // The variant in use since the last setFrameUniforms.
-    QOpenGLShaderProgram &program();
-    int vertexLocation() const;
-    int normalLocation() const;
+    // Of the variant in use since the last setFrameUniforms (the first one is
+    // compiled here if no frame has asked for one yet): whether it linked, what
+    // the compiler and linker said, and its GL name for reading back what it
+    // holds.
+    bool isLinked();
+    QString log();
+    GLuint programId();
 
 private:
     // The kinds of the lights that reach the shader, in order.

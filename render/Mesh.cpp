@@ -57,9 +57,10 @@ void Mesh::setColor(const QColor &color)
 
 void Mesh::draw(DiffuseShader &shader)
 {
-    QOpenGLShaderProgram &program = shader.bindObject(worldMatrix(), m_color);
-    const int vertex = shader.vertexLocation();
-    const int normal = shader.normalLocation();
+    const DiffuseShader::Attributes bound = shader.bindObject(worldMatrix(), m_color);
+    QOpenGLShaderProgram &program = bound.program;
+    const int vertex = bound.vertex;
+    const int normal = bound.normal;
 
     m_vertexBuffer.bind();
     program.setAttributeBuffer(vertex, GL_FLOAT, 0, 3, 0);

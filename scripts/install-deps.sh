@@ -32,7 +32,10 @@ group_packages() {
     test)
         # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the
         # program tests.
-        echo wmctrl desktop-file-utils x11-xserver-utils
+        # The package test: dpkg-dev (dpkg-shlibdeps for CPack's Debian
+        # package, dpkg-parsechangelog), lintian, appstream (appstreamcli),
+        # man-db and groff-base (man), bsdextrautils (col), file, and desktop-file-validate.
+        echo wmctrl desktop-file-utils x11-xserver-utils dpkg-dev lintian appstream man-db groff-base bsdextrautils file
         ;;
     bench)
         echo libbenchmark-dev time

@@ -15,16 +15,22 @@ cd "$(dirname "$0")/.."
 build_dir=build
 binary="$build_dir/mavle"
 screenshot="$build_dir/mavle-screenshot.png"
+source scripts/lib/session.sh
 
 # Inside the virtual session: start the program, wait for its window,
 # let it draw, take the picture, end it.
-if [[ "${MAVLE_RUN_IN_XSESSION:-}" == 1 ]]; then
+if in_xsession; then
     delay="${MAVLE_SCREENSHOT_DELAY:-5}"
     "$binary" "$@" &
     pid=$!
     trap 'kill -TERM "$pid" 2>/dev/null || true' EXIT
-    if ! window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Mavle$' | head -n 1)" ||
-        [[ -z "$window" ]]; then
+    found=0
+    wait_for_program_window "$pid" 60 >/dev/null || found=$?
+    if ((found == 1)); then
+        wait "$pid" && status=0 || status=$?
+        echo "run: Mavle ended by itself (exit code $status) before showing its window" >&2
+        exit 1
+    elif ((found != 0)); then
         echo "run: no Mavle window appeared within 60 s" >&2
         exit 1
     fi
@@ -51,4 +57,4 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 echo "run: no display; running Mavle in a virtual X session"
-MAVLE_RUN_IN_XSESSION=1 exec scripts/xsession.sh scripts/run.sh "$@"
+rerun_in_xsession scripts/run.sh "$@"

@@ -1,11 +1,13 @@
 #include "shapes/Cylinder.h"
 
+#include <QtMath>
+
 #include <cmath>
 
 namespace {
 
 constexpr unsigned int segments = 60;
-constexpr double twoPi = 6.283185307179586;
+constexpr double segmentDegrees = 360.0 / segments;
 
 } // namespace
 
@@ -17,7 +19,7 @@ Cylinder::Cylinder(AbstractObject *parent)
     float cosines[segments];
     float sines[segments];
     for (unsigned int i = 0; i < segments; ++i) {
-        const float theta = float(i * twoPi / segments);
+        const float theta = float(qDegreesToRadians(i * segmentDegrees));
         cosines[i] = float(std::cos(double(theta)));
         sines[i] = float(std::sin(double(theta)));
     }

@@ -1,13 +1,16 @@
 #include "shapes/Sphere.h"
 
+#include <QtMath>
+
 #include <cmath>
 
 namespace {
 
 constexpr unsigned int rings = 29;
 constexpr unsigned int ringSize = 30;
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
+// From pole to pole in rings + 1 steps, around the axis in ringSize steps.
+constexpr double ringDegrees = 180.0 / (rings + 1);
+constexpr double aroundDegrees = 360.0 / ringSize;
 
 // Index of vertex j of ring i (rings 1 to 29).
 constexpr unsigned int ringVertex(unsigned int i, unsigned int j)
@@ -25,7 +28,7 @@ Sphere::Sphere(AbstractObject *parent)
     double cosTheta[ringSize];
     double sinTheta[ringSize];
     for (unsigned int j = 0; j < ringSize; ++j) {
-        const float theta = float(j * twoPi / ringSize);
+        const float theta = float(qDegreesToRadians(j * aroundDegrees));
         cosTheta[j] = std::cos(double(theta));
         sinTheta[j] = std::sin(double(theta));
     }
@@ -34,7 +37,7 @@ Sphere::Sphere(AbstractObject *parent)
     positions.reserve(rings * ringSize + 2);
     positions << QVector3D(0, -1, 0);
     for (unsigned int i = 1; i <= rings; ++i) {
-        const float phi = float(i * pi / (rings + 1));
+        const float phi = float(qDegreesToRadians(i * ringDegrees));
         const double sinPhi = std::sin(double(phi));
         const float y = float(-std::cos(double(phi)));
         for (unsigned int j = 0; j < ringSize; ++j)

@@ -4,7 +4,89 @@
 #include "support/WorldPlacement.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+// This program's operator new and delete go straight to malloc and free, and
+// delete notes the addresses that it frees on the test's thread while told
+// to, so that a test sees which objects a destructor deletes, and how often.
+// (A sanitizer's allocator then sees every allocation as malloc's.)
+namespace {
+
+thread_local bool notingFrees = false;
+constexpr int maxFrees = 1 << 16;
+const void *freedAddresses[maxFrees];
+int freeCount = 0;
+
+void noteFree(void *address)
+{
+    if (notingFrees && address && freeCount < maxFrees)
+        freedAddresses[freeCount++] = address;
+}
+
+void *allocate(std::size_t size)
+{
+    return std::malloc(size ? size : 1);
+}
+
+// How often the address was freed while the frees were noted.
+int timesFreed(const void *address)
+{
+    return int(std::count(freedAddresses, freedAddresses + freeCount, address));
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *memory = allocate(size))
+        return memory;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocate(size);
+}
+void operator delete(void *memory) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
+void operator delete[](void *memory) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
+void operator delete(void *memory, std::size_t) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
+void operator delete(void *memory, const std::nothrow_t &) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
+void operator delete[](void *memory, const std::nothrow_t &) noexcept
+{
+    noteFree(memory);
+    std::free(memory);
+}
 
 class CarTest : public QObject
 {
@@ -208,15 +290,18 @@ void CarTest::partsAreGreyBoxesAndWheels()
     QCOMPARE(wheels, 4);
 }
 
-// The car is torn down with its world, wherever its parts hang by then. Run
-// under valgrind or a sanitizer, this also shows that every wheel and mount
-// is freed exactly once.
+// The car is torn down with its world, wherever its parts hang by then, and
+// deletes each of its eight heap nodes (four mounts, four wheels) exactly
+// once.
 void CarTest::destructionTouchesNoOtherNode()
 {
     AbstractObject root(nullptr);
     AbstractObject load(nullptr);
+    QVector<const void *> heapNodes;
     {
         auto car = std::make_unique<Car>(&root);
+        for (int i = 0; i < Car::wheelCount; ++i)
+            heapNodes << &car->wheelMount(i) << &car->wheel(i);
         AbstractObject *body = car->children().at(0);
         AbstractObject *mount = body->children().last();
         AbstractObject *wheel = mount->children().at(0);
@@ -227,7 +312,20 @@ void CarTest::destructionTouchesNoOtherNode()
         wheel->setParent(&root);
         body->removeChild(mount);
         load.localMatrix().translate(1, 2, 3);
+
+        freeCount = 0;
+        notingFrees = true;
+        car.reset();
+        notingFrees = false;
     }
+    QCOMPARE(heapNodes.size(), 8);
+    for (int i = 0; i < heapNodes.size(); ++i)
+        QVERIFY2(timesFreed(heapNodes.at(i)) == 1,
+                 qPrintable(QStringLiteral("heap node %1 (%2 %3) freed %4 times")
+                                .arg(i)
+                                .arg(i % 2 ? "wheel" : "mount")
+                                .arg(i / 2)
+                                .arg(timesFreed(heapNodes.at(i)))));
     // The foreign node is intact, and still lists nothing of the car.
     QVERIFY(load.children().isEmpty());
     QCOMPARE(load.localMatrix().column(3).toVector3D(), QVector3D(1, 2, 3));

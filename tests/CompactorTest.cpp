@@ -15,6 +15,12 @@ namespace {
 constexpr float matrixTolerance = 1e-4f;
 constexpr double numberTolerance = 1e-5;
 
+// The stroke runs from 1 to 3 and back; at its end the object is squeezed to
+// 1 - 3 / 3.5 of its length.
+constexpr float strokeStart = 1.0f;
+constexpr float strokeEnd = 3.0f;
+constexpr double endOfStrokeScale = 1.0 - 3.0 / 3.5;
+
 // How far a plate mount stands from its piston mount along the piston axis.
 float plateOffset(const AbstractObject &plateMount)
 {
@@ -53,9 +59,9 @@ struct Snapshot
     explicit Snapshot(const Compactor &c)
         : phase(c.phase())
         , progress(c.progress())
-        , matrices{c.plateMount1().localMatrix(), c.plateMount2().localMatrix(),
-                   c.piston1().localMatrix(), c.piston2().localMatrix(),
-                   c.pistonMount1().localMatrix(), c.pistonMount2().localMatrix()}
+        , matrices{c.ram1().plateMount.localMatrix(), c.ram2().plateMount.localMatrix(),
+                   c.ram1().piston.localMatrix(), c.ram2().piston.localMatrix(),
+                   c.ram1().pistonMount.localMatrix(), c.ram2().pistonMount.localMatrix()}
     {
     }
     Compactor::CrushPhase phase;
@@ -82,8 +88,10 @@ private slots:
     void firstCrushingFrame();
     void cycleRunsInAndBackOnce_data();
     void cycleRunsInAndBackOnce();
-    void crushWhileReturningStrokesInAgain();
-    void crushWhileCrushingOnlyReplacesTheObject();
+    void longFrameKeepsTheStrokeWithinItsEnds_data();
+    void longFrameKeepsTheStrokeWithinItsEnds();
+    void crushAgainRestartsTheStrokeOnTheNewObject_data();
+    void crushAgainRestartsTheStrokeOnTheNewObject();
     void zeroFrameTimeMovesNothing_data();
     void zeroFrameTimeMovesNothing();
     void destructionLeavesTheObjectAlone();
@@ -160,10 +168,11 @@ void CompactorTest::partsFillTheirBoxes()
     // The rods take their shape in the first frame.
     press.frame(16);
 
+    const Compactor &c = press.compactor;
     const QHash<QString, const AbstractObject *> parts = {
-        {"housingBox1", &press.compactor.housingBox1()}, {"housingBox2", &press.compactor.housingBox2()},
-        {"plate1", &press.compactor.plate1()},           {"plate2", &press.compactor.plate2()},
-        {"piston1", &press.compactor.piston1()},         {"piston2", &press.compactor.piston2()},
+        {"housingBox1", &c.ram1().housingBox}, {"housingBox2", &c.ram2().housingBox},
+        {"plate1", &c.ram1().plate},           {"plate2", &c.ram2().plate},
+        {"piston1", &c.ram1().piston},         {"piston2", &c.ram2().piston},
     };
     const Box box = worldBox(*parts.value(part));
     COMPARE_VECTOR(box.low, low);
@@ -182,21 +191,21 @@ void CompactorTest::childrenComeInBuildOrder()
             result.append(const_cast<AbstractObject *>(node));
         return result;
     };
-    QCOMPARE(c.children(), list({&c.housing1(), &c.housing2()}));
-    QCOMPARE(c.housing1().children(), list({&c.pistonMount1(), &c.housingBox1()}));
-    QCOMPARE(c.pistonMount1().children(), list({&c.plateMount1(), &c.piston1()}));
-    QCOMPARE(c.plateMount1().children(), list({&c.plate1()}));
-    QCOMPARE(c.housing2().children(), list({&c.pistonMount2(), &c.housingBox2()}));
-    QCOMPARE(c.pistonMount2().children(), list({&c.plateMount2(), &c.piston2()}));
-    QCOMPARE(c.plateMount2().children(), list({&c.plate2()}));
+    QCOMPARE(c.children(), list({&c.ram1().housing, &c.ram2().housing}));
+    QCOMPARE(c.ram1().housing.children(), list({&c.ram1().pistonMount, &c.ram1().housingBox}));
+    QCOMPARE(c.ram1().pistonMount.children(), list({&c.ram1().plateMount, &c.ram1().piston}));
+    QCOMPARE(c.ram1().plateMount.children(), list({&c.ram1().plate}));
+    QCOMPARE(c.ram2().housing.children(), list({&c.ram2().pistonMount, &c.ram2().housingBox}));
+    QCOMPARE(c.ram2().pistonMount.children(), list({&c.ram2().plateMount, &c.ram2().piston}));
+    QCOMPARE(c.ram2().plateMount.children(), list({&c.ram2().plate}));
 }
 
 void CompactorTest::idleFramesMoveNothing()
 {
     Press press;
     press.object.localMatrix().translate(1, 0, 0);
-    const QMatrix4x4 plate1 = press.compactor.plateMount1().localMatrix();
-    const QMatrix4x4 plate2 = press.compactor.plateMount2().localMatrix();
+    const QMatrix4x4 plate1 = press.compactor.ram1().plateMount.localMatrix();
+    const QMatrix4x4 plate2 = press.compactor.ram2().plateMount.localMatrix();
 
     QMatrix4x4 restingRod;
     restingRod.scale(0.1f, 1, 0.1f);
@@ -205,10 +214,10 @@ void CompactorTest::idleFramesMoveNothing()
         press.frame(100);
         QCOMPARE(press.compactor.phase(), Compactor::Idle);
         QCOMPARE(press.compactor.progress(), 1.0f);
-        QCOMPARE(press.compactor.plateMount1().localMatrix(), plate1);
-        QCOMPARE(press.compactor.plateMount2().localMatrix(), plate2);
-        COMPARE_MATRIX_WITHIN(press.compactor.piston1().localMatrix(), restingRod, matrixTolerance);
-        COMPARE_MATRIX_WITHIN(press.compactor.piston2().localMatrix(), restingRod, matrixTolerance);
+        QCOMPARE(press.compactor.ram1().plateMount.localMatrix(), plate1);
+        QCOMPARE(press.compactor.ram2().plateMount.localMatrix(), plate2);
+        COMPARE_MATRIX_WITHIN(press.compactor.ram1().piston.localMatrix(), restingRod, matrixTolerance);
+        COMPARE_MATRIX_WITHIN(press.compactor.ram2().piston.localMatrix(), restingRod, matrixTolerance);
     }
     QCOMPARE(press.compactor.crushed(), nullptr);
     COMPARE_VECTOR(origin(press.object), QVector3D(1, 0, 0));
@@ -231,13 +240,13 @@ void CompactorTest::firstCrushingFrame()
     squeezed.scale(1, 1, float(1.0 - 1.075 / 3.5));
     COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezed, matrixTolerance);
     COMPARE_FLOAT(press.object.localMatrix()(2, 2), 0.6928571, numberTolerance);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount1()), 2.075, numberTolerance);
-    COMPARE_FLOAT(plateOffset(press.compactor.plateMount2()), 2.075, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.ram1().plateMount), 2.075, numberTolerance);
+    COMPARE_FLOAT(plateOffset(press.compactor.ram2().plateMount), 2.075, numberTolerance);
     // 0.075 towards the centre from both sides.
-    COMPARE_VECTOR(origin(press.compactor.plateMount1()), QVector3D(0, 1, -2.425f));
-    COMPARE_VECTOR(origin(press.compactor.plateMount2()), QVector3D(0, 1, 2.425f));
-    COMPARE_FLOAT(press.compactor.piston1().localMatrix()(1, 1), 1.0375, numberTolerance);
-    COMPARE_FLOAT(press.compactor.piston2().localMatrix()(1, 1), 1.0375, numberTolerance);
+    COMPARE_VECTOR(origin(press.compactor.ram1().plateMount), QVector3D(0, 1, -2.425f));
+    COMPARE_VECTOR(origin(press.compactor.ram2().plateMount), QVector3D(0, 1, 2.425f));
+    COMPARE_FLOAT(press.compactor.ram1().piston.localMatrix()(1, 1), 1.0375, numberTolerance);
+    COMPARE_FLOAT(press.compactor.ram2().piston.localMatrix()(1, 1), 1.0375, numberTolerance);
     QCOMPARE(press.compactor.phase(), Compactor::Crushing);
 }
 
@@ -277,13 +286,17 @@ void CompactorTest::cycleRunsInAndBackOnce()
                  qPrintable(QStringLiteral("phase went from %1 to %2 in frame %3").arg(before).arg(c.phase()).arg(frame)));
 
         // The plates always follow progress, and the rods always reach them.
-        for (const auto &ram : {std::make_pair(&c.plateMount1(), &c.piston1()),
-                                std::make_pair(&c.plateMount2(), &c.piston2())}) {
+        for (const auto &ram : {std::make_pair(&c.ram1().plateMount, &c.ram1().piston),
+                                std::make_pair(&c.ram2().plateMount, &c.ram2().piston)}) {
             COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()), numberTolerance);
             COMPARE_VECTOR(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
         }
-        if (before == Compactor::Crushing)
+        // The frame that crosses the end of the stroke squeezes the object
+        // as far as the end, and no further.
+        if (c.phase() == Compactor::Crushing)
             COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
+        else if (before == Compactor::Crushing)
+            COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
     }
     QCOMPARE(c.phase(), Compactor::Idle);
 
@@ -295,75 +308,148 @@ void CompactorTest::cycleRunsInAndBackOnce()
     QVERIFY2(std::abs(returningFrames - crushingFrames) <= 1,
              qPrintable(QStringLiteral("returning took %1 frames, crushing %2").arg(returningFrames).arg(crushingFrames)));
 
-    // The stroke is not clamped at either end.
-    QVERIFY2(deepest > 3.0f && deepest <= 3.0f + step + 1e-4f, qPrintable(QString::number(deepest, 'g', 9)));
-    QVERIFY2(c.progress() < 1.0f && c.progress() >= 1.0f - step - 1e-4f,
-             qPrintable(QString::number(c.progress(), 'g', 9)));
-    // So the plates rest up to one step outside where they started (when
-    // the last step lands on 1 exactly, only rounding takes them past it)...
-    for (const AbstractObject *plateMount : {&c.plateMount1(), &c.plateMount2()}) {
+    // The stroke turns at its end and comes to rest at its start: the
+    // deepest frame lies within a step of the end, never past it.
+    QVERIFY2(deepest <= strokeEnd && deepest >= strokeEnd - step - 1e-4f,
+             qPrintable(QString::number(deepest, 'g', 9)));
+    QCOMPARE(c.progress(), strokeStart);
+    // So the plates rest where they started...
+    for (const AbstractObject *plateMount : {&c.ram1().plateMount, &c.ram2().plateMount}) {
         const float offset = plateOffset(*plateMount);
-        QVERIFY2(offset <= 2.0f + 1e-5f && offset >= 2.0f - step - 1e-4f,
+        QVERIFY2(offset <= 2.0f + 1e-5f && offset >= 2.0f - 1e-5f,
                  qPrintable(QStringLiteral("plate mount %1 from its piston mount").arg(offset, 0, 'g', 9)));
     }
-    // ...and the object keeps the squeeze of the deepest frame, about 0.14.
-    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
-    QVERIFY(press.object.localMatrix()(2, 2) < 1.0f - 3.0f / 3.5f);
+    // ...and the object keeps the squeeze of the end of the stroke, about 0.14.
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), endOfStrokeScale, numberTolerance);
     QCOMPARE(c.crushed(), &press.object);
 
     // Idle for good: nothing moves any more.
-    const QMatrix4x4 plate = c.plateMount1().localMatrix();
+    const QMatrix4x4 plate = c.ram1().plateMount.localMatrix();
     const float rest = c.progress();
     for (int frame = 0; frame < 50; ++frame)
         press.frame(frameMs);
     QCOMPARE(c.phase(), Compactor::Idle);
     QCOMPARE(c.progress(), rest);
-    QCOMPARE(c.plateMount1().localMatrix(), plate);
-    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
+    QCOMPARE(c.ram1().plateMount.localMatrix(), plate);
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
 }
 
-void CompactorTest::crushWhileReturningStrokesInAgain()
+void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds_data()
 {
+    QTest::addColumn<int>("framesBefore");
+    QTest::addColumn<int>("longFrameMs");
+
+    // Points of the cycle reached by frames of 0.1 s from the crush: the
+    // crush itself, mid-stroke (1.975), just before the end (2.95), on the
+    // way back (2.375) and just before the rest (1.025).
+    const struct
+    {
+        const char *name;
+        int frames;
+    } points[] = {{"at the crush", 0}, {"mid-stroke", 13}, {"before the end", 26}, {"returning", 35}, {"before the rest", 53}};
+    for (const auto &point : points)
+        for (int longFrameMs : {400, 1000, 10000, 60000})
+            QTest::addRow("%s, %d ms", point.name, longFrameMs) << point.frames << longFrameMs;
+}
+
+void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
+{
+    QFETCH(int, framesBefore);
+    QFETCH(int, longFrameMs);
+
     Press press;
     Compactor &c = press.compactor;
     c.crush(&press.object);
-    while (c.phase() == Compactor::Crushing)
+    for (int frame = 0; frame < framesBefore; ++frame)
         press.frame(100);
-    for (int frame = 0; frame < 5; ++frame)
+
+    // The same time in short frames, to show where the long frame should
+    // leave the press.
+    Press watched;
+    watched.compactor.crush(&watched.object);
+    for (int frame = 0; frame < framesBefore; ++frame)
+        watched.frame(100);
+    for (int elapsed = 0; elapsed < longFrameMs; elapsed += 10)
+        watched.frame(10);
+
+    // Long frames until the cycle ends, which the first one may already do.
+    for (int frame = 0; frame < 100 && (frame == 0 || c.phase() != Compactor::Idle); ++frame) {
+        press.frame(longFrameMs);
+        const QString where = QStringLiteral("long frame %1: phase %2, progress %3")
+                                  .arg(frame).arg(c.phase()).arg(double(c.progress()), 0, 'g', 9);
+
+        QVERIFY2(c.progress() >= strokeStart && c.progress() <= strokeEnd, qPrintable(where));
+        const double squeeze = press.object.localMatrix()(2, 2);
+        QVERIFY2(squeeze >= endOfStrokeScale - 1e-6 && squeeze <= 1.0,
+                 qPrintable(QStringLiteral("%1: the object is scaled by %2 along z").arg(where).arg(squeeze)));
+        // The plates follow progress, and their inner faces stay apart.
+        for (const Compactor::Ram *ram : {&c.ram1(), &c.ram2()})
+            COMPARE_FLOAT(plateOffset(ram->plateMount), 1.0 + double(c.progress()), numberTolerance);
+        const float innerFace1 = worldBox(c.ram1().plate).high.z();
+        const float innerFace2 = worldBox(c.ram2().plate).low.z();
+        QVERIFY2(innerFace1 < innerFace2,
+                 qPrintable(QStringLiteral("%1: the plates' inner faces at z %2 and %3")
+                                .arg(where).arg(double(innerFace1)).arg(double(innerFace2))));
+
+        // The first long frame leaves the press where the same time in
+        // short frames does: whatever it has left at the end of the stroke
+        // goes into the way back.
+        if (frame == 0) {
+            QCOMPARE(c.phase(), watched.compactor.phase());
+            COMPARE_FLOAT(c.progress(), watched.compactor.progress(), 1e-3);
+        }
+    }
+
+    // The cycle ended at rest, with the object squeezed to the end of the
+    // stroke.
+    QCOMPARE(c.phase(), Compactor::Idle);
+    QCOMPARE(c.progress(), strokeStart);
+    for (const Compactor::Ram *ram : {&c.ram1(), &c.ram2()})
+        COMPARE_FLOAT(plateOffset(ram->plateMount), 2.0, numberTolerance);
+    COMPARE_VECTOR(origin(c.ram1().plateMount), QVector3D(0, 1, -2.5f));
+    COMPARE_VECTOR(origin(c.ram2().plateMount), QVector3D(0, 1, 2.5f));
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), endOfStrokeScale, numberTolerance);
+}
+
+void CompactorTest::crushAgainRestartsTheStrokeOnTheNewObject_data()
+{
+    QTest::addColumn<int>("phaseBefore");
+    QTest::addColumn<int>("framesInPhase");
+
+    // crush replaces the object and strokes in from wherever progress is.
+    QTest::newRow("while crushing") << int(Compactor::Crushing) << 10;
+    QTest::newRow("while returning") << int(Compactor::Returning) << 5;
+    QTest::newRow("after the cycle") << int(Compactor::Idle) << 5;
+}
+
+void CompactorTest::crushAgainRestartsTheStrokeOnTheNewObject()
+{
+    QFETCH(int, phaseBefore);
+    QFETCH(int, framesInPhase);
+
+    Press press;
+    Compactor &c = press.compactor;
+    c.crush(&press.object);
+    for (int frame = 0; frame < 1000 && c.phase() != phaseBefore; ++frame)
         press.frame(100);
-    QCOMPARE(c.phase(), Compactor::Returning);
+    for (int frame = 0; frame < framesInPhase; ++frame)
+        press.frame(100);
+    QCOMPARE(int(c.phase()), phaseBefore);
     const float progress = c.progress();
     const QMatrix4x4 firstSqueeze = press.object.localMatrix();
 
     c.crush(&press.other);
     QCOMPARE(c.phase(), Compactor::Crushing);
     QCOMPARE(c.progress(), progress);
-
-    press.frame(100);
-    COMPARE_FLOAT(c.progress(), double(progress) + 0.075, numberTolerance);
-    COMPARE_MATRIX_WITHIN(press.other.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
-    QCOMPARE(press.object.localMatrix(), firstSqueeze);
-    COMPARE_FLOAT(plateOffset(c.plateMount1()), 1.0 + double(c.progress()), numberTolerance);
-}
-
-void CompactorTest::crushWhileCrushingOnlyReplacesTheObject()
-{
-    Press press;
-    Compactor &c = press.compactor;
-    c.crush(&press.object);
-    for (int frame = 0; frame < 10; ++frame)
-        press.frame(100);
-    const float progress = c.progress();
-    const QMatrix4x4 firstSqueeze = press.object.localMatrix();
-
-    c.crush(&press.other);
-    QCOMPARE(c.progress(), progress);
     QCOMPARE(c.crushed(), &press.other);
-    press.frame(100);
 
+    press.frame(100);
     COMPARE_FLOAT(c.progress(), double(progress) + 0.075, numberTolerance);
     COMPARE_MATRIX_WITHIN(press.other.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
+    // The earlier object keeps its last squeeze.
     QCOMPARE(press.object.localMatrix(), firstSqueeze);
+    COMPARE_FLOAT(plateOffset(c.ram1().plateMount), 1.0 + double(c.progress()), numberTolerance);
 }
 
 void CompactorTest::zeroFrameTimeMovesNothing_data()

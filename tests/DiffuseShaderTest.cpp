@@ -189,7 +189,7 @@ void DiffuseShaderTest::initTestCase()
 {
     m_gl = std::make_unique<ShaderFixture>(QSize(imageSize, imageSize));
     if (m_gl->isValid())
-        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
+        QVERIFY2(m_gl->shader().isLinked(), qPrintable(m_gl->shader().log()));
 }
 
 void DiffuseShaderTest::cleanupTestCase()
@@ -251,19 +251,21 @@ void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
     QVector<Light *> lights;
     root.collectLights(lights);
     m_gl->shader().setFrameUniforms(camera, lights);
-    QOpenGLShaderProgram &program = m_gl->shader().program();
 
-    QVERIFY(program.attributeLocation("vertex") >= 0);
-    QVERIFY(program.attributeLocation("normal") >= 0);
-    QCOMPARE(m_gl->shader().vertexLocation(), program.attributeLocation("vertex"));
-    QCOMPARE(m_gl->shader().normalLocation(), program.attributeLocation("normal"));
+    QVERIFY(m_gl->attributeLocation("vertex") >= 0);
+    QVERIFY(m_gl->attributeLocation("normal") >= 0);
+    // A mesh's draw gets the attribute locations from the bind.
+    const DiffuseShader::Attributes bound = m_gl->shader().bindObject(QMatrix4x4(), white);
+    QCOMPARE(bound.vertex, m_gl->attributeLocation("vertex"));
+    QCOMPARE(bound.normal, m_gl->attributeLocation("normal"));
+    m_gl->shader().release();
     for (const char *name : {"modelMatrix", "normalMatrix", "viewProjectionMatrix", "nbLights",
                              "surfaceColor"})
-        QVERIFY2(program.uniformLocation(name) >= 0, name);
+        QVERIFY2(m_gl->uniformLocation(name) >= 0, name);
     for (int i = 0; i < DiffuseShader::maxLights; ++i) {
         for (const char *field : {"type", "position", "color", "intensity", "aperture", "direction"}) {
             const QByteArray name = "lights[" + QByteArray::number(i) + "]." + field;
-            QVERIFY2(program.uniformLocation(name) >= 0, name.constData());
+            QVERIFY2(m_gl->uniformLocation(name) >= 0, name.constData());
         }
     }
     QCOMPARE(DiffuseShader::maxLights, 8);
@@ -271,18 +273,18 @@ void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
 
 namespace {
 
-QMatrix4x4 readMatrix4(GLFixture &gl, QOpenGLShaderProgram &program, const char *name)
+QMatrix4x4 readMatrix4(ShaderFixture &gl, const char *name)
 {
     GLfloat values[16] = {};
-    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    gl.functions().glGetUniformfv(gl.shader().programId(), gl.uniformLocation(name), values);
     // OpenGL hands the matrix back column-major, as QMatrix4x4 stores it.
     return QMatrix4x4(values).transposed();
 }
 
-QMatrix3x3 readMatrix3(GLFixture &gl, QOpenGLShaderProgram &program, const char *name)
+QMatrix3x3 readMatrix3(ShaderFixture &gl, const char *name)
 {
     GLfloat values[9] = {};
-    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    gl.functions().glGetUniformfv(gl.shader().programId(), gl.uniformLocation(name), values);
     QMatrix3x3 m;
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
@@ -290,10 +292,10 @@ QMatrix3x3 readMatrix3(GLFixture &gl, QOpenGLShaderProgram &program, const char 
     return m;
 }
 
-QVector4D readVector(GLFixture &gl, QOpenGLShaderProgram &program, const QByteArray &name, int size)
+QVector4D readVector(ShaderFixture &gl, const QByteArray &name, int size)
 {
     GLfloat values[4] = {0, 0, 0, 0};
-    gl.functions().glGetUniformfv(program.programId(), program.uniformLocation(name), values);
+    gl.functions().glGetUniformfv(gl.shader().programId(), gl.uniformLocation(name), values);
     return QVector4D(values[0], values[1], size > 2 ? values[2] : 0.0f, size > 3 ? values[3] : 0.0f);
 }
 
@@ -318,7 +320,7 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
     m_gl->shader().setFrameUniforms(Camera(nullptr, 800, 600, 45.0f, 0.01f, 100.0f), {});
-    QOpenGLShaderProgram &program = m_gl->shader().program();
+    const GLuint program = m_gl->shader().programId();
 
     AbstractObject root(nullptr);
     AbstractObject carrier(&root);
@@ -330,7 +332,8 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
 
     m_gl->shader().setFrameUniforms(camera, {});
     QCOMPARE(currentProgram(*m_gl), 0);
-    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"),
+    QCOMPARE(m_gl->shader().programId(), program);
+    COMPARE_MATRIX(readMatrix4(*m_gl, "viewProjectionMatrix"),
                    camera.projectionMatrix() * camera.worldMatrix().inverted(), 1e-5);
 
     // A camera whose world matrix cannot be inverted is seen through the
@@ -338,7 +341,7 @@ void DiffuseShaderTest::viewProjectionIsProjectionTimesInverseCameraWorld()
     camera.localMatrix().scale(0.0f);
     root.updateWorldMatrix();
     m_gl->shader().setFrameUniforms(camera, {});
-    COMPARE_MATRIX(readMatrix4(*m_gl, program, "viewProjectionMatrix"), camera.projectionMatrix(), 1e-5);
+    COMPARE_MATRIX(readMatrix4(*m_gl, "viewProjectionMatrix"), camera.projectionMatrix(), 1e-5);
 }
 
 void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
@@ -358,12 +361,14 @@ void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
     root.updateWorldMatrix();
     m_gl->shader().setFrameUniforms(camera, {&light});
 
-    QOpenGLShaderProgram &program = m_gl->shader().bindObject(model, colour);
-    QVERIFY(&program == &m_gl->shader().program());
-    QCOMPARE(currentProgram(*m_gl), GLint(program.programId()));
-    COMPARE_MATRIX(readMatrix4(*m_gl, program, "modelMatrix"), model, 1e-5);
-    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), model.normalMatrix(), 1e-5);
-    COMPARE_UNIFORM(readVector(*m_gl, program, "surfaceColor", 4), QVector4D(0.2f, 0.4f, 0.6f, 0.8f));
+    const DiffuseShader::Attributes bound = m_gl->shader().bindObject(model, colour);
+    QCOMPARE(bound.program.programId(), m_gl->shader().programId());
+    QCOMPARE(currentProgram(*m_gl), GLint(bound.program.programId()));
+    QCOMPARE(bound.vertex, m_gl->attributeLocation("vertex"));
+    QCOMPARE(bound.normal, m_gl->attributeLocation("normal"));
+    COMPARE_MATRIX(readMatrix4(*m_gl, "modelMatrix"), model, 1e-5);
+    COMPARE_MATRIX(readMatrix3(*m_gl, "normalMatrix"), model.normalMatrix(), 1e-5);
+    COMPARE_UNIFORM(readVector(*m_gl, "surfaceColor", 4), QVector4D(0.2f, 0.4f, 0.6f, 0.8f));
     m_gl->shader().release();
     QCOMPARE(currentProgram(*m_gl), 0);
 
@@ -372,7 +377,7 @@ void DiffuseShaderTest::bindObjectSetsModelMatrixNormalMatrixAndColour()
     flat.scale(1, 0, 1);
     m_gl->shader().bindObject(flat, colour);
     QMatrix3x3 identity;
-    COMPARE_MATRIX(readMatrix3(*m_gl, program, "normalMatrix"), identity, 1e-5);
+    COMPARE_MATRIX(readMatrix3(*m_gl, "normalMatrix"), identity, 1e-5);
     m_gl->shader().release();
 }
 
@@ -396,22 +401,21 @@ void DiffuseShaderTest::lightUniformsComeFromTheWorldMatrix()
         QVector<Light *> lights;
         root.collectLights(lights);
         m_gl->shader().setFrameUniforms(camera, lights);
-        QOpenGLShaderProgram &program = m_gl->shader().program();
 
-        COMPARE_UNIFORM(readVector(*m_gl, program, "lights[0].position", 3), QVector4D(origin(spot), 0.0f));
+        COMPARE_UNIFORM(readVector(*m_gl, "lights[0].position", 3), QVector4D(origin(spot), 0.0f));
         // Not normalised: the light's scale shows in the direction.
-        COMPARE_UNIFORM(readVector(*m_gl, program, "lights[0].direction", 3), QVector4D(axis(spot, 2), 0.0f));
-        QCOMPARE(readVector(*m_gl, program, "lights[0].direction", 3).toVector3D().length(), 2.0f);
+        COMPARE_UNIFORM(readVector(*m_gl, "lights[0].direction", 3), QVector4D(axis(spot, 2), 0.0f));
+        QCOMPARE(readVector(*m_gl, "lights[0].direction", 3).toVector3D().length(), 2.0f);
     }
 
-    QOpenGLShaderProgram &program = m_gl->shader().program();
+    const GLuint program = m_gl->shader().programId();
     GLfloat intensity = 0;
     GLfloat aperture = 0;
-    m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].intensity"), &intensity);
-    m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[0].aperture"), &aperture);
+    m_gl->functions().glGetUniformfv(program, m_gl->uniformLocation("lights[0].intensity"), &intensity);
+    m_gl->functions().glGetUniformfv(program, m_gl->uniformLocation("lights[0].aperture"), &aperture);
     QCOMPARE(intensity, 50.0f);
-    // Degrees to radians: divided by 180 in float, times pi in double.
-    QCOMPARE(aperture, float(double(45.0f / 180.0f) * pi));
+    // 45 degrees reach the shader as a quarter of pi, to single precision.
+    QCOMPARE(aperture, float(pi / 4.0));
 }
 
 void DiffuseShaderTest::pointLightAtDistanceOneGivesOneOverPi()

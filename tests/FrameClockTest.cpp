@@ -24,7 +24,7 @@ private slots:
     void advanceSetsFrameTimeAndSumsTotal();
     void tickMeasuresElapsedMilliseconds();
     void firstTickCoversTimeSinceConstruction();
-    void ticksAreNeverNegative();
+    void ticksAddUpToTheTimeThatPassed();
 };
 
 void FrameClockTest::newClockReadsZero()
@@ -100,17 +100,32 @@ void FrameClockTest::firstTickCoversTimeSinceConstruction()
     COMPARE_EXACTLY(clock.totalTime(), clock.frameTime());
 }
 
-void FrameClockTest::ticksAreNeverNegative()
+// Each tick's frame is the whole milliseconds since the tick before: none is
+// negative, and together they come to no more than the time that passed
+// around them, and to no less than the time slept between them. A clock that
+// counted from its start, or never restarted, would sum to far more.
+void FrameClockTest::ticksAddUpToTheTimeThatPassed()
 {
+    constexpr int ticks = 2000;
+    constexpr int sleeps = 10;
+    constexpr int sleepMs = 2;
+    QElapsedTimer outside;
+    outside.start();
     FrameClock clock;
     float total = 0.0f;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < ticks; ++i) {
+        if (i % (ticks / sleeps) == 0)
+            QThread::msleep(sleepMs);
         clock.tick();
         QVERIFY2(clock.frameTime() >= 0.0f,
                  qPrintable(QStringLiteral("tick %1: frame time %2 s").arg(i).arg(double(clock.frameTime()))));
         total += clock.frameTime();
         COMPARE_EXACTLY(clock.totalTime(), total);
     }
+    const qint64 elapsed = outside.elapsed();
+    QVERIFY2(double(total) * 1000.0 <= double(elapsed) + 0.5 && total >= float(sleeps * sleepMs) / 1000.0f,
+             qPrintable(QStringLiteral("the ticks add up to %1 ms, expected %2 to %3 ms")
+                            .arg(double(total) * 1000.0).arg(sleeps * sleepMs).arg(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(FrameClockTest)

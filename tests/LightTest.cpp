@@ -39,7 +39,7 @@ private slots:
     void treeWithoutLightsCollectsNothing();
 
 private:
-    QOpenGLShaderProgram &setLights(AbstractObject &root);
+    GLuint setLights(AbstractObject &root);
 
     std::unique_ptr<ShaderFixture> m_gl;
 };
@@ -48,7 +48,7 @@ void LightTest::initTestCase()
 {
     m_gl = std::make_unique<ShaderFixture>();
     if (m_gl->isValid())
-        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
+        QVERIFY2(m_gl->shader().isLinked(), qPrintable(m_gl->shader().log()));
 }
 
 void LightTest::cleanupTestCase()
@@ -57,17 +57,17 @@ void LightTest::cleanupTestCase()
 }
 
 // Hands the lights under the root to the shading program, after an update
-// pass, and returns the program that got them, bound.
-QOpenGLShaderProgram &LightTest::setLights(AbstractObject &root)
+// pass, and returns the GL name of the program that got them, bound.
+GLuint LightTest::setLights(AbstractObject &root)
 {
     root.updateWorldMatrix();
     QVector<Light *> lights;
     root.collectLights(lights);
 
     // The lights' kinds pick the shader variant that gets them.
-    m_gl->shader().program().bind();
+    m_gl->functions().glUseProgram(m_gl->shader().programId());
     m_gl->shader().setLights(lights);
-    return m_gl->shader().program();
+    return m_gl->shader().programId();
 }
 
 void LightTest::constructorsStoreTheirArgumentsUnchanged_data()
@@ -142,12 +142,12 @@ void LightTest::shaderSeesKindFromIntensityThenAperture()
 
     AbstractObject root(nullptr);
     Light light(&root, white, intensity, aperture);
-    QOpenGLShaderProgram &program = setLights(root);
+    const GLuint program = setLights(root);
     GLint seen = -1;
-    m_gl->functions().glGetUniformiv(program.programId(), program.uniformLocation("lights[0].type"), &seen);
+    m_gl->functions().glGetUniformiv(program, m_gl->uniformLocation("lights[0].type"), &seen);
     GLint count = -1;
-    m_gl->functions().glGetUniformiv(program.programId(), program.uniformLocation("nbLights"), &count);
-    program.release();
+    m_gl->functions().glGetUniformiv(program, m_gl->uniformLocation("nbLights"), &count);
+    m_gl->shader().release();
 
     QCOMPARE(count, 1);
     QCOMPARE(int(seen), kind);
@@ -161,10 +161,10 @@ void LightTest::shaderSeesColourWithAlpha()
     AbstractObject root(nullptr);
     Light first(&root, QColor(255, 128, 0, 255), 1.0f);
     Light second(&root, QColor(10, 20, 30, 40));
-    QOpenGLShaderProgram &program = setLights(root);
+    const GLuint program = setLights(root);
     GLfloat seen[4] = {-1, -1, -1, -1};
-    m_gl->functions().glGetUniformfv(program.programId(), program.uniformLocation("lights[1].color"), seen);
-    program.release();
+    m_gl->functions().glGetUniformfv(program, m_gl->uniformLocation("lights[1].color"), seen);
+    m_gl->shader().release();
 
     const float expected[4] = {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f};
     for (int channel = 0; channel < 4; ++channel) {

@@ -87,7 +87,7 @@ void MeshTest::initTestCase()
 {
     m_gl = std::make_unique<ShaderFixture>(QSize(imageSize, imageSize));
     if (m_gl->isValid())
-        QVERIFY2(m_gl->shader().program().isLinked(), qPrintable(m_gl->shader().program().log()));
+        QVERIFY2(m_gl->shader().isLinked(), qPrintable(m_gl->shader().log()));
 }
 
 void MeshTest::cleanupTestCase()

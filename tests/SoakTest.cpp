@@ -18,7 +18,20 @@ constexpr int highestKey = 300;
 constexpr float cableLength = 4.2f;
 constexpr float steeringLimit = 30.0f;
 constexpr float degreesPerSecond = 50.0f;
-constexpr float strokePerSecond = 0.75f;
+// The compactor's stroke runs from 1 to 3 and back; at its end the load is
+// squeezed to 1 - 3 / 3.5 of its length, and never further.
+constexpr float strokeStart = 1.0f;
+constexpr float strokeEnd = 3.0f;
+constexpr double endOfStrokeScale = 1.0 - 3.0 / 3.5;
+// Each plate mount stands 1 + progress from its piston mount.
+constexpr float plateOffsetAtRest = 2.0f;
+constexpr float plateOffsetAtTheEnd = 4.0f;
+
+// Where a run starts.
+enum class Start { FreshYard, CarOnTheHook, OverTheCompactor };
+// Frames of the carry's slew, 1 degree each, that leave the hook just short
+// of where the car is set down.
+constexpr int slewFramesShortOfTheDrop = 146;
 
 int environmentNumber(const char *name, int fallback)
 {
@@ -128,6 +141,11 @@ public:
         if ((offset - QVector3D(0, -cableLength, 0)).length() > tolerance)
             return QStringLiteral("the hook is %1 from the cable joint %2").arg(describe(offset), describe(joint));
 
+        // A carried car hangs by the centre of its roof.
+        const Car &car = m_scene.car();
+        if (m_scene.transferState() == Scene::OnHook && (car.position() - hook).length() > tolerance)
+            return QStringLiteral("the carried car's roof is at %1, the hook at %2").arg(describe(car.position()), describe(hook));
+
         // A and D stop acting at the limit, so the steering may pass it only
         // by one step, at most the longest step of the run so far.
         const float b = degreesPerSecond * frameTime;
@@ -137,14 +155,23 @@ public:
                 .arg(crane.steering())
                 .arg(m_longestStep);
 
-        if (m_scene.transferState() < m_transferState)
-            return QStringLiteral("the transfer went back from %1 to %2").arg(m_transferState).arg(m_scene.transferState());
-        m_transferState = m_scene.transferState();
-
-        const float step = strokePerSecond * frameTime;
-        const float progress = m_scene.compactor().progress();
-        if (progress < 1.0f - step - 1e-4f || progress > 3.0f + step + 1e-4f)
-            return QStringLiteral("compactor progress %1 outside its stroke (step %2)").arg(progress).arg(step);
+        // However long the frame, the stroke stays within its ends, the plates
+        // never pass each other nor their place at rest, and the load is
+        // neither squeezed past the end of the stroke nor mirrored.
+        const Compactor &compactor = m_scene.compactor();
+        const float progress = compactor.progress();
+        if (progress < strokeStart || progress > strokeEnd)
+            return QStringLiteral("compactor progress %1 outside its stroke").arg(progress);
+        for (const Compactor::Ram *ram : {&compactor.ram1(), &compactor.ram2()}) {
+            const float plateOffset = ram->plateMount.localMatrix()(1, 3);
+            if (plateOffset < plateOffsetAtRest - 1e-4f || plateOffset > plateOffsetAtTheEnd + 1e-4f)
+                return QStringLiteral("a plate mount stands %1 from its piston mount").arg(plateOffset);
+        }
+        if (m_scene.transferState() == Scene::InCompactor) {
+            const double squeeze = car.localMatrix()(2, 2);
+            if (squeeze < endOfStrokeScale - 1e-6 || squeeze > 1.0)
+                return QStringLiteral("the car in the compactor is scaled by %1 along its length").arg(squeeze);
+        }
         return {};
     }
 
@@ -162,7 +189,6 @@ private:
     }
 
     Scene &m_scene;
-    int m_transferState = Scene::OnGround;
     float m_longestStep = 0.0f;
 };
 
@@ -182,30 +208,49 @@ private slots:
 
 void SoakTest::yardStaysSoundUnderRandomUse_data()
 {
-    QTest::addColumn<bool>("carOnTheHook");
-    QTest::newRow("from a fresh yard") << false;
-    QTest::newRow("with the car on the hook") << true;
+    QTest::addColumn<int>("start");
+    QTest::newRow("from a fresh yard") << int(Start::FreshYard);
+    QTest::newRow("with the car on the hook") << int(Start::CarOnTheHook);
+    QTest::newRow("with the car on the hook over the compactor") << int(Start::OverTheCompactor);
 }
 
 void SoakTest::yardStaysSoundUnderRandomUse()
 {
-    QFETCH(bool, carOnTheHook);
+    QFETCH(int, start);
     const int frames = environmentNumber("MAVLE_SOAK_FRAMES", defaultFrames);
-    const unsigned seed = unsigned(environmentNumber("MAVLE_SOAK_SEED", int(defaultSeed))) + (carOnTheHook ? 1 : 0);
+    const unsigned seed = unsigned(environmentNumber("MAVLE_SOAK_SEED", int(defaultSeed))) + unsigned(start);
     qInfo("seed %u, %d frames", seed, frames);
 
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
-    if (carOnTheHook) {
+    if (start != int(Start::FreshYard)) {
         yard.driveToTheCar();
         QCOMPARE(scene.transferState(), Scene::OnHook);
+    }
+    if (start == int(Start::OverTheCompactor)) {
+        // The carry without the end of its slew: the hook stops one step
+        // short of the compactor's middle, the slew key still held.
+        yard.hold({Qt::Key_R}, 1, YardFixture::routeFrameMs);
+        yard.hold({Qt::Key_G}, 10, YardFixture::routeFrameMs);
+        yard.keyboard().setPressed(Qt::Key_E);
+        for (int frame = 0; frame < slewFramesShortOfTheDrop; ++frame)
+            yard.frame(YardFixture::routeFrameMs);
+        QCOMPARE(scene.transferState(), Scene::OnHook);
+        const float distance = (scene.crane().hookPosition() - scene.compactor().position()).length();
+        QVERIFY2(distance < 1.2f, qPrintable(QStringLiteral("the hook is %1 from the compactor's middle").arg(distance)));
     }
 
     Abuse abuse(yard, seed);
     Invariants invariants(scene);
     for (int frame = 0; frame < frames; ++frame) {
-        abuse.changeKeys();
+        // Over the compactor, the slew goes on at random frame times, stalls
+        // and all, until the car is set down (a stall may carry the hook past
+        // the compactor; the slew then comes round again); from then on the
+        // keys are random too.
+        const bool slewingToTheDrop = start == int(Start::OverTheCompactor) && scene.transferState() == Scene::OnHook;
+        if (!slewingToTheDrop)
+            abuse.changeKeys();
         abuse.maybeResize();
         yard.frame(abuse.nextFrameMs());
         const QString failure = invariants.check(yard.clock().frameTime());
@@ -226,6 +271,17 @@ void SoakTest::yardStaysSoundUnderRandomUse()
         }
     }
     qInfo("transfer state at the end: %d, crane at %s", scene.transferState(), qPrintable(describe(scene.crane().location())));
+
+    if (start == int(Start::OverTheCompactor)) {
+        // The car was set down, crushed to the end of the stroke, and the
+        // press came back to rest.
+        QCOMPARE(scene.transferState(), Scene::InCompactor);
+        const Compactor &compactor = scene.compactor();
+        QCOMPARE(compactor.crushed(), static_cast<AbstractObject *>(&scene.car()));
+        QCOMPARE(compactor.phase(), Compactor::Idle);
+        QCOMPARE(compactor.progress(), strokeStart);
+        COMPARE_FLOAT(scene.car().localMatrix()(2, 2), endOfStrokeScale, 1e-6);
+    }
 }
 
 QTEST_MAIN(SoakTest)

@@ -15,6 +15,8 @@
 
 set -u
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/session.sh"
+
 PT_NAME=""
 PT_DIR=""
 PT_BINARY=""
@@ -70,14 +72,7 @@ program_test_begin() {
     local script="$1"
     shift
     PT_NAME="$(basename "$script" .sh)"
-    if [[ "${MAVLE_PROGRAM_TEST_SESSION:-}" != 1 || -z "${DISPLAY:-}" ]]; then
-        local repo
-        repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-        exec "$repo/scripts/xsession.sh" env MAVLE_PROGRAM_TEST_SESSION=1 \
-            bash "$script" "$@"
-    fi
-    # The program and its helpers need not know.
-    unset MAVLE_PROGRAM_TEST_SESSION
+    in_xsession || rerun_in_xsession "$script" "$@"
 
     if [[ $# -lt 1 ]]; then
         echo "usage: $script PATH-TO-MAVLE" >&2
@@ -107,14 +102,14 @@ start_program() {
     PT_PID=$!
     pt_log "started $PT_BINARY (pid $PT_PID)"
 
-    local deadline=$((SECONDS + 90))
-    PT_WINDOW=""
-    while [[ -z "$PT_WINDOW" ]]; do
-        program_running || fail "the program ended before showing a window (exit code $PT_EXIT)"
-        ((SECONDS < deadline)) || fail "no visible window titled 'Mavle' within 90 s"
-        PT_WINDOW="$(xdotool search --onlyvisible --name '^Mavle$' 2>/dev/null | head -n 1)"
-        [[ -n "$PT_WINDOW" ]] || sleep 0.3
-    done
+    PT_WINDOW="$(wait_for_program_window "$PT_PID" 90)"
+    case $? in
+    1)
+        program_running
+        fail "the program ended before showing a window (exit code $PT_EXIT)"
+        ;;
+    2) fail "no visible window titled 'Mavle' within 90 s" ;;
+    esac
     pt_log "window $PT_WINDOW"
     activate_window
     # Until the first frame is drawn the window may show a flat background

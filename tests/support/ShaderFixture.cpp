@@ -33,3 +33,13 @@ QVector<Light *> ShaderFixture::render(AbstractObject &root, const Camera &camer
     functions().glFinish();
     return lights;
 }
+
+GLint ShaderFixture::uniformLocation(const char *name)
+{
+    return functions().glGetUniformLocation(m_shader->programId(), name);
+}
+
+GLint ShaderFixture::attributeLocation(const char *name)
+{
+    return functions().glGetAttribLocation(m_shader->programId(), name);
+}

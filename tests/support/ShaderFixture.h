@@ -23,6 +23,11 @@ public:
     // Only when isValid().
     DiffuseShader &shader() { return *m_shader; }
 
+    // Where the shading program in use keeps a uniform or an attribute, as
+    // GL reports it (-1 where it has none by that name).
+    GLint uniformLocation(const char *name);
+    GLint attributeLocation(const char *name);
+
     // The view's frame from the update pass on, into a fresh frame of the
     // framebuffer (with the depth test, unless told otherwise): the world
     // matrices, the lights, the frame uniforms and the draw, then waits for
