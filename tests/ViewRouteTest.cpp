@@ -12,11 +12,6 @@ namespace {
 // the compactor's middle before it lets the car go.
 constexpr float pickUpDistance = 0.4f;
 constexpr float dropDistance = 1.0f;
-// The stroke: progress runs from 1 past 3 at 0.75 a second, and the car's
-// length shrinks by progress / 3.5 of itself.
-constexpr float strokeEnd = 3.0f;
-constexpr float strokeSpeed = 0.75f;
-constexpr float squeezeDivisor = 3.5f;
 
 bool fuzzyEqual(const QMatrix4x4 &a, const QMatrix4x4 &b)
 {
@@ -140,12 +135,12 @@ void ViewRouteTest::carGoesFromTheGroundIntoTheCompactorThroughTheViewsOwnFrames
         driver.frame(YardDriver::routeFrameMs);
     QVERIFY2(driver.failure().isEmpty(), qPrintable(driver.failure()));
     QCOMPARE(scene.compactor().phase(), Compactor::Idle);
-    // Squeezed along its length to what the last frame of the stroke left.
-    const float length = scene.car().localMatrix().column(2).toVector3D().length();
-    const float step = strokeSpeed * YardDriver::routeFrameMs / 1000.0f;
-    QVERIFY2(length <= 1.0f - strokeEnd / squeezeDivisor + 1e-4f
-                 && length >= 1.0f - (strokeEnd + step) / squeezeDivisor - 1e-4f,
-             qPrintable(QStringLiteral("the car's length is %1 of itself").arg(length)));
+    // Squeezed along its length to what the end of the stroke leaves.
+    const double length = double(scene.car().localMatrix().column(2).toVector3D().length());
+    QVERIFY2(std::abs(length - Compactor::endOfStrokeScale) < 1e-5,
+             qPrintable(QStringLiteral("the car's length is %1 of itself, %2 expected")
+                            .arg(length)
+                            .arg(Compactor::endOfStrokeScale)));
     QCOMPARE(scene.car().localMatrix().column(0).toVector3D().length(), 1.0f);
 }
 

@@ -110,8 +110,8 @@ int main(int argc, char *argv[])
         printRect("car", screenRect(view, {&car.bodyBox(), &car.cabinBox()}, size));
         printRect("compactor",
                   screenRect(view,
-                             {&compactor.housingBox1(), &compactor.housingBox2(), &compactor.plate1(),
-                              &compactor.plate2()},
+                             {&compactor.ram1().housingBox, &compactor.ram2().housingBox,
+                              &compactor.ram1().plate, &compactor.ram2().plate},
                              size));
         if (stage == QLatin1String("crushed")) {
             driver.driveToTheCar();
