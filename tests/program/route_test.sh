@@ -14,7 +14,9 @@
 # overshoots, so the pick-up does not depend on when the sweep ends, and the
 # hook reaches the compactor on a slew that passes right over its middle. The
 # window is made small, so that frames stay short on a loaded machine and a
-# frame's step of the arm stays well inside the car's pick-up distance.
+# frame's step of the arm stays well inside the car's pick-up distance: run
+# through the program's frame with frames of 16 to 90 ms and the keys' times
+# off by up to 10 ms, these holds bring the car into the compactor every time.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 PT_RENDER="${2:-}"
@@ -25,9 +27,9 @@ done
 # A whole picture may differ from its reference in this many tenths of a
 # percent of its pixels. The part of a picture where the car or the
 # compactor is may differ from its reference in region_same_share of its
-# pixels (the route's frames are not the reference's, so the crush ends a
-# frame's step apart and the cable may hang a pixel aside), and must differ
-# from a wrong one in more than region_different_share.
+# pixels (the route's frames are not the reference's, so the crane stands a
+# little apart and the cable may hang a pixel aside), and must differ from a
+# wrong one in more than region_different_share.
 same_share=2
 region_same_share=50
 region_different_share=300
