@@ -2,6 +2,7 @@
 
 #include <QExposeEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 GLSurface::GLSurface(Client &client)
@@ -11,6 +12,9 @@ GLSurface::GLSurface(Client &client)
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setDepthBufferSize(24);
+    // Opaque: the shader's alpha is below 1 where the light is weak, and a
+    // compositor that blends would let the desktop show through there.
+    format.setAlphaBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     setFormat(format);
 }
@@ -33,14 +37,19 @@ void GLSurface::doneCurrent()
         m_context->doneCurrent();
 }
 
+// Tried once: a context that cannot be made, or a client that cannot use
+// it, fails the same way the next time.
 bool GLSurface::initialize()
 {
     m_context = std::make_unique<QOpenGLContext>();
     m_context->setFormat(requestedFormat());
-    if (!m_context->create() || !m_context->makeCurrent(this))
+    if (!m_context->create() || !m_context->makeCurrent(this)) {
+        m_failed = true;
+        m_client.contextFailed();
         return false;
-    m_client.initializeGL();
-    return true;
+    }
+    m_failed = !m_client.initializeGL();
+    return !m_failed;
 }
 
 // An embedded surface may still call itself exposed while the window it is
@@ -55,7 +64,7 @@ bool GLSurface::isShown() const
 
 void GLSurface::render()
 {
-    if (!isShown())
+    if (m_failed || !isShown())
         return;
     if (!m_context) {
         if (!initialize())
@@ -69,8 +78,30 @@ void GLSurface::render()
         m_client.resizeGL(pixelSize.width(), pixelSize.height());
     }
     m_client.paintGL();
+    if (m_context->format().hasAlpha())
+        makeOpaque();
     m_context->swapBuffers(this);
     emit frameSwapped();
+}
+
+// Qt gives a context an alpha channel even when none was asked for where it
+// draws the window decorations itself (Wayland). What the client leaves in it
+// would reach the compositor, and the desktop would show through wherever it
+// is below 1, as it is where the light is weak. So it is filled with 1
+// before the frame is shown; the client's colours and GL state stay as they
+// were.
+void GLSurface::makeOpaque()
+{
+    QOpenGLFunctions *gl = m_context->functions();
+    GLfloat clearColor[4];
+    GLboolean writeMask[4];
+    gl->glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    gl->glGetBooleanv(GL_COLOR_WRITEMASK, writeMask);
+    gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glColorMask(writeMask[0], writeMask[1], writeMask[2], writeMask[3]);
+    gl->glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
 }
 
 // Showing, uncovering and resizing each draw a frame at once, so the window

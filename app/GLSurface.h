@@ -22,10 +22,15 @@ public:
     class Client
     {
     public:
-        // With the context current. Sizes are in device pixels.
-        virtual void initializeGL() = 0;
+        // With the context current. Sizes are in device pixels. False when
+        // the client cannot draw with this context: the surface then never
+        // draws.
+        virtual bool initializeGL() = 0;
         virtual void resizeGL(int width, int height) = 0;
         virtual void paintGL() = 0;
+        // No context could be made for the surface, or made current; the
+        // surface never tries again.
+        virtual void contextFailed() = 0;
 
     protected:
         ~Client() = default;
@@ -35,7 +40,8 @@ public:
     ~GLSurface() override;
 
     // Draws and shows one frame now, if the surface is on screen: the
-    // context is created and the client initialised on the first one.
+    // context is created and the client initialised on the first one. After
+    // either failed, nothing.
     void render();
     bool isValid() const;
     // Exposed, and not in a minimized window: drawing would show.
@@ -54,8 +60,10 @@ protected:
 
 private:
     bool initialize();
+    void makeOpaque();
 
     Client &m_client;
     std::unique_ptr<QOpenGLContext> m_context;
+    bool m_failed = false;
     QSize m_pixelSize;
 };

@@ -4,7 +4,45 @@
 #include "world/Scene.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QStringList>
 #include <QVBoxLayout>
+
+namespace {
+
+QStringList *g_capturedWarnings = nullptr;
+
+// Keeps what Qt warns while it lives instead of printing it, so that the
+// compiler's complaints about the shaders can go into the one message.
+class WarningCapture
+{
+public:
+    explicit WarningCapture(QStringList &warnings)
+        : m_previous(qInstallMessageHandler(keep))
+    {
+        g_capturedWarnings = &warnings;
+    }
+    ~WarningCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        g_capturedWarnings = nullptr;
+    }
+
+    WarningCapture(const WarningCapture &) = delete;
+    WarningCapture &operator=(const WarningCapture &) = delete;
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (g_capturedWarnings)
+            g_capturedWarnings->append(text);
+    }
+
+    QtMessageHandler m_previous;
+};
+
+} // namespace
 
 GLWidget::GLWidget(QWidget *parent)
     : QWidget(parent)
@@ -31,12 +69,13 @@ GLWidget::~GLWidget()
     }
 }
 
-void GLWidget::initializeGL()
+bool GLWidget::initializeGL()
 {
     initializeOpenGLFunctions();
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    m_shader->load();
+    if (!loadShader())
+        return false;
     m_world = std::make_unique<Scene>();
     // The first frame covers everything since the view was made; it runs
     // before the first picture, which the surface draws right after this.
@@ -44,6 +83,57 @@ void GLWidget::initializeGL()
     m_frame.run(*m_world, m_keys.state(), m_clock);
     m_keys.endFrame();
     m_frameTimer = startTimer(frameIntervalMs);
+    return true;
+}
+
+// Where the shaders cannot run, what the compiler said goes into the one
+// message; where they can, whatever Qt warned is passed on as it came.
+bool GLWidget::loadShader()
+{
+    QStringList warnings;
+    bool loaded = false;
+    {
+        const WarningCapture capture(warnings);
+        loaded = m_shader->load();
+    }
+    if (loaded) {
+        for (const QString &warning : std::as_const(warnings))
+            qWarning().noquote() << warning;
+        return true;
+    }
+    QString found = tr("%1; its shaders do not compile or link").arg(describeGL());
+    for (const QString &warning : std::as_const(warnings)) {
+        if (warning.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
+            found += QStringLiteral(": ") + warning.trimmed();
+            break;
+        }
+    }
+    fail(found);
+    return false;
+}
+
+QString GLWidget::describeGL()
+{
+    const auto text = [this](GLenum name) {
+        const GLubyte *value = glGetString(name);
+        return value ? QString::fromLatin1(reinterpret_cast<const char *>(value)) : tr("none");
+    };
+    // Before OpenGL 2.0 there is no shading language to ask about.
+    const bool hasGLSL = QOpenGLContext::currentContext()->format().majorVersion() >= 2;
+    return tr("OpenGL %1 with GLSL %2, renderer %3")
+        .arg(text(GL_VERSION), hasGLSL ? text(GL_SHADING_LANGUAGE_VERSION) : tr("none"), text(GL_RENDERER));
+}
+
+void GLWidget::contextFailed()
+{
+    fail(tr("no OpenGL context could be made for the window"));
+}
+
+// From the event loop, so that whoever listens has connected by then, and
+// the report never runs inside the surface's own drawing.
+void GLWidget::fail(const QString &found)
+{
+    QMetaObject::invokeMethod(this, [this, found] { emit glFailed(found); }, Qt::QueuedConnection);
 }
 
 // The size is in device pixels, so that the picture fills the view on a

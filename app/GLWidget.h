@@ -48,6 +48,10 @@ public:
 signals:
     // A frame has been drawn and shown.
     void frameSwapped();
+    // This OpenGL cannot run the program: no context could be made, or the
+    // shaders do not compile or link. found says what there is. Sent once,
+    // from the event loop; the view then never draws nor runs a frame.
+    void glFailed(const QString &found);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -56,9 +60,15 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void initializeGL() override;
+    bool initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
+    void contextFailed() override;
+
+    bool loadShader();
+    // The GL version, shading language and renderer of the current context.
+    QString describeGL();
+    void fail(const QString &found);
 
     // The yard's frame with the clock as it stands, then the picture.
     void frame();

@@ -1,3 +1,6 @@
+#include "app/CommandLine.h"
+#include "app/GLFailure.h"
+#include "app/GLWidget.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -23,9 +26,13 @@ void keepHeapBetweenFrames()
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
     MainWindow window;
+    QObject::connect(window.view(), &GLWidget::glFailed, &window,
+                     [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();
     return application.exec();
 }

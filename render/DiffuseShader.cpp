@@ -109,16 +109,20 @@ DiffuseShader::DiffuseShader() = default;
 
 DiffuseShader::~DiffuseShader() = default;
 
-void DiffuseShader::load(const QString &fragmentShaderPath)
+bool DiffuseShader::load(const QString &fragmentShaderPath)
 {
     m_vertexSource = readSource(QStringLiteral(":/Shaders/Diffuse.vs"));
     m_fragmentSource = readSource(fragmentShaderPath);
     m_variants.clear();
     m_current = nullptr;
+    // A shader that does not compile is left out, and the vertex shader
+    // alone would still link.
+    const QOpenGLShaderProgram &program = current().program;
+    return program.shaders().size() == 2 && program.isLinked();
 }
 
-// The first variant is compiled when a frame first asks for one, so that the
-// first picture waits for one compilation only.
+// The variant without lights, built by load to know that the shaders work
+// here; a frame asks for the variant for its lights.
 DiffuseShader::Variant &DiffuseShader::current()
 {
     if (!m_current)

@@ -33,8 +33,10 @@ public:
 
     // Reads the two shaders compiled into the program (or another fragment
     // shader with the same interface); each variant is compiled when first
-    // needed. Everything but load needs the GL context current.
-    void load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
+    // needed. The one without lights is built at once: false when it does
+    // not compile or link, as on a GL older than the shaders need.
+    // Everything needs the GL context current.
+    bool load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
 
     // Picks the variant for the lights, then sets the view-projection matrix
     // and the first eight lights on it.

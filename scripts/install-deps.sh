@@ -7,7 +7,7 @@
 #   build  compiler, CMake and the Qt 6 / OpenGL development files
 #   run    what the program and its scripts need to run, also without a
 #          display (software OpenGL, a virtual X server and a window manager,
-#          screenshots)
+#          screenshots), and natively under Wayland
 #   test   what the tests need beyond that
 #   bench  what the benchmarks need with build and run: Google Benchmark
 #          (in build too, as the normal build compiles the benchmarks
@@ -27,15 +27,21 @@ group_packages() {
         echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev
         ;;
     run)
-        echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps
+        # qt6-wayland: Qt's Wayland platform, used when WAYLAND_DISPLAY is set;
+        # it draws through EGL, which needs Mesa's EGL driver (libegl-mesa0,
+        # only recommended by libegl1).
+        echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps \
+            qt6-wayland libegl-mesa0
         ;;
     test)
         # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the
-        # program tests.
+        # program tests. weston: a headless Wayland compositor for the
+        # program test under Wayland.
         # The package test: dpkg-dev (dpkg-shlibdeps for CPack's Debian
         # package, dpkg-parsechangelog), lintian, appstream (appstreamcli),
         # man-db and groff-base (man), bsdextrautils (col), file, and desktop-file-validate.
-        echo wmctrl desktop-file-utils x11-xserver-utils dpkg-dev lintian appstream man-db groff-base bsdextrautils file
+        echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
+            bsdextrautils file
         ;;
     bench)
         echo libbenchmark-dev time

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVector4D>
 
@@ -176,6 +177,8 @@ private slots:
     void noLightGivesBlackWithAlphaZero();
     void clampingComesAfterSurfaceColour();
     void uncolouredMeshDrawsInDefaultGrey();
+    void loadTellsWhetherTheShadersWork_data();
+    void loadTellsWhetherTheShadersWork();
 
 private:
     // Compares every pixel that shows the ground with the expected lighting.
@@ -695,6 +698,45 @@ void DiffuseShaderTest::uncolouredMeshDrawsInDefaultGrey()
 
     QCOMPARE(describe(m_gl->readPixel(centre, centre)), describe(std::array<int, 4>{127, 127, 127, 255}));
     QCOMPARE(describe(m_gl->readPixel(3, 60)), describe(std::array<int, 4>{127, 127, 127, 255}));
+}
+
+// The program stops with a message where its shaders cannot run, rather than
+// drawing nothing: load says whether they compiled and linked.
+void DiffuseShaderTest::loadTellsWhetherTheShadersWork_data()
+{
+    QTest::addColumn<QByteArray>("fragmentShader");
+    QTest::addColumn<bool>("works");
+
+    QFile program(QStringLiteral(":/Shaders/Diffuse.fs"));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray source = program.readAll();
+    QTest::newRow("the program's shaders") << source << true;
+    QTest::newRow("a GLSL version no GL has")
+        << QByteArray(source).replace("#version 120", "#version 999") << false;
+    QTest::newRow("a fragment shader that does not compile")
+        << QByteArray(source).replace("void main", "void main(") << false;
+    QTest::newRow("a fragment shader without main")
+        << QByteArray(source).replace("void main", "void notMain") << false;
+    QTest::newRow("no fragment shader") << QByteArray() << false;
+}
+
+void DiffuseShaderTest::loadTellsWhetherTheShadersWork()
+{
+    QFETCH(QByteArray, fragmentShader);
+    QFETCH(bool, works);
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Diffuse.fs"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(fragmentShader), fragmentShader.size());
+    file.close();
+
+    DiffuseShader shader;
+    QCOMPARE(shader.load(path), works);
 }
 
 QTEST_MAIN(DiffuseShaderTest)

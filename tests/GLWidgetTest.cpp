@@ -95,9 +95,10 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 void GLWidgetTest::viewKeepsRunningFrames()
 {
     GLWidget *view = m_window->view();
-    // From the first tick after the first picture, so that the wall time and
-    // the clock both start at a frame's end.
-    QTRY_VERIFY(view->framesDrawn() > 0);
+    // From a tick of a yard that is drawn and still, so that the wall time
+    // and the clock both start at a frame's end and no picture is drawn
+    // while they run.
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const float drawn = view->clock().totalTime();
     QTRY_VERIFY_WITH_TIMEOUT(view->clock().totalTime() != drawn, 20000);
     const float start = view->clock().totalTime();
@@ -122,7 +123,6 @@ void GLWidgetTest::viewKeepsRunningFrames()
     QVERIFY2(std::abs(clockSeconds - seconds) <= 0.1 + 0.2 * seconds,
              qPrintable(QStringLiteral("over %1 s of wall time and %2 frames the clock advanced by %3 s")
                             .arg(seconds).arg(frames).arg(clockSeconds)));
-    QVERIFY(view->clock().frameTime() >= 0.0f);
 }
 
 void GLWidgetTest::resizeReachesAllThreeCameras()

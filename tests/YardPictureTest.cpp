@@ -10,6 +10,7 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 390;
+constexpr int routeFrameMs = YardDriver::routeFrameMs;
 
 // The raw bytes of the framebuffer, four per pixel.
 std::vector<unsigned char> readFramebuffer(GLFixture &gl)
@@ -31,6 +32,8 @@ class YardPictureTest : public QObject
 private slots:
     void programShaderDrawsWhatTheStraightforwardShaderDraws_data();
     void programShaderDrawsWhatTheStraightforwardShaderDraws();
+    void groundSeenFromBelowIsDrawn_data();
+    void groundSeenFromBelowIsDrawn();
 };
 
 void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws_data()
@@ -116,6 +119,66 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
                                         .arg(worst)
                                         .arg(worstPixel % width)
                                         .arg(worstPixel / width)));
+}
+
+// No face is culled: the shapes are seen from either side (the ground is a
+// single square, and a camera can go below it), so a face turned away from
+// the camera is drawn like any other. Seen from below, the ground hides the
+// background, here cleared to red, from edge to edge.
+void YardPictureTest::groundSeenFromBelowIsDrawn_data()
+{
+    QTest::addColumn<QVector3D>("eye");
+    QTest::addColumn<QVector3D>("centre");
+    QTest::addColumn<QVector3D>("up");
+
+    QTest::newRow("straight up, away from the machines")
+        << QVector3D(-20, -1, 20) << QVector3D(-20, 0, 20) << QVector3D(0, 0, -1);
+    QTest::newRow("slanting up, under the crane") << QVector3D(0, -3, 8) << QVector3D(0, 0, 3)
+                                                  << QVector3D(0, 1, 0);
+    QTest::newRow("from above, for comparison")
+        << QVector3D(-20, 1, 20) << QVector3D(-20, 0, 20) << QVector3D(0, 0, -1);
+}
+
+void YardPictureTest::groundSeenFromBelowIsDrawn()
+{
+    QFETCH(QVector3D, eye);
+    QFETCH(QVector3D, centre);
+    QFETCH(QVector3D, up);
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    DiffuseShader shader;
+    shader.load();
+    Scene scene;
+    scene.resize(width, height);
+    SceneDriver driver(scene);
+    driver.frame(routeFrameMs);
+    QVERIFY(scene.activeCamera() == &scene.overviewCamera());
+    scene.overviewCamera().lookAt(eye, centre, up);
+    scene.updateWorldMatrix();
+
+    gl.beginFrame();
+    gl.functions().glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    driver.yardFrame().draw(scene, shader);
+    const std::vector<unsigned char> picture = readFramebuffer(gl);
+    gl.functions().glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+    int background = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (std::size_t pixel = 0; pixel < picture.size() / 4; ++pixel) {
+        const unsigned char *rgba = &picture[pixel * 4];
+        if (rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 0) {
+            if (background++ == 0) {
+                firstX = int(pixel % width);
+                firstY = int(pixel / width);
+            }
+        }
+    }
+    QVERIFY2(background == 0,
+             qPrintable(QStringLiteral("%1 of %2 pixels show the background, the first at (%3, %4)")
+                            .arg(background).arg(width * height).arg(firstX).arg(firstY)));
 }
 
 QTEST_MAIN(YardPictureTest)

@@ -1,0 +1,156 @@
+#include "app/CommandLine.h"
+
+#include "app/KeyHelp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int usageErrorExitCode = 2;
+
+// Qt's own options, as QApplication and its X11 and Wayland platforms read
+// them, with the name of the value where they take one. Declared so that a
+// Qt option is not taken for a mistake, nor its value for an argument.
+struct QtOption
+{
+    const char *name;
+    const char *valueName;
+    // Most of them take their value only as the next word: Qt would pass
+    // over "-platform=wayland" without a word.
+    bool valueAfterEquals;
+    const char *description;
+};
+
+constexpr QtOption qtOptions[] = {
+    {"platform", "name[:options]", false, "The platform plugin to use (xcb, wayland, ...)."},
+    {"platformpluginpath", "path", false, "Where to look for platform plugins."},
+    {"platformtheme", "name", false, "The platform theme to use."},
+    {"plugin", "name", false, "An extra plugin to load, such as an input device."},
+    {"display", "name", false, "The X display to use (X11 only)."},
+    {"geometry", "geometry", false, "The main window's geometry (X11 only)."},
+    {"qwindowgeometry", "geometry", false, "The main window's geometry."},
+    {"qwindowicon", "icon", false, "The main window's icon."},
+    {"qwindowtitle", "title", false, "The main window's title."},
+    {"name", "name", false, "The instance name for the window manager (X11 only)."},
+    {"visual", "id", false, "The X visual to use (X11 only)."},
+    {"session", "session", false, "Restores the application from an earlier session."},
+    {"style", "style", true, "The widget style."},
+    {"stylesheet", "file", true, "A style sheet for the widgets."},
+    {"qmljsdebugger", "arguments", true, "Enables the QML/JavaScript debugger."},
+    {"reverse", nullptr, false, "Lays the widgets out from right to left."},
+    {"widgetcount", nullptr, false, "Prints how many widgets were left at exit."},
+    {"nograb", nullptr, false, "Never grabs the mouse or the keyboard (X11 only)."},
+    {"dograb", nullptr, false, "Grabs even under a debugger (X11 only)."},
+};
+
+// A Qt option given as "-name=value" where Qt reads only "-name value".
+QString misspeltQtOption(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    for (const QtOption &qtOption : qtOptions) {
+        const QString name = QString::fromLatin1(qtOption.name);
+        if (!qtOption.valueName || qtOption.valueAfterEquals || !parser.isSet(name))
+            continue;
+        if (!arguments.contains(QLatin1Char('-') + name) && !arguments.contains(QStringLiteral("--") + name))
+            return QCoreApplication::translate("CommandLine", "Qt's option '-%1' takes its value as the next argument.")
+                .arg(name);
+    }
+    return {};
+}
+
+// With showQtOptions, Qt's own options appear in the help.
+void declareOptions(QCommandLineParser &parser, bool showQtOptions)
+{
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Drive a crane through a scrap yard, pick up the car and drop it into the compactor."));
+    // Qt's options are single words after one dash, as is -help.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    for (const QtOption &qtOption : qtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name),
+                                  QCoreApplication::translate("CommandLine", qtOption.description));
+        if (qtOption.valueName)
+            option.setValueName(QString::fromLatin1(qtOption.valueName));
+        if (!showQtOptions)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QString keyTable()
+{
+    int width = 0;
+    for (const KeyHelp &row : keyHelp)
+        width = std::max(width, int(QCoreApplication::translate("KeyHelp", row.keys).size()));
+    QString text = QCoreApplication::translate("CommandLine", "Keys:") + QLatin1Char('\n');
+    for (const KeyHelp &row : keyHelp) {
+        text += QStringLiteral("  ") + QCoreApplication::translate("KeyHelp", row.keys).leftJustified(width)
+            + QStringLiteral("  ") + QCoreApplication::translate("KeyHelp", row.action) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void print(FILE *stream, const QString &text)
+{
+    QTextStream(stream) << text;
+}
+
+// What is wrong with the command line, or nothing.
+QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
+{
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    const QString misspelt = misspeltQtOption(parser, arguments);
+    if (!misspelt.isEmpty())
+        return misspelt;
+    const QStringList extra = parser.positionalArguments();
+    if (!extra.isEmpty())
+        return QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(extra.constFirst());
+    return {};
+}
+
+} // namespace
+
+std::optional<int> answerCommandLine(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    QCommandLineParser parser;
+    declareOptions(parser, false);
+    const QString mistake = mistakeIn(parser, arguments);
+    const bool wantsQtOptions = parser.isSet(QStringLiteral("help-all"));
+    const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
+    const bool wantsVersion = parser.isSet(QStringLiteral("version"));
+    if (mistake.isEmpty() && !wantsHelp && !wantsVersion)
+        return std::nullopt;
+
+    // The help names the program as it was called; Qt reads that from the
+    // application object. A core one needs no display.
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MAVLE_VERSION));
+    const QString program = QCoreApplication::arguments().constFirst();
+
+    if (!mistake.isEmpty()) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(program, mistake)
+                  + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.\n").arg(program));
+        return usageErrorExitCode;
+    }
+    if (wantsHelp) {
+        QCommandLineParser shown;
+        declareOptions(shown, wantsQtOptions);
+        print(stdout, shown.helpText() + QLatin1Char('\n') + keyTable());
+        return 0;
+    }
+    print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                QCoreApplication::applicationVersion()));
+    return 0;
+}

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The yard keeps its own time, and no stall breaks the compactor: the car is
+# carried into the compactor with real keys three times; once the program is
+# left alone while the compactor works, once its window is minimized for
+# 10 s right as the compactor starts, and once the whole process is stopped
+# for 10 s there (as a suspended laptop or a busy machine would), so that
+# its next frame covers all of it. Each time, once the hook is lifted out,
+# the yard must look the same: the car squeezed to its end, not mirrored,
+# between plates back at rest.
+#
+#   tests/program/stall_test.sh PATH-TO-MAVLE
+#
+# The keys are held for measured times along the route that the
+# in-process tests drive frame by frame (W x 40, T x 52, E x 82, F x 28 at
+# 1 degree or 0.05 a frame of 20 ms, then on to the compactor); the hook
+# comes down onto the roof on a sweep of the boom that overshoots and
+# reaches the compactor on a slew that passes over its middle, so a frame
+# more or less here and there does not change where the car ends up. The
+# window is made small, so that frames stay short on a loaded machine.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+program_test_begin "$0" "$@"
+command -v wmctrl >/dev/null 2>&1 || fail "'wmctrl' is missing; run scripts/install-deps.sh"
+
+stall_seconds=10
+# Where the compactor's plates and the squeezed car are in the 640 x 400
+# window's overview picture (the camera and the compactor stand still): the
+# arm, which stops a frame's step apart from run to run, stays out of it.
+compactor_rect=130x70+390+180
+# How many of its pixels may differ between two runs; the car set down there
+# changes more than three times as many.
+allowed_pixels=90
+
+# hold KEY SECONDS: holds KEY for that long, timed by one xdotool call.
+hold() {
+    activate_window
+    xdotool keydown "$1" sleep "$2" keyup "$1" || fail "xdotool could not hold $1"
+    sleep 0.3
+    program_running || fail "the program ended while $1 was held (exit code $PT_EXIT)"
+}
+
+# compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
+compactor_part() {
+    convert "$PT_DIR/$1.png" -crop "$compactor_rect" +repage "$PT_DIR/$1-compactor.png" ||
+        fail "could not crop $compactor_rect out of $1.png"
+}
+
+# carry_to_the_compactor STALL: a fresh program, the car carried into the
+# compactor, then while the compactor works: nothing (none), the window
+# minimized (minimized) or the process stopped (stopped) for stall_seconds;
+# then the hook lifted out. The picture is saved as STALL.png; false when the
+# car never got into the compactor.
+carry_to_the_compactor() {
+    local stall="$1"
+    start_program
+    wmctrl -i -r "$PT_WINDOW" -b remove,maximized_vert,maximized_horz ||
+        fail "wmctrl could not un-maximize window $PT_WINDOW"
+    xdotool windowsize "$PT_WINDOW" 640 400 || fail "xdotool could not resize window $PT_WINDOW"
+    local deadline=$((SECONDS + 30))
+    while :; do
+        read_geometry
+        ((PT_WIN_W == 640 && PT_WIN_H == 400)) && break
+        ((SECONDS < deadline)) || fail "the window did not take the size 640x400 (${PT_WIN_W}x${PT_WIN_H})"
+        sleep 0.3
+    done
+    wait_for_steady_picture "$stall-start" 60
+    [[ "$(identify -format '%wx%h' "$PT_DIR/$stall-start.png")" == 640x400 ]] ||
+        fail "the screenshot is not 640x400"
+
+    # To the car: 2 ahead, jib up 52 degrees, slew 82, the boom forward
+    # through the roof and back a little, the jib down 10; then the slew of
+    # 154 degrees in all to the compactor, where the car is set down.
+    hold w 0.8
+    hold t 1.04
+    hold e 1.64
+    hold f 0.62
+    hold r 0.08
+    hold g 0.2
+    hold e 1.0
+    hold e 2.08
+
+    case "$stall" in
+    none)
+        sleep "$stall_seconds"
+        ;;
+    minimized)
+        xdotool windowminimize --sync "$PT_WINDOW" || fail "xdotool could not minimize window $PT_WINDOW"
+        pt_log "minimized for $stall_seconds s"
+        sleep "$stall_seconds"
+        wmctrl -i -a "$PT_WINDOW" || fail "wmctrl could not restore window $PT_WINDOW"
+        ;;
+    stopped)
+        kill -STOP "$PT_PID" || fail "could not stop the program"
+        pt_log "stopped for $stall_seconds s"
+        sleep "$stall_seconds"
+        kill -CONT "$PT_PID" || fail "could not let the program go on"
+        ;;
+    esac
+    # The compactor's whole cycle takes 5.4 s; then the boom takes the hook
+    # up out of it.
+    sleep 6
+    hold r 0.8
+    wait_for_steady_picture "$stall" 30
+    compactor_part "$stall-start"
+    compactor_part "$stall"
+    differing_pixels "$stall-start-compactor" "$stall-compactor"
+    pt_log "$stall: in the compactor's part, $PT_DIFF pixels differ from the fresh yard"
+    close_and_expect_clean_exit 20
+    # Squeezed or not, a car in the compactor changes its part of the
+    # picture; an empty compactor means the hook missed the car.
+    ((PT_DIFF > 3 * allowed_pixels))
+}
+
+# A key held a frame too short on a loaded machine can make the hook miss
+# the car; that run is driven again, up to three times.
+for stall in none minimized stopped; do
+    for attempt in 1 2 3; do
+        carry_to_the_compactor "$stall" && break
+        ((attempt < 3)) || fail "$stall: the car never got into the compactor in three runs of the route"
+        pt_log "$stall: the hook missed the car (run $attempt); driving the route again"
+    done
+done
+
+for stall in minimized stopped; do
+    differing_pixels none-compactor "$stall-compactor"
+    pt_log "$stall against left alone: $PT_DIFF pixels of the compactor's part differ"
+    ((PT_DIFF <= allowed_pixels)) ||
+        fail "after the compactor's cycle, $stall for $stall_seconds s: $PT_DIFF pixels of the compactor's" \
+            "part differ from the run left alone (at most $allowed_pixels allowed): see $stall.png and none.png"
+done
+pt_log "passed"
