@@ -420,3 +420,10 @@ close_and_expect_clean_exit() {
     pt_log "the program ended with exit code 0"
     check_output "$name"
 }
+
+# The program shows its key help at start. hide_help SHOT NAME: F1 hides it;
+# waits until the picture differs from SHOT (taken with the help shown) and
+# stands still again, as NAME.
+hide_help() {
+    hold_key_until F1 "$1" CHANGED "$(pixels_for 0.5)" "$2" 30
+}

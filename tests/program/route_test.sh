@@ -80,7 +80,9 @@ route_attempt() {
         sleep 0.3
     done
     activate_window
-    wait_for_steady_picture parked 60
+    wait_for_steady_picture with-help 60
+    # The reference pictures are of the yard alone.
+    hide_help with-help parked
     view_part parked parked
     render_reference fresh 1 fresh
     render_reference crushed 1 crushed

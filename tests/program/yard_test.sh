@@ -35,7 +35,9 @@ check_ground() {
 }
 
 start_program
-overview=first
+# The reference pictures are of the yard alone.
+hide_help first overview
+overview=overview
 
 # Overview camera: ground below, the yellow crane, the grey car and compactor.
 check_ground "$overview"
