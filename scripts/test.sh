@@ -40,6 +40,12 @@ build_and_test() {
     fi
 }
 
+# A test that cannot get its OpenGL context, an active window or a window
+# manager fails here instead of skipping: CTest would count the skip as a
+# pass. Set MAVLE_TEST_NO_SKIP=0 to let such tests skip, as they do when run
+# on their own.
+export MAVLE_TEST_NO_SKIP="${MAVLE_TEST_NO_SKIP:-1}"
+
 ctest_args=("$@")
 status=0
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=$?

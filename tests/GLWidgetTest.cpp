@@ -3,6 +3,7 @@
 #include "scene/KeyboardState.h"
 #include "support/Compare.h"
 #include "support/PressedCodes.h"
+#include "support/Skip.h"
 #include "support/YardDriver.h"
 #include "world/Frame.h"
 #include "world/Scene.h"
@@ -322,7 +323,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     GLWidget *view = m_window->view();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
-        QSKIP("the window never became active: the display hands out no keyboard focus");
+        MAVLE_SKIP(QStringLiteral("the window never became active: the display hands out no keyboard focus"));
     QTRY_VERIFY(view->hasFocus());
 
     QTest::keyPress(view, Qt::Key_W);
@@ -337,7 +338,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
         other.show();
         other.activateWindow();
         if (!QTest::qWaitForWindowActive(&other))
-            QSKIP("the other window never became active: the display hands out no keyboard focus");
+            MAVLE_SKIP(QStringLiteral("the other window never became active: the display hands out no keyboard focus"));
     } else {
         view->clearFocus();
     }

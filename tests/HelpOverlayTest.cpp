@@ -86,8 +86,7 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes()
 void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
 {
     YardFixture yard;
-    if (!yard.isValid())
-        QSKIP(qPrintable(QStringLiteral("no OpenGL context: ") + yard.error()));
+    GLFIXTURE_REQUIRE(yard);
     const auto expect = [&](int camera, HelpOverlay::CarState car, bool paused) {
         const HelpOverlay::Status seen = HelpOverlay::statusOf(yard.scene(), paused);
         const HelpOverlay::Status wanted = status(camera, car, paused);

@@ -1,5 +1,6 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "support/Skip.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -185,7 +186,7 @@ void MainWindowTest::viewTakesFocusByClickAndByTab()
     MainWindow window;
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
-        QSKIP("the window never became active: the display hands out no keyboard focus");
+        MAVLE_SKIP(QStringLiteral("the window never became active: the display hands out no keyboard focus"));
     GLWidget *view = window.view();
     // The only widget that accepts focus has it as soon as the window is active.
     QTRY_VERIFY(view->hasFocus());
@@ -208,7 +209,7 @@ void MainWindowTest::windowOpensMaximizedFillingTheScreen()
     // The window asks to be maximized whether or not anyone grants it.
     QVERIFY(window.windowState() & Qt::WindowMaximized);
     if (!windowManagerRuns())
-        QSKIP("no window manager runs on this display: maximizing is only a request, and nobody sizes the window");
+        MAVLE_SKIP(QStringLiteral("no window manager runs on this display: maximizing is only a request, and nobody sizes the window"));
 
     const QRect available = window.screen()->availableGeometry();
     QTRY_VERIFY(window.isMaximized());

@@ -23,39 +23,6 @@ seed="${MAVLE_ABUSE_SEED:-20261217}"
 key_presses="${MAVLE_ABUSE_KEYS:-10000}"
 pt_log "seed $seed, $key_presses key presses"
 
-# What the program may print without failing a case: messages of Qt's own
-# platform plugin about the X server it runs on (an X error provoked by a
-# window resized to nothing, a keymap changed on the fly), which carry its
-# "qt.qpa." categories, and its note on the session's runtime folder. Each is
-# an extended regular expression for a whole line.
-allowed_output=(
-    '^qt\.qpa\.[a-z.]+: .*'
-    '^QStandardPaths: .*XDG_RUNTIME_DIR.*'
-)
-
-# check_output CASE: the program's output holds no sanitizer report and no
-# line beyond the allowed ones; it is kept as CASE.log.
-check_output() {
-    local name="$1" log="$PT_DIR/$1.log" line pattern allowed
-    cp "$PT_DIR/program.log" "$log"
-    if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|UndefinedBehavior)Sanitizer' "$log"; then
-        grep -E -A 12 'ERROR: |runtime error:' "$log" | head -n 40 >&2
-        fail "$name: the program printed a sanitizer report (see above)"
-    fi
-    while IFS= read -r line; do
-        [[ -z "$line" ]] && continue
-        allowed=""
-        for pattern in "${allowed_output[@]}"; do
-            if [[ "$line" =~ $pattern ]]; then
-                allowed=1
-                break
-            fi
-        done
-        [[ -n "$allowed" ]] || fail "$name: the program printed: $line"
-    done <"$log"
-    pt_log "$name: passed; $(grep -c . "$log") allowed line(s) of output"
-}
-
 # Un-maximizes the window so that it can be given any size.
 unmaximize() {
     wmctrl -i -r "$PT_WINDOW" -b remove,maximized_vert,maximized_horz ||
@@ -151,8 +118,7 @@ maximize
 activate_window
 expect_drawing after-resizes
 hold_key_until 2 after-resizes CHANGED "$(pixels_for 5)" front-after-resizes 30
-close_and_expect_clean_exit 60
-check_output sizes
+close_and_expect_clean_exit 60 sizes
 
 # --- Ten thousand random keys, with auto-repeat on.
 start_program
@@ -272,8 +238,7 @@ xdotool key ctrl+n
 xdotool key 1
 wait_for_steady_picture keys-overview 30
 hold_key_until 2 keys-overview CHANGED "$(pixels_for 5)" keys-front 30
-close_and_expect_clean_exit 60
-check_output keys
+close_and_expect_clean_exit 60 keys
 
 # --- The keyboard taken away while W is held: the crane stops. A is held
 # too, so that the crane drives in a circle and stays in the picture for as
@@ -315,16 +280,14 @@ trap pt_cleanup EXIT
 activate_window
 sleep 0.5
 expect_standing_still focus-back
-close_and_expect_clean_exit 60
-check_output focus
+close_and_expect_clean_exit 60 focus
 
 # --- Closed while the crane drives, slews, steers and raises its jib.
 start_program
 activate_window
 xdotool keydown w keydown q keydown a keydown t
 sleep 1.5
-close_and_expect_clean_exit 60
+close_and_expect_clean_exit 60 close-while-moving
 xdotool keyup w keyup q keyup a keyup t
-check_output close-while-moving
 
 pt_log "passed"

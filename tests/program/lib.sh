@@ -260,6 +260,83 @@ hold_key_until() {
     pt_log "key $key: $diff pixels differ from $ref ($mode, bound $bound)"
 }
 
+# Reads where the view's picture lies in the client area into PT_VIEW_X/Y/
+# W/H: the native window that the picture is drawn in, the largest child of
+# the program's window; the whole client area if it has none.
+PT_VIEW_X=0
+PT_VIEW_Y=0
+PT_VIEW_W=0
+PT_VIEW_H=0
+read_view_geometry() {
+    local child
+    read_geometry
+    child="$(xwininfo -id "$PT_WINDOW" -tree 2>/dev/null |
+        awk '$1 ~ /^0x/ && match($0, /[0-9]+x[0-9]+[+-][0-9]+[+-][0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), g, /[x+]/)
+            if (g[1] * g[2] > best) { best = g[1] * g[2]; print g[1], g[2], g[3], g[4] }
+        }' | tail -n 1)"
+    if [[ -n "$child" ]]; then
+        read -r PT_VIEW_W PT_VIEW_H PT_VIEW_X PT_VIEW_Y <<<"$child"
+    else
+        PT_VIEW_X=0
+        PT_VIEW_Y=0
+        PT_VIEW_W="$PT_WIN_W"
+        PT_VIEW_H="$PT_WIN_H"
+    fi
+}
+
+# view_part SHOT NAME: the view's picture out of a screenshot of the window,
+# as NAME.
+view_part() {
+    read_view_geometry
+    crop "$1" "${PT_VIEW_W}x${PT_VIEW_H}+${PT_VIEW_X}+${PT_VIEW_Y}" "$2"
+}
+
+# render_reference NAME CAMERA STAGE [SHADER]: draws the yard offscreen with
+# the program's own code (the YardRender tool in PT_RENDER) at the view's
+# present size, to $PT_DIR/NAME.png; STAGE is fresh or crushed, SHADER
+# reference (default) or program. The rectangles where the parked car and the
+# compactor appear, and where the car is at that stage, are read into
+# PT_CAR_RECT, PT_COMPACTOR_RECT and PT_CAR_NOW_RECT, as ImageMagick
+# geometries (WxH+X+Y).
+PT_RENDER=""
+PT_CAR_RECT=""
+PT_COMPACTOR_RECT=""
+PT_CAR_NOW_RECT=""
+render_reference() {
+    local name="$1" camera="$2" stage="$3" shader="${4:-reference}" out kind x y w h
+    [[ -x "$PT_RENDER" ]] || fail "the offscreen renderer '$PT_RENDER' is not an executable file"
+    read_view_geometry
+    out="$(timeout 120 "$PT_RENDER" "$PT_VIEW_W" "$PT_VIEW_H" "$camera" "$stage" "$shader" \
+        "$PT_DIR/$name.png" 2>"$PT_DIR/render.log")" ||
+        fail "the offscreen renderer failed: $(head -c 300 "$PT_DIR/render.log")"
+    while read -r kind x y w h; do
+        case "$kind" in
+        car) PT_CAR_RECT="${w}x${h}+${x}+${y}" ;;
+        compactor) PT_COMPACTOR_RECT="${w}x${h}+${x}+${y}" ;;
+        car-now) PT_CAR_NOW_RECT="${w}x${h}+${x}+${y}" ;;
+        esac
+    done <<<"$out"
+    [[ -n "$PT_CAR_RECT" && -n "$PT_COMPACTOR_RECT" && -n "$PT_CAR_NOW_RECT" ]] || fail "the offscreen renderer printed no rectangles: $out"
+}
+
+# crop SHOT GEOMETRY NAME: the part GEOMETRY (WxH+X+Y) of a picture, as NAME.
+crop() {
+    convert "$PT_DIR/$1.png" -crop "$2" +repage "$PT_DIR/$3.png" ||
+        fail "could not crop $2 out of $1.png"
+}
+
+# differing_share A B: sets PT_DIFF as differing_pixels does, and PT_SHARE
+# to it in tenths of a percent of the pictures' pixels.
+PT_SHARE=0
+differing_share() {
+    local total
+    differing_pixels "$1" "$2"
+    total="$(identify -format '%[fx:w*h]' "$PT_DIR/$1.png" 2>/dev/null)"
+    [[ "$total" =~ ^[0-9]+$ && "$total" -gt 0 ]] || fail "cannot read the size of $1.png"
+    PT_SHARE=$((PT_DIFF * 1000 / total))
+}
+
 # region_stats SHOT X% Y% W% H%: for a rectangle given in percent of the
 # picture, prints "R G B BLACK YELLOW GREY TOTAL": the mean colour (0-255)
 # and how many of its pixels are black (every channel at most 6), yellow
@@ -287,10 +364,46 @@ region_stats() {
         }'
 }
 
-# Closes the window as its close button would (through the window manager)
-# and waits for the program to end; its exit code must be 0.
+# What the program may print: messages of Qt's own platform plugin about the
+# X server it runs on (an X error provoked by a window resized to nothing, a
+# keymap changed on the fly), which carry its "qt.qpa." categories, and its
+# note on the session's runtime folder. Each is an extended regular
+# expression for a whole line.
+PT_ALLOWED_OUTPUT=(
+    '^qt\.qpa\.[a-z.]+: .*'
+    '^QStandardPaths: .*XDG_RUNTIME_DIR.*'
+)
+
+# check_output NAME: the program's output so far holds no sanitizer report
+# and no line beyond the allowed ones, so a warning of its own (a GL error, a
+# Qt warning about the view) fails the test; the output is kept as NAME.log.
+check_output() {
+    local name="$1" log="$PT_DIR/$1.log" line pattern allowed
+    cp "$PT_DIR/program.log" "$log"
+    if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|UndefinedBehavior)Sanitizer' "$log"; then
+        grep -E -A 12 'ERROR: |runtime error:' "$log" | head -n 40 >&2
+        fail "$name: the program printed a sanitizer report (see above)"
+    fi
+    while IFS= read -r line; do
+        [[ -z "$line" ]] && continue
+        allowed=""
+        for pattern in "${PT_ALLOWED_OUTPUT[@]}"; do
+            if [[ "$line" =~ $pattern ]]; then
+                allowed=1
+                break
+            fi
+        done
+        [[ -n "$allowed" ]] || fail "$name: the program printed: $line"
+    done <"$log"
+    pt_log "$name: $(grep -c . "$log") allowed line(s) of output"
+}
+
+# close_and_expect_clean_exit [LIMIT [NAME]]: closes the window as its close
+# button would (through the window manager) and waits for the program to
+# end; its exit code must be 0 and its output clean (check_output NAME).
+# Every program test ends each run of the program with it.
 close_and_expect_clean_exit() {
-    local limit="${1:-20}" deadline
+    local limit="${1:-20}" name="${2:-program-output}" deadline
     pt_log "closing the window through the window manager"
     if command -v wmctrl >/dev/null 2>&1; then
         wmctrl -i -c "$PT_WINDOW" || fail "wmctrl could not close window $PT_WINDOW"
@@ -305,4 +418,12 @@ close_and_expect_clean_exit() {
     done
     [[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after its window was closed"
     pt_log "the program ended with exit code 0"
+    check_output "$name"
+}
+
+# The program shows its key help at start. hide_help SHOT NAME: F1 hides it;
+# waits until the picture differs from SHOT (taken with the help shown) and
+# stands still again, as NAME.
+hide_help() {
+    hold_key_until F1 "$1" CHANGED "$(pixels_for 0.5)" "$2" 30
 }

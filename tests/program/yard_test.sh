@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # The yard as the user sees it, read back from screenshots of the running
 # program: dark-green ground, black sky, the yellow crane and the grey car
-# and compactor; the camera keys, and driving the crane with W.
+# and compactor; the camera keys, and driving the crane with W. The picture
+# from each camera is the one the straightforward reference shader draws of
+# the same yard offscreen, at the same size, with the program's scene and
+# frame: lit and shaded as the lights say, near in front of far.
 #
-#   tests/program/yard_test.sh PATH-TO-MAVLE
+#   tests/program/yard_test.sh PATH-TO-MAVLE PATH-TO-YARDRENDER
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
+PT_RENDER="${2:-}"
+
+# expect_reference SHOT CAMERA: the screenshot is the yard as the reference
+# draws it from that camera, but for a few pixels.
+expect_reference() {
+    local shot="$1" camera="$2" allowed=2
+    view_part "$shot" "$shot-view"
+    render_reference "reference-$camera" "$camera" fresh
+    differing_share "reference-$camera" "$shot-view"
+    pt_log "$shot: $PT_DIFF pixels ($PT_SHARE/1000) differ from the reference picture"
+    ((PT_SHARE <= allowed)) ||
+        fail "$shot: $PT_DIFF pixels ($PT_SHARE/1000) differ from the offscreen reference picture of camera $camera," \
+            "at most $allowed/1000 allowed (kept as reference-$camera.png)"
+}
 
 # check_ground SHOT: the lower part of the picture is dark green ground.
 check_ground() {
@@ -18,7 +35,9 @@ check_ground() {
 }
 
 start_program
-overview=first
+# The reference pictures are of the yard alone.
+hide_help first overview
+overview=overview
 
 # Overview camera: ground below, the yellow crane, the grey car and compactor.
 check_ground "$overview"
@@ -28,6 +47,7 @@ pt_log "$overview: $yellow yellow and $grey grey of $total pixels"
     fail "$overview: only $yellow yellow pixels of $total; the crane should show (at least $((total / 1000)))"
 ((grey >= total / 1000)) ||
     fail "$overview: only $grey grey pixels of $total; the car and the compactor should show (at least $((total / 1000)))"
+expect_reference "$overview" 1
 
 # Front camera, on the crane looking ahead: black sky above the ground.
 hold_key_until 2 "$overview" CHANGED "$(pixels_for 5)" front 30
@@ -36,6 +56,7 @@ pt_log "front: sky strip mean colour $r,$g,$b, $black of $total pixels black"
 ((black * 100 >= total * 90)) ||
     fail "front: the top of the picture is not black sky; $black of $total pixels black, mean colour $r,$g,$b"
 check_ground front
+expect_reference front 2
 
 # Chase camera, behind the crane: yet another picture, still over the ground.
 hold_key_until 3 front CHANGED "$(pixels_for 5)" chase 30
@@ -45,6 +66,7 @@ differing_pixels "$overview" chase
 check_ground chase
 read -r _ _ _ _ yellow _ total <<<"$(region_stats chase 2 2 96 96)"
 ((yellow >= total / 1000)) || fail "chase: only $yellow yellow pixels of $total; the crane should be in front"
+expect_reference chase 3
 
 # Key 1 brings the overview back as it was.
 hold_key_until 1 "$overview" SAME "$(pixels_for 0.5)" overview-again 30

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Skip.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QOffscreenSurface>
@@ -63,9 +65,10 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
 };
 
-// Skips the calling test function when the fixture has no context.
-#define GLFIXTURE_REQUIRE(fixture)                                                      \
-    do {                                                                                \
-        if (!(fixture).isValid())                                                       \
-            QSKIP(qPrintable(QStringLiteral("no OpenGL context: ") + (fixture).error())); \
+// Skips the calling test function when the fixture has no context, or fails
+// it where skips are failures (support/Skip.h).
+#define GLFIXTURE_REQUIRE(fixture)                                                   \
+    do {                                                                             \
+        if (!(fixture).isValid())                                                    \
+            MAVLE_SKIP(QStringLiteral("no OpenGL context: ") + (fixture).error());  \
     } while (false)
