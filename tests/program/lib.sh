@@ -427,3 +427,29 @@ close_and_expect_clean_exit() {
 hide_help() {
     hold_key_until F1 "$1" CHANGED "$(pixels_for 0.5)" "$2" 30
 }
+
+# hold_key KEY SECONDS: holds KEY for that long, then waits a moment. One
+# xdotool call times both events, so no process start falls between them.
+hold_key() {
+    activate_window
+    xdotool keydown "$1" sleep "$2" keyup "$1" || fail "xdotool could not hold $1"
+    sleep 0.3
+    program_running || fail "the program ended while $1 was held (exit code $PT_EXIT)"
+}
+
+# restore_to_size WIDTH HEIGHT: takes the window out of maximized and gives
+# it that size, so that frames stay short under a software renderer.
+restore_to_size() {
+    local width="$1" height="$2" deadline
+    command -v wmctrl >/dev/null 2>&1 || fail "'wmctrl' is missing; run scripts/install-deps.sh"
+    wmctrl -i -r "$PT_WINDOW" -b remove,maximized_vert,maximized_horz ||
+        fail "wmctrl could not un-maximize window $PT_WINDOW"
+    xdotool windowsize "$PT_WINDOW" "$width" "$height" || fail "xdotool could not resize window $PT_WINDOW"
+    deadline=$((SECONDS + 30))
+    while :; do
+        read_geometry
+        ((PT_WIN_W == width && PT_WIN_H == height)) && break
+        ((SECONDS < deadline)) || fail "the window did not take the size ${width}x${height} (${PT_WIN_W}x${PT_WIN_H})"
+        sleep 0.3
+    done
+}

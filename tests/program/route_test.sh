@@ -35,15 +35,6 @@ region_same_share=50
 region_different_share=300
 compactor_same_share=20
 
-# hold KEY SECONDS: holds KEY for that long, then waits a moment. One xdotool
-# call times both events, so no process start falls between them.
-hold() {
-    activate_window
-    xdotool keydown "$1" sleep "$2" keyup "$1" || fail "xdotool could not hold $1"
-    sleep 0.3
-    program_running || fail "the program ended while $1 was held (exit code $PT_EXIT)"
-}
-
 # region_matches SHOT RECT REFERENCE WRONG WHAT: true if the part RECT of
 # SHOT matches the reference there and differs from the wrong picture there;
 # PT_REGION_REPORT says what was seen.
@@ -69,16 +60,7 @@ region_matches() {
 # that does not depend on the keys' timing fails the test at once.
 route_attempt() {
     start_program
-    wmctrl -i -r "$PT_WINDOW" -b remove,maximized_vert,maximized_horz ||
-        fail "wmctrl could not un-maximize window $PT_WINDOW"
-    xdotool windowsize "$PT_WINDOW" 640 400 || fail "xdotool could not resize window $PT_WINDOW"
-    local deadline=$((SECONDS + 30))
-    while :; do
-        read_geometry
-        ((PT_WIN_W == 640 && PT_WIN_H == 400)) && break
-        ((SECONDS < deadline)) || fail "the window did not take the size 640x400 (${PT_WIN_W}x${PT_WIN_H})"
-        sleep 0.3
-    done
+    restore_to_size 640 400
     activate_window
     wait_for_steady_picture with-help 60
     # The reference pictures are of the yard alone.
@@ -100,14 +82,14 @@ route_attempt() {
     # back by 4 and the jib down 10 put the hook 1 above the ground, at the
     # compactor's distance. The arm turns 50 degrees a second, the crane
     # drives 2.5.
-    hold w 0.8
-    hold t 1.04
-    hold e 1.64
-    hold f 0.62
-    hold r 0.08
-    hold g 0.2
+    hold_key w 0.8
+    hold_key t 1.04
+    hold_key e 1.64
+    hold_key f 0.62
+    hold_key r 0.08
+    hold_key g 0.2
     # A third of the slew to the compactor takes the car off its spot.
-    hold e 1.0
+    hold_key e 1.0
     wait_for_steady_picture carried 30
     view_part carried carried
     region_matches carried "$PT_CAR_RECT" crushed fresh "the car taken off its spot" || return 1
@@ -115,9 +97,9 @@ route_attempt() {
     # The rest of the 154 degrees lowers it into the compactor, which
     # squeezes it for 2.7 s and takes 2.7 s to open again; the boom goes back
     # by 40 to take the hook out.
-    hold e 2.08
+    hold_key e 2.08
     sleep 6
-    hold r 0.8
+    hold_key r 0.8
     wait_for_steady_picture squeezed 30
     view_part squeezed squeezed
     region_matches squeezed "$squeezed_rect" crushed fresh "the car squeezed between the plates" || return 1

@@ -30,14 +30,6 @@ compactor_rect=130x70+390+180
 # changes more than three times as many.
 allowed_pixels=90
 
-# hold KEY SECONDS: holds KEY for that long, timed by one xdotool call.
-hold() {
-    activate_window
-    xdotool keydown "$1" sleep "$2" keyup "$1" || fail "xdotool could not hold $1"
-    sleep 0.3
-    program_running || fail "the program ended while $1 was held (exit code $PT_EXIT)"
-}
-
 # compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
 compactor_part() {
     convert "$PT_DIR/$1.png" -crop "$compactor_rect" +repage "$PT_DIR/$1-compactor.png" ||
@@ -52,16 +44,7 @@ compactor_part() {
 carry_to_the_compactor() {
     local stall="$1"
     start_program
-    wmctrl -i -r "$PT_WINDOW" -b remove,maximized_vert,maximized_horz ||
-        fail "wmctrl could not un-maximize window $PT_WINDOW"
-    xdotool windowsize "$PT_WINDOW" 640 400 || fail "xdotool could not resize window $PT_WINDOW"
-    local deadline=$((SECONDS + 30))
-    while :; do
-        read_geometry
-        ((PT_WIN_W == 640 && PT_WIN_H == 400)) && break
-        ((SECONDS < deadline)) || fail "the window did not take the size 640x400 (${PT_WIN_W}x${PT_WIN_H})"
-        sleep 0.3
-    done
+    restore_to_size 640 400
     wait_for_steady_picture "$stall-start" 60
     [[ "$(identify -format '%wx%h' "$PT_DIR/$stall-start.png")" == 640x400 ]] ||
         fail "the screenshot is not 640x400"
@@ -69,14 +52,14 @@ carry_to_the_compactor() {
     # To the car: 2 ahead, jib up 52 degrees, slew 82, the boom forward
     # through the roof and back a little, the jib down 10; then the slew of
     # 154 degrees in all to the compactor, where the car is set down.
-    hold w 0.8
-    hold t 1.04
-    hold e 1.64
-    hold f 0.62
-    hold r 0.08
-    hold g 0.2
-    hold e 1.0
-    hold e 2.08
+    hold_key w 0.8
+    hold_key t 1.04
+    hold_key e 1.64
+    hold_key f 0.62
+    hold_key r 0.08
+    hold_key g 0.2
+    hold_key e 1.0
+    hold_key e 2.08
 
     case "$stall" in
     none)
@@ -98,7 +81,7 @@ carry_to_the_compactor() {
     # The compactor's whole cycle takes 5.4 s; then the boom takes the hook
     # up out of it.
     sleep 6
-    hold r 0.8
+    hold_key r 0.8
     wait_for_steady_picture "$stall" 30
     compactor_part "$stall-start"
     compactor_part "$stall"
