@@ -453,3 +453,19 @@ restore_to_size() {
         sleep 0.3
     done
 }
+
+# hook_the_car: with real keys, from a fresh yard, brings the hook to the
+# car's roof and lifts the car with it: 2 ahead, jib up 52 degrees, slew 82,
+# the boom forward through the roof and back a little, the jib down 10. The
+# arm turns 50 degrees a second, the crane drives 2.5; the boom's sweep
+# crosses the roof's pick-up sphere wherever the holds end, so the timing
+# of a loaded machine does not matter. Then slewing by 154 degrees in all
+# sets the car down in the compactor.
+hook_the_car() {
+    hold_key w 0.8
+    hold_key t 1.04
+    hold_key e 1.64
+    hold_key f 0.62
+    hold_key r 0.08
+    hold_key g 0.2
+}

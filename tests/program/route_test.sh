@@ -77,17 +77,10 @@ route_attempt() {
         fail "the fresh yard differs from its offscreen picture in $PT_SHARE/1000 of its pixels (at most $same_share allowed)"
     region_matches parked "$PT_CAR_RECT" fresh crushed "the car parked" || fail "$PT_REGION_REPORT"
 
-    # To the car: 2 ahead, jib up 52 degrees, slew 82 to the right, then the
-    # boom forward by 31 sweeps the hook down through the roof (28 reach it);
-    # back by 4 and the jib down 10 put the hook 1 above the ground, at the
-    # compactor's distance. The arm turns 50 degrees a second, the crane
-    # drives 2.5.
-    hold_key w 0.8
-    hold_key t 1.04
-    hold_key e 1.64
-    hold_key f 0.62
-    hold_key r 0.08
-    hold_key g 0.2
+    # To the car, whose roof the boom's sweep crosses; the boom back a little
+    # and the jib down 10 then hold the hook 1 above the ground, at the
+    # compactor's distance.
+    hook_the_car
     # A third of the slew to the compactor takes the car off its spot.
     hold_key e 1.0
     wait_for_steady_picture carried 30

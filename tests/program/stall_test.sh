@@ -49,15 +49,9 @@ carry_to_the_compactor() {
     [[ "$(identify -format '%wx%h' "$PT_DIR/$stall-start.png")" == 640x400 ]] ||
         fail "the screenshot is not 640x400"
 
-    # To the car: 2 ahead, jib up 52 degrees, slew 82, the boom forward
-    # through the roof and back a little, the jib down 10; then the slew of
-    # 154 degrees in all to the compactor, where the car is set down.
-    hold_key w 0.8
-    hold_key t 1.04
-    hold_key e 1.64
-    hold_key f 0.62
-    hold_key r 0.08
-    hold_key g 0.2
+    # To the car, then the slew of 154 degrees in all to the compactor,
+    # where the car is set down.
+    hook_the_car
     hold_key e 1.0
     hold_key e 2.08
 
