@@ -421,11 +421,27 @@ close_and_expect_clean_exit() {
     check_output "$name"
 }
 
-# The program shows its key help at start. hide_help SHOT NAME: F1 hides it;
-# waits until the picture differs from SHOT (taken with the help shown) and
-# stands still again, as NAME.
+# The program shows its key help at start. hide_help SHOT NAME: one tap of
+# F1 hides it (held, a slow program could take the key's auto-repeat for a
+# second press and show it again); waits until the picture differs from SHOT
+# (taken with the help shown) and stands still again, as NAME.
 hide_help() {
-    hold_key_until F1 "$1" CHANGED "$(pixels_for 0.5)" "$2" 30
+    local shot="$1" name="$2" bound deadline
+    bound="$(pixels_for 0.5)"
+    activate_window
+    xdotool key F1 || fail "xdotool could not tap F1"
+    deadline=$((SECONDS + 30))
+    while :; do
+        sleep 0.4
+        screenshot "$name"
+        differing_pixels "$shot" "$name"
+        ((PT_DIFF > bound)) && break
+        ((SECONDS < deadline)) || fail "F1 did not hide the key help: $PT_DIFF pixels differ from $shot"
+    done
+    wait_for_steady_picture "$name" 30
+    differing_pixels "$shot" "$name"
+    ((PT_DIFF > bound)) || fail "the key help came back after F1: $PT_DIFF pixels differ from $shot"
+    pt_log "F1: $PT_DIFF pixels differ from $shot"
 }
 
 # hold_key KEY SECONDS: holds KEY for that long, then waits a moment. One
