@@ -21,6 +21,9 @@
 //                       since what it says stays the same); both also with
 //                       the CPU time of the whole process (process_time),
 //                       where the software renderer's rasterizing shows
+//   BM_HelpPanel        the key help's panel on its own, drawn over a cleared
+//                       view and finished (/1), against the clear alone (/0):
+//                       what the help adds to every frame that shows it
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -145,6 +148,15 @@ public:
         m_driver->yardFrame().draw(*m_scene, *m_shader);
         m_help.draw(m_gl.size(), 1.0);
         m_gl.functions().glFlush();
+    }
+
+    // The view cleared and, if asked, the help's panel over it, finished.
+    void helpPanel(bool shown)
+    {
+        m_gl.clear();
+        if (shown)
+            m_help.draw(m_gl.size(), 1.0);
+        m_gl.functions().glFinish();
     }
 
     void warmUp()
@@ -329,6 +341,18 @@ void BM_SteadyFrameWithHelp(benchmark::State &state)
     checkCarOnGround(state, *yard);
 }
 
+void BM_HelpPanel(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    const bool shown = state.range(2) != 0;
+    // The panel is rasterised and uploaded here, before the timing.
+    yard->helpPanel(shown);
+    const allocations::Counts counted = countedLoop(state, [yard, shown] { yard->helpPanel(shown); });
+    reportAllocations(state, counted);
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -425,11 +449,19 @@ BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawFinish)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SteadyFrameWithHelp)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The two again with the CPU time of the whole process, the software
 // renderer's own threads included: what a frame costs the machine.
-BENCHMARK(BM_SteadyFrame)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_SteadyFrameWithHelp)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SteadyFrameWithHelp)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_HelpPanel)
+    ->Args({378, 278, 0})
+    ->Args({378, 278, 1})
+    ->Args({1258, 759, 0})
+    ->Args({1258, 759, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,8 @@
 //     event loop starts, by a precise timer.
 //   MAVLE_MEASURED_HOLD_KEY: a key to hold, by its name (Q slews the crane's
 //     arm, for example); none by default.
+//   MAVLE_MEASURED_HIDE_HELP=1: hides the key help, shown at start, with one
+//     press of F1 as the view first shows, to measure frames without it.
 
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
@@ -79,6 +81,7 @@ public:
             else
                 std::fprintf(stderr, "perf: cannot hold the key '%s'\n", qPrintable(held));
         }
+        m_hideHelp = qEnvironmentVariableIntValue("MAVLE_MEASURED_HIDE_HELP") == 1;
         // A minute at 62.5 frames a second without allocating while measuring.
         m_intervals.reserve(4096);
     }
@@ -170,6 +173,10 @@ private:
     {
         m_view = view;
         connect(view, &GLWidget::frameSwapped, this, [this] { swapped(); });
+        if (m_hideHelp) {
+            QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+            QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
+        }
         holdKey();
     }
 
@@ -223,6 +230,7 @@ private:
     double m_lastSwap = 0.0;
     std::vector<double> m_intervals;
     Qt::Key m_heldKey = Qt::Key_unknown;
+    bool m_hideHelp = false;
 };
 
 // Runs inside the application's constructor, before main() builds the window.

@@ -19,7 +19,9 @@
 #              lighting at all, the surface colour only
 #
 # and, in the setting "idle", Mavle alone on the 1280x800 screen with no key
-# held: its CPU with nothing moving.
+# held: its CPU with nothing moving. A setting "help:WxH" measures what the
+# key help costs on that screen: Mavle holding Q as above, with the help
+# shown (as it starts) and hidden (MAVLE_MEASURED_HIDE_HELP), in turns.
 #
 # It prints, per setting, the medians and the ratios Mavle / baseline and
 # Mavle / floor of: fps, CPU ms per frame (steady CPU over fps), steady CPU
@@ -35,7 +37,7 @@
 #   --build-dir D   Mavle's build folder (default build-bench)
 #   --results D     where to keep the results (default D/compare-DATE under
 #                   the build folder)
-#   --settings S    any of "idle" and screen sizes WxH (default
+#   --settings S    any of "idle", screen sizes WxH and help:WxH (default
 #                   "idle 400x300 1280x800 1920x1080 2560x1440")
 #   --no-build      use the programs already built
 #
@@ -86,8 +88,8 @@ if ! [[ "$runs" =~ ^[1-9][0-9]*$ && "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 for setting in $settings; do
-    if [[ "$setting" != idle && ! "$setting" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
-        echo "compare: unknown setting '$setting' (idle or a screen size WxH)" >&2
+    if [[ "$setting" != idle && ! "$setting" =~ ^(help:)?[1-9][0-9]*x[1-9][0-9]*$ ]]; then
+        echo "compare: unknown setting '$setting' (idle, a screen size WxH or help:WxH)" >&2
         exit 2
     fi
 done
@@ -145,7 +147,7 @@ lines="$results/runs.txt"
 run_one() {
     local setting="$1" name="$2" run="$3"
     local out="$results/raw/$setting/$name-$run"
-    local screen="$setting"
+    local screen="${setting#help:}"
     [[ "$setting" == idle ]] && screen=1280x800
     local env=(MEASURE_SECONDS="$seconds" MEASURE_OUT="$out" MEASURE_SCREEN="${screen}x24"
         MEASURE_WM='openbox --sm-disable')
@@ -158,6 +160,7 @@ run_one() {
         ;;
     *)
         [[ "$setting" != idle ]] && env+=(MAVLE_MEASURED_HOLD_KEY=Q)
+        [[ "$name" == mavle-hidden-help ]] && env+=(MAVLE_MEASURED_HIDE_HELP=1)
         command="$mavle_program"
         ;;
     esac
@@ -176,6 +179,14 @@ for run in $(seq 1 "$runs"); do
     for setting in $settings; do
         if [[ "$setting" == idle ]]; then
             run_one "$setting" mavle "$run"
+            continue
+        fi
+        if [[ "$setting" == help:* ]]; then
+            order="mavle mavle-hidden-help"
+            ((run % 2)) || order="mavle-hidden-help mavle"
+            for name in $order; do
+                run_one "$setting" "$name" "$run"
+            done
             continue
         fi
         # Rotate which program goes first, so none always follows another.
@@ -218,6 +229,11 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0) print "NA"; else printf "%.2f", a / b }'
 }
 
+# more A B: how much more A is than B, in per cent.
+more() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0) print "NA"; else printf "%+.1f %%", 100 * (a / b - 1) }'
+}
+
 summary="$results/summary.txt"
 {
     echo
@@ -234,6 +250,17 @@ summary="$results/summary.txt"
             printf '  %-28s %s [%s]\n' "frames drawn in the run" "$(values idle mavle frames | median)" \
                 "$(values idle mavle frames | range)"
             printf '  %-28s %s\n' "peak RSS MiB" "$(values idle mavle rss_mib | median)"
+            continue
+        fi
+        if [[ "$setting" == help:* ]]; then
+            echo "${setting#help:}: mavle_measured holding Q, the key help shown (as it starts) and hidden"
+            printf '  %-20s %-24s %-24s %s\n' metric shown hidden "shown vs hidden"
+            for key in cpu_ms_per_frame steady_cpu_s_per_s fps; do
+                s="$(values "$setting" mavle "$key" | median)"
+                h="$(values "$setting" mavle-hidden-help "$key" | median)"
+                printf '  %-20s %-24s %-24s %s\n' "$key" "$s [$(values "$setting" mavle "$key" | range)]" \
+                    "$h [$(values "$setting" mavle-hidden-help "$key" | range)]" "$(more "$s" "$h")"
+            done
             continue
         fi
         echo "$setting: same_draws_window (baseline), the same with fs_flat.glsl (floor), mavle_measured holding Q"
