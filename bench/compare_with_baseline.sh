@@ -234,6 +234,19 @@ more() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0) print "NA"; else printf "%+.1f %%", 100 * (a / b - 1) }'
 }
 
+# drawn_sizes SETTING NAME...: the size each program drew at when it quit,
+# with its number of runs; a run that the window manager did not maximize
+# shows here.
+drawn_sizes() {
+    local setting="$1" name sizes
+    shift
+    for name in "$@"; do
+        sizes="$(awk -v s="$setting" -v n="$name" '$1 == s && $2 == n' "$lines" | grep -o ' size=[^ ]*' |
+            sort | uniq -c | tr -s ' ' | paste -sd, -)"
+        echo "  drawn size at exit ($name, runs):${sizes:- NA}"
+    done
+}
+
 summary="$results/summary.txt"
 {
     echo
@@ -261,6 +274,7 @@ summary="$results/summary.txt"
                 printf '  %-20s %-24s %-24s %s\n' "$key" "$s [$(values "$setting" mavle "$key" | range)]" \
                     "$h [$(values "$setting" mavle-hidden-help "$key" | range)]" "$(more "$s" "$h")"
             done
+            drawn_sizes "$setting" mavle mavle-hidden-help
             continue
         fi
         echo "$setting: same_draws_window (baseline), the same with fs_flat.glsl (floor), mavle_measured holding Q"
@@ -276,11 +290,7 @@ summary="$results/summary.txt"
             printf '  %-20s %-24s %-24s %-24s %-10s %s\n' "$key" "$b [$br]" "$f [$fr]" "$m [$mr]" \
                 "$(ratio "$m" "$b")" "$(ratio "$m" "$f")"
         done
-        for name in baseline floor mavle; do
-            sizes="$(awk -v s="$setting" -v n="$name" '$1 == s && $2 == n' "$lines" | grep -o ' size=[^ ]*' |
-                sort | uniq -c | tr -s ' ' | paste -sd, -)"
-            echo "  drawn size at exit ($name, runs):${sizes:- NA}"
-        done
+        drawn_sizes "$setting" baseline floor mavle
     done
     echo
     echo "Raw lines: ${lines#"$PWD"/}"
