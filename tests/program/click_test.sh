@@ -14,10 +14,7 @@ command -v xmessage >/dev/null 2>&1 || fail "'xmessage' is missing; run scripts/
 OTHER_PID=""
 click_cleanup() {
     local status=$?
-    if [[ -n "$OTHER_PID" ]]; then
-        kill -TERM "$OTHER_PID" 2>/dev/null
-        wait "$OTHER_PID" 2>/dev/null
-    fi
+    stop_process "$OTHER_PID"
     (exit "$status")
     pt_cleanup
 }

@@ -44,17 +44,25 @@ fail() {
     exit 1
 }
 
-pt_cleanup() {
-    local status=$?
-    if [[ -n "$PT_PID" ]] && kill -0 "$PT_PID" 2>/dev/null; then
-        kill -TERM "$PT_PID" 2>/dev/null
-        for _ in $(seq 1 30); do
-            kill -0 "$PT_PID" 2>/dev/null || break
+# stop_process PID: asks a process that this script started to end, gives
+# it up to 5 s, then kills it. Nothing for an empty PID or one already gone.
+stop_process() {
+    local pid="$1"
+    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
-        kill -KILL "$PT_PID" 2>/dev/null
-        wait "$PT_PID" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null
     fi
+    [[ -z "$pid" ]] || wait "$pid" 2>/dev/null
+    return 0
+}
+
+pt_cleanup() {
+    local status=$?
+    stop_process "$PT_PID"
     if [[ -n "$PT_DIR" && -d "$PT_DIR" ]]; then
         if [[ -n "$PT_FAILED" || $status -ne 0 ]]; then
             if [[ -s "$PT_DIR/program.log" ]]; then

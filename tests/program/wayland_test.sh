@@ -22,27 +22,13 @@ done
 WESTON_PID=""
 WESTON_DIR=""
 
-stop_weston() {
-    [[ -n "$WESTON_PID" ]] || return 0
-    kill -TERM "$WESTON_PID" 2>/dev/null
-    for _ in $(seq 1 50); do
-        kill -0 "$WESTON_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$WESTON_PID" 2>/dev/null
-    wait "$WESTON_PID" 2>/dev/null
-    WESTON_PID=""
-}
-
 wayland_cleanup() {
     local status=$?
     # The program first, then its compositor.
-    if [[ -n "$PT_PID" ]]; then
-        kill -TERM "$PT_PID" 2>/dev/null
-        wait "$PT_PID" 2>/dev/null
-        PT_PID=""
-    fi
-    stop_weston
+    stop_process "$PT_PID"
+    PT_PID=""
+    stop_process "$WESTON_PID"
+    WESTON_PID=""
     if [[ $status -ne 0 && -s "$WESTON_DIR/weston.log" ]]; then
         echo "[$PT_NAME] --- weston.log (last lines)" >&2
         tail -n 20 "$WESTON_DIR/weston.log" >&2
