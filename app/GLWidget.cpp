@@ -82,8 +82,7 @@ bool GLWidget::initializeGL()
     // The first frame covers everything since the view was made; it runs
     // before the first picture, which the surface draws right after this.
     m_clock.tick();
-    m_frame.run(*m_world, m_keys.state(), m_clock);
-    m_keys.endFrame();
+    runYard();
     m_frameTimer = startTimer(frameIntervalMs);
     return true;
 }
@@ -152,17 +151,21 @@ void GLWidget::resizeGL(int width, int height)
 void GLWidget::paintGL()
 {
     m_frame.draw(*m_world, *m_shader);
-    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
     m_help.draw(m_viewport, m_surface->devicePixelRatio());
     m_pictureChange.drawn(*m_world);
     ++m_framesDrawn;
 }
 
-void GLWidget::frame()
+void GLWidget::runYard()
 {
     m_frame.run(*m_world, m_keys.state(), m_clock);
     m_keys.endFrame();
     m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
+}
+
+void GLWidget::frame()
+{
+    runYard();
     if (m_pictureChange.differs(*m_world) || m_help.changed())
         m_surface->render();
 }
@@ -225,8 +228,7 @@ void GLWidget::newYard()
         m_paused = false;
         m_clock.restart();
     }
-    m_frame.run(*m_world, m_keys.state(), m_clock);
-    m_keys.endFrame();
+    runYard();
     m_surface->doneCurrent();
     m_pictureChange.forget();
     m_surface->render();

@@ -85,7 +85,10 @@ private:
     QString describeGL();
     void fail(const QString &found);
 
-    // The yard's frame with the clock as it stands, then the picture.
+    // One frame of the yard with the clock as it stands, and the help's
+    // status as the frame leaves the yard.
+    void runYard();
+    // The yard's frame, then the picture if it changed.
     void frame();
     // A frame's time while paused: the keys are taken, and nothing runs.
     void pausedFrame();
