@@ -24,6 +24,15 @@
 //   BM_HelpPanel        the key help's panel on its own, drawn over a cleared
 //                       view and finished (/1), against the clear alone (/0):
 //                       what the help adds to every frame that shows it
+//   BM_HelpCost         what the key help adds to a frame, side by side: blocks
+//                       of frames with the help hidden and shown in turns,
+//                       each block finished and timed alone, so that whatever
+//                       else slows the machine falls on both alike. Its
+//                       counters are the CPU per frame of the benchmark's
+//                       thread (what the program itself spends, as it would
+//                       beside a GPU) and of the whole process (with the
+//                       software renderer's rasterizing), hidden and shown,
+//                       and how much more each is with the help shown, in %
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -221,6 +230,14 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The CPU time of the calling thread alone.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // process_cpu_ms: the process's CPU per iteration since `before`, in
 // milliseconds. Unlike the wall time, it hardly moves when other programs
 // share the cores.
@@ -353,6 +370,60 @@ void BM_HelpPanel(benchmark::State &state)
     reportAllocations(state, counted);
 }
 
+void BM_HelpCost(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    // The panel is rasterised and uploaded here, before the timing.
+    yard->frameWithHelp();
+    gl.glFinish();
+
+    constexpr int blockFrames = 10;
+    struct Spent
+    {
+        double thread = 0.0;
+        double process = 0.0;
+    };
+    Spent hidden;
+    Spent shown;
+    auto block = [yard, &gl](bool withHelp, Spent &spent) {
+        const double thread = threadCpuSeconds();
+        const double process = processCpuSeconds();
+        for (int i = 0; i < blockFrames; ++i) {
+            if (withHelp)
+                yard->frameWithHelp();
+            else
+                yard->frame();
+        }
+        gl.glFinish();
+        spent.thread += threadCpuSeconds() - thread;
+        spent.process += processCpuSeconds() - process;
+    };
+    // Each kind goes first in every other iteration, so neither always
+    // follows the other.
+    bool helpFirst = false;
+    for (auto _ : state) {
+        block(helpFirst, helpFirst ? shown : hidden);
+        block(!helpFirst, helpFirst ? hidden : shown);
+        helpFirst = !helpFirst;
+    }
+    checkCarOnGround(state, *yard);
+    if (state.iterations() == 0)
+        return;
+
+    const double frames = double(state.iterations()) * blockFrames;
+    auto perFrame = [frames](double seconds) { return seconds * 1e6 / frames; };
+    auto more = [](double without, double with) { return without > 0.0 ? (with / without - 1.0) * 100.0 : 0.0; };
+    state.counters["thread_hidden_us"] = perFrame(hidden.thread);
+    state.counters["thread_shown_us"] = perFrame(shown.thread);
+    state.counters["thread_more_pct"] = more(hidden.thread, shown.thread);
+    state.counters["process_hidden_us"] = perFrame(hidden.process);
+    state.counters["process_shown_us"] = perFrame(shown.process);
+    state.counters["process_more_pct"] = more(hidden.process, shown.process);
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -462,6 +533,7 @@ BENCHMARK(BM_HelpPanel)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+BENCHMARK(BM_HelpCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
