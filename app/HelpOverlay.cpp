@@ -15,10 +15,11 @@
 
 namespace {
 
-// Sizes in device-independent pixels.
-constexpr int fontPixels = 14;
-constexpr int padding = 10;
-constexpr int columnGap = 16;
+// Sizes in device-independent pixels. The panel is kept small: it covers the
+// yard, and a software renderer blends each of its pixels in every frame.
+constexpr int fontPixels = 13;
+constexpr int padding = 8;
+constexpr int columnGap = 12;
 constexpr int ruleGap = 6;
 constexpr qreal cornerRadius = 6.0;
 
