@@ -20,7 +20,7 @@ inline constexpr KeyHelp keyHelp[] = {
     {QT_TRANSLATE_NOOP("KeyHelp", "R / F"), QT_TRANSLATE_NOOP("KeyHelp", "boom up / down")},
     {QT_TRANSLATE_NOOP("KeyHelp", "T / G"), QT_TRANSLATE_NOOP("KeyHelp", "jib up / down")},
     {QT_TRANSLATE_NOOP("KeyHelp", "1 / 2 / 3"), QT_TRANSLATE_NOOP("KeyHelp", "cameras")},
-    {QT_TRANSLATE_NOOP("KeyHelp", "F1"), QT_TRANSLATE_NOOP("KeyHelp", "this help")},
+    {QT_TRANSLATE_NOOP("KeyHelp", "F1"), QT_TRANSLATE_NOOP("KeyHelp", "key help")},
     {QT_TRANSLATE_NOOP("KeyHelp", "P"), QT_TRANSLATE_NOOP("KeyHelp", "pause")},
     {QT_TRANSLATE_NOOP("KeyHelp", "Ctrl+N"), QT_TRANSLATE_NOOP("KeyHelp", "new yard")},
     {QT_TRANSLATE_NOOP("KeyHelp", "F11 / Esc"), QT_TRANSLATE_NOOP("KeyHelp", "full screen")},
