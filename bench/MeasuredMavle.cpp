@@ -12,6 +12,8 @@
 //   perf: resized_swap_epoch=S.N size=WxH                            (first swap at a new size)
 //   perf: frames=N swaps=N fps=F paint_ms_mean=NA paint_cpu_ms_mean=NA first_paint_dur_ms=NA finish=0 size=WxH
 //   perf: intervals=N interval_ms_p50=F interval_ms_p95=F interval_ms_p99=F   (at exit)
+//   perf: help_shown_frames=N help_shown_cpu_ms=F help_hidden_frames=N
+//         help_hidden_cpu_ms=F help_more_pct=F                       (at exit, when toggling the help)
 //
 // Epochs are CLOCK_REALTIME, comparable with `date +%s.%N`. Sizes are in
 // device pixels. The view paints inside its own handlers, so the observer
@@ -40,6 +42,13 @@
 //     arm, for example); none by default.
 //   MAVLE_MEASURED_HIDE_HELP=1: hides the key help, shown at start, with one
 //     press of F1 as the view first shows, to measure frames without it.
+//   MAVLE_MEASURED_TOGGLE_HELP=N: from one second after the first swap on,
+//     presses F1 every N frames, so that the help is shown and hidden in
+//     turns, and counts the process's CPU between swaps (all its threads, the
+//     software renderer's included) apart for the frames with the help shown
+//     and hidden: whatever slows the machine in the run weighs on both alike.
+//     The frame right after each press is left out; help_shown_cpu_ms and
+//     help_hidden_cpu_ms are per frame.
 
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
@@ -82,6 +91,8 @@ public:
                 std::fprintf(stderr, "perf: cannot hold the key '%s'\n", qPrintable(held));
         }
         m_hideHelp = qEnvironmentVariableIntValue("MAVLE_MEASURED_HIDE_HELP") == 1;
+        m_toggleEvery = std::max(0, qEnvironmentVariableIntValue("MAVLE_MEASURED_TOGGLE_HELP"));
+        m_helpShown = !m_hideHelp;
         // A minute at 62.5 frames a second without allocating while measuring.
         m_intervals.reserve(4096);
     }
@@ -144,6 +155,19 @@ public:
         std::fprintf(stderr, "perf: intervals=%zu interval_ms_p50=%s interval_ms_p95=%s interval_ms_p99=%s\n",
                      intervals.size(), percentile(intervals, 50).constData(), percentile(intervals, 95).constData(),
                      percentile(intervals, 99).constData());
+        if (m_toggleEvery > 0) {
+            const Spent &shown = m_help[1];
+            const Spent &hidden = m_help[0];
+            const double shownMs = shown.frames > 0 ? shown.cpu * 1000.0 / double(shown.frames) : 0.0;
+            const double hiddenMs = hidden.frames > 0 ? hidden.cpu * 1000.0 / double(hidden.frames) : 0.0;
+            std::fprintf(stderr,
+                         "perf: help_shown_frames=%ld help_shown_cpu_ms=%.3f help_hidden_frames=%ld "
+                         "help_hidden_cpu_ms=%.3f help_more_pct=%s\n",
+                         shown.frames, shownMs, hidden.frames, hiddenMs,
+                         hiddenMs > 0.0 && shownMs > 0.0
+                             ? QByteArray::number((shownMs / hiddenMs - 1.0) * 100.0, 'f', 2).constData()
+                             : "NA");
+        }
     }
 
 private:
@@ -203,9 +227,33 @@ private:
         m_paintedSize = size;
     }
 
+    // With the help toggled: the process's CPU since the last swap goes to
+    // the help's state in that frame, and every N frames F1 is pressed.
+    void countHelpFrame(double now)
+    {
+        const double cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        if (m_swaps > 0 && now - m_firstSwap >= 1.0 && m_view) {
+            if (m_framesSinceToggle > 0) {
+                Spent &spent = m_help[m_helpShown ? 1 : 0];
+                spent.cpu += cpu - m_lastSwapCpu;
+                ++spent.frames;
+            }
+            if (++m_framesSinceToggle > m_toggleEvery) {
+                QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+                QCoreApplication::postEvent(m_view,
+                                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier));
+                m_helpShown = !m_helpShown;
+                m_framesSinceToggle = 0;
+            }
+        }
+        m_lastSwapCpu = cpu;
+    }
+
     void swapped()
     {
         const double now = clockSeconds(CLOCK_MONOTONIC);
+        if (m_toggleEvery > 0)
+            countHelpFrame(now);
         const QSize size = surfaceSize();
         if (m_swaps > 0 && now - m_firstSwap >= 1.0)
             m_intervals.push_back(now - m_lastSwap);
@@ -231,6 +279,18 @@ private:
     std::vector<double> m_intervals;
     Qt::Key m_heldKey = Qt::Key_unknown;
     bool m_hideHelp = false;
+
+    struct Spent
+    {
+        double cpu = 0.0;
+        long frames = 0;
+    };
+    int m_toggleEvery = 0;
+    bool m_helpShown = true;
+    int m_framesSinceToggle = 1;
+    double m_lastSwapCpu = 0.0;
+    // Hidden [0] and shown [1].
+    Spent m_help[2];
 };
 
 // Runs inside the application's constructor, before main() builds the window.

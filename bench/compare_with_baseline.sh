@@ -21,14 +21,18 @@
 # and, in the setting "idle", Mavle alone on the 1280x800 screen with no key
 # held: its CPU with nothing moving. A setting "help:WxH" measures what the
 # key help costs on that screen: Mavle holding Q as above, with the help
-# shown (as it starts) and hidden (MAVLE_MEASURED_HIDE_HELP), in turns.
+# shown (as it starts), hidden (MAVLE_MEASURED_HIDE_HELP), and toggled every
+# 30 frames within the run (MAVLE_MEASURED_TOGGLE_HELP), in turns.
 #
 # It prints, per setting, the medians and the ratios Mavle / baseline and
 # Mavle / floor of: fps, CPU ms per frame (steady CPU over fps), steady CPU
 # s/s, peak RSS, the time from start to the first frame shown at full size
 # (sized_swap_ms), and Mavle's frame intervals (p50, p95, p99 of the times
 # between swaps after its first second; the baseline programs do not report
-# them). For idle: the steady CPU in % of one core and the frames drawn. Every
+# them). For help: the medians shown and hidden; the median of how much more
+# a frame's CPU is with the help shown in each pair of runs made in turn; and
+# the same within each toggling run, where the machine's own drift weighs
+# least. For idle: the steady CPU in % of one core and the frames drawn. Every
 # measure.sh line and its raw files are kept in the results folder.
 #
 # Options:
@@ -161,6 +165,7 @@ run_one() {
     *)
         [[ "$setting" != idle ]] && env+=(MAVLE_MEASURED_HOLD_KEY=Q)
         [[ "$name" == mavle-hidden-help ]] && env+=(MAVLE_MEASURED_HIDE_HELP=1)
+        [[ "$name" == mavle-toggling-help ]] && env+=(MAVLE_MEASURED_TOGGLE_HELP=30)
         command="$mavle_program"
         ;;
     esac
@@ -170,9 +175,10 @@ run_one() {
     if [[ -z "$line" ]]; then
         line="measure: cmd=$(basename "$command") failed"
     fi
-    local intervals
+    local intervals help
     intervals="$(grep -h '^perf: intervals=' "$out/stderr" 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)"
-    echo "$setting $name $run $line${intervals:+ $intervals}" | tee -a "$lines"
+    help="$(grep -h '^perf: help_shown_frames=' "$out/stderr" 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)"
+    echo "$setting $name $run $line${intervals:+ $intervals}${help:+ $help}" | tee -a "$lines"
 }
 
 for run in $(seq 1 "$runs"); do
@@ -182,8 +188,11 @@ for run in $(seq 1 "$runs"); do
             continue
         fi
         if [[ "$setting" == help:* ]]; then
-            order="mavle mavle-hidden-help"
-            ((run % 2)) || order="mavle-hidden-help mavle"
+            case $((run % 3)) in
+            1) order="mavle mavle-hidden-help mavle-toggling-help" ;;
+            2) order="mavle-toggling-help mavle mavle-hidden-help" ;;
+            *) order="mavle-hidden-help mavle-toggling-help mavle" ;;
+            esac
             for name in $order; do
                 run_one "$setting" "$name" "$run"
             done
@@ -208,7 +217,7 @@ values() {
     awk -v s="$1" -v n="$2" -v k="$3" '$1 == s && $2 == n {
         for (i = 4; i <= NF; i++) {
             split($i, kv, "=")
-            if (kv[1] == k && kv[2] ~ /^[0-9.]+$/) print kv[2]
+            if (kv[1] == k && kv[2] ~ /^-?[0-9.]+$/) print kv[2]
         }
     }' "$lines"
 }
@@ -221,8 +230,10 @@ median() {
         }'
 }
 
+# range [SEPARATOR]: the lowest and the highest value, "-" between them
+# unless given another separator.
 range() {
-    sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "%s-%s", lo, hi; else printf "NA" }'
+    sort -g | awk -v sep="${1:--}" 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "%s%s%s", lo, sep, hi; else printf "NA" }'
 }
 
 ratio() {
@@ -232,6 +243,24 @@ ratio() {
 # more A B: how much more A is than B, in per cent.
 more() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0) print "NA"; else printf "%+.1f %%", 100 * (a / b - 1) }'
+}
+
+# paired_more SETTING KEY: how much more KEY is with the help shown than
+# hidden, run by run (each pair ran in turn, so whatever slowed the machine
+# then weighs on both), one line per run.
+paired_more() {
+    awk -v s="$1" -v k="$2" '$1 == s && ($2 == "mavle" || $2 == "mavle-hidden-help") {
+        for (i = 4; i <= NF; i++) {
+            split($i, kv, "=")
+            if (kv[1] == k && kv[2] ~ /^[0-9.]+$/) v[$2, $3] = kv[2]
+        }
+        runs[$3] = 1
+    }
+    END {
+        for (r in runs)
+            if ((("mavle", r) in v) && (("mavle-hidden-help", r) in v) && v["mavle-hidden-help", r] > 0)
+                printf "%.2f\n", 100 * (v["mavle", r] / v["mavle-hidden-help", r] - 1)
+    }' "$lines"
 }
 
 # drawn_sizes SETTING NAME...: the size each program drew at when it quit,
@@ -274,7 +303,14 @@ summary="$results/summary.txt"
                 printf '  %-20s %-24s %-24s %s\n' "$key" "$s [$(values "$setting" mavle "$key" | range)]" \
                     "$h [$(values "$setting" mavle-hidden-help "$key" | range)]" "$(more "$s" "$h")"
             done
-            drawn_sizes "$setting" mavle mavle-hidden-help
+            printf '  %-20s %s %% [%s]\n' "run by run, CPU/frame" "$(paired_more "$setting" cpu_ms_per_frame | median)" \
+                "$(paired_more "$setting" cpu_ms_per_frame | range ' to ')"
+            printf '  %-20s %s %% [%s], frames shown and hidden in a run: %s and %s\n' "toggled in each run" \
+                "$(values "$setting" mavle-toggling-help help_more_pct | median)" \
+                "$(values "$setting" mavle-toggling-help help_more_pct | range ' to ')" \
+                "$(values "$setting" mavle-toggling-help help_shown_frames | median)" \
+                "$(values "$setting" mavle-toggling-help help_hidden_frames | median)"
+            drawn_sizes "$setting" mavle mavle-hidden-help mavle-toggling-help
             continue
         fi
         echo "$setting: same_draws_window (baseline), the same with fs_flat.glsl (floor), mavle_measured holding Q"
