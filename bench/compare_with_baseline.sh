@@ -181,29 +181,27 @@ run_one() {
     echo "$setting $name $run $line${intervals:+ $intervals}${help:+ $help}" | tee -a "$lines"
 }
 
+# in_turn RUN NAME...: the names, rotated one place further at each run, so
+# that none always goes first or always follows another.
+in_turn() {
+    local run="$1"
+    shift
+    local names=("$@") i
+    local shift_by=$(((run - 1) % ${#names[@]}))
+    for ((i = 0; i < ${#names[@]}; i++)); do
+        echo "${names[(i - shift_by + ${#names[@]}) % ${#names[@]}]}"
+    done
+}
+
 for run in $(seq 1 "$runs"); do
     for setting in $settings; do
         if [[ "$setting" == idle ]]; then
-            run_one "$setting" mavle "$run"
-            continue
+            order=mavle
+        elif [[ "$setting" == help:* ]]; then
+            order="$(in_turn "$run" mavle mavle-hidden-help mavle-toggling-help)"
+        else
+            order="$(in_turn "$run" baseline floor mavle)"
         fi
-        if [[ "$setting" == help:* ]]; then
-            case $((run % 3)) in
-            1) order="mavle mavle-hidden-help mavle-toggling-help" ;;
-            2) order="mavle-toggling-help mavle mavle-hidden-help" ;;
-            *) order="mavle-hidden-help mavle-toggling-help mavle" ;;
-            esac
-            for name in $order; do
-                run_one "$setting" "$name" "$run"
-            done
-            continue
-        fi
-        # Rotate which program goes first, so none always follows another.
-        case $((run % 3)) in
-        1) order="baseline floor mavle" ;;
-        2) order="mavle baseline floor" ;;
-        *) order="floor mavle baseline" ;;
-        esac
         for name in $order; do
             run_one "$setting" "$name" "$run"
         done
