@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/KeyHelp.h"
+#include "scene/InputTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -72,6 +72,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QStringLiteral("no-guide"),
+                                        QCoreApplication::translate("CommandLine",
+                                                                    "Start without the hook guide and the hook's distance (H shows them).")));
     for (const QtOption &qtOption : qtOptions) {
         QCommandLineOption option(QString::fromLatin1(qtOption.name),
                                   QCoreApplication::translate("CommandLine", qtOption.description));
@@ -86,12 +89,12 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
 QString keyTable()
 {
     int width = 0;
-    for (const KeyHelp &row : keyHelp)
-        width = std::max(width, int(QCoreApplication::translate("KeyHelp", row.keys).size()));
+    for (const ControlRow &row : controlRows)
+        width = std::max(width, int(controlText(row.keys).size()));
     QString text = QCoreApplication::translate("CommandLine", "Keys:") + QLatin1Char('\n');
-    for (const KeyHelp &row : keyHelp) {
-        text += QStringLiteral("  ") + QCoreApplication::translate("KeyHelp", row.keys).leftJustified(width)
-            + QStringLiteral("  ") + QCoreApplication::translate("KeyHelp", row.action) + QLatin1Char('\n');
+    for (const ControlRow &row : controlRows) {
+        text += QStringLiteral("  ") + controlText(row.keys).leftJustified(width) + QStringLiteral("  ")
+            + controlText(row.action) + QLatin1Char('\n');
     }
     return text;
 }
@@ -117,7 +120,7 @@ QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
 
 } // namespace
 
-std::optional<int> answerCommandLine(int &argc, char **argv)
+std::optional<int> answerCommandLine(int &argc, char **argv, Options &options)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -129,8 +132,10 @@ std::optional<int> answerCommandLine(int &argc, char **argv)
     const bool wantsQtOptions = parser.isSet(QStringLiteral("help-all"));
     const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
     const bool wantsVersion = parser.isSet(QStringLiteral("version"));
-    if (mistake.isEmpty() && !wantsHelp && !wantsVersion)
+    if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
+        options.guide = !parser.isSet(QStringLiteral("no-guide"));
         return std::nullopt;
+    }
 
     // The help names the program as it was called; Qt reads that from the
     // application object. A core one needs no display.

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QStringList>
@@ -79,6 +81,7 @@ bool GLWidget::initializeGL()
     if (!loadShader())
         return false;
     m_world = std::make_unique<Scene>();
+    m_world->setGuideShown(m_guideShown);
     // The first frame covers everything since the view was made; it runs
     // before the first picture, which the surface draws right after this.
     m_clock.tick();
@@ -158,9 +161,16 @@ void GLWidget::paintGL()
 
 void GLWidget::runYard()
 {
-    m_frame.run(*m_world, m_keys.state(), m_clock);
+    m_input.keys = m_keys.state();
+    m_frame.run(*m_world, m_input, m_clock);
     m_keys.endFrame();
-    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
+    m_input.camera.endFrame();
+    updateHelpStatus();
+}
+
+void GLWidget::updateHelpStatus()
+{
+    m_help.setStatus({m_world->report(), m_guideShown});
 }
 
 void GLWidget::frame()
@@ -171,17 +181,19 @@ void GLWidget::frame()
 }
 
 // Keys pressed and released again while paused reach no frame, and a key
-// still held when the yard runs again acts from then on.
+// still held when the yard runs again acts from then on; the mouse's motion
+// is let go.
 void GLWidget::pausedFrame()
 {
     m_keys.endFrame();
+    m_input.camera.endFrame();
 }
 
 void GLWidget::runFrame(int milliseconds)
 {
     if (!m_world)
         return;
-    if (m_paused) {
+    if (isPaused()) {
         pausedFrame();
         return;
     }
@@ -189,29 +201,44 @@ void GLWidget::runFrame(int milliseconds)
     frame();
 }
 
-void GLWidget::showHelpChange()
+// For a change made between frames, which may come while paused, when no
+// frame would show it.
+void GLWidget::showChanges()
 {
     if (!m_world)
         return;
-    m_help.setStatus(HelpOverlay::statusOf(*m_world, m_paused));
-    if (m_help.changed())
+    updateHelpStatus();
+    if (m_pictureChange.differs(*m_world) || m_help.changed())
         m_surface->render();
 }
 
 void GLWidget::setHelpShown(bool shown)
 {
     m_help.setShown(shown);
-    showHelpChange();
+    showChanges();
+}
+
+bool GLWidget::isPaused() const
+{
+    return m_world && m_world->isPaused();
 }
 
 void GLWidget::setPaused(bool paused)
 {
-    if (paused == m_paused)
+    if (!m_world || paused == isPaused())
         return;
-    m_paused = paused;
+    m_world->setPaused(paused);
     if (!paused)
         m_clock.restart();
-    showHelpChange();
+    showChanges();
+}
+
+void GLWidget::setGuideShown(bool shown)
+{
+    m_guideShown = shown;
+    if (m_world)
+        m_world->setGuideShown(shown);
+    showChanges();
 }
 
 // The old yard's GL buffers are freed and the new one's made in the view's
@@ -221,13 +248,13 @@ void GLWidget::newYard()
 {
     if (!m_world || !m_surface->makeCurrent())
         return;
+    const bool wasPaused = isPaused();
     m_world.reset();
     m_world = std::make_unique<Scene>();
     m_world->resize(m_viewport.width(), m_viewport.height());
-    if (m_paused) {
-        m_paused = false;
+    m_world->setGuideShown(m_guideShown);
+    if (wasPaused)
         m_clock.restart();
-    }
     runYard();
     m_surface->doneCurrent();
     m_pictureChange.forget();
@@ -254,28 +281,82 @@ void GLWidget::quit()
     QCoreApplication::quit();
 }
 
+namespace {
+
+// The input table's entry for a key event, whatever the platform's standard
+// shortcuts add to it; null when the key means nothing to the view. Alt and
+// the logo key make a chord that belongs to the desktop.
+const KeyBinding *bindingOf(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto standard = [](Control control) {
+        for (const KeyBinding &binding : keyBindings) {
+            if (binding.control == control)
+                return &binding;
+        }
+        return static_cast<const KeyBinding *>(nullptr);
+    };
+    if (event.matches(QKeySequence::Quit))
+        return standard(Control::Quit);
+    if (event.matches(QKeySequence::New))
+        return standard(Control::NewYard);
+    if (event.matches(QKeySequence::FullScreen))
+        return standard(Control::FullScreen);
+    if (chords != Qt::NoModifier && chords != Qt::ControlModifier)
+        return nullptr;
+    return ::bindingOf(event.key(), chords == Qt::ControlModifier);
+}
+
+} // namespace
+
 // Commands act once per press: a key held down repeats nothing.
 bool GLWidget::runCommand(QKeyEvent &event)
 {
-    const int key = event.key();
-    const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    void (GLWidget::*command)() = nullptr;
-    if (event.matches(QKeySequence::Quit) || (key == Qt::Key_Q && chords == Qt::ControlModifier))
-        command = &GLWidget::quit;
-    else if (event.matches(QKeySequence::New) || (key == Qt::Key_N && chords == Qt::ControlModifier))
-        command = &GLWidget::newYard;
-    else if (event.matches(QKeySequence::FullScreen) || (key == Qt::Key_F11 && chords == Qt::NoModifier))
-        command = &GLWidget::toggleFullScreen;
-    else if (key == Qt::Key_Escape && chords == Qt::NoModifier)
-        command = &GLWidget::leaveFullScreen;
-    else if (key == Qt::Key_F1 && chords == Qt::NoModifier)
-        command = &GLWidget::toggleHelp;
-    else if (key == Qt::Key_P && chords == Qt::NoModifier)
-        command = &GLWidget::togglePause;
-    if (!command)
+    const KeyBinding *binding = bindingOf(event);
+    if (!binding || binding->kind != ControlKind::Command)
         return false;
-    if (!event.isAutoRepeat())
-        (this->*command)();
+    if (event.isAutoRepeat())
+        return true;
+    switch (binding->control) {
+    case Control::CameraHome:
+        cameraHome();
+        break;
+    case Control::Guide:
+        toggleGuide();
+        break;
+    case Control::Help:
+        toggleHelp();
+        break;
+    case Control::Pause:
+        togglePause();
+        break;
+    case Control::NewYard:
+        newYard();
+        break;
+    case Control::FullScreen:
+        toggleFullScreen();
+        break;
+    case Control::LeaveFullScreen:
+        leaveFullScreen();
+        break;
+    case Control::Quit:
+        quit();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The camera keys are held until released; an auto-repeated release is
+// followed by a press at once, so it lets nothing go.
+bool GLWidget::takeCameraKey(const QKeyEvent &event, bool held)
+{
+    const KeyBinding *binding = bindingOf(event);
+    if (!binding || binding->kind != ControlKind::CameraKey)
+        return false;
+    if (held || !event.isAutoRepeat())
+        m_input.camera.setHeld(binding->control, held);
     return true;
 }
 
@@ -285,7 +366,7 @@ void GLWidget::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
-    if (m_paused) {
+    if (isPaused()) {
         pausedFrame();
         return;
     }
@@ -295,13 +376,15 @@ void GLWidget::timerEvent(QTimerEvent *event)
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (runCommand(*event))
+    if (runCommand(*event) || takeCameraKey(*event, true))
         return;
     m_keys.press(event->key());
 }
 
 void GLWidget::keyReleaseEvent(QKeyEvent *event)
 {
+    if (takeCameraKey(*event, false))
+        return;
     m_keys.release(event->key());
 }
 
@@ -310,5 +393,48 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
 void GLWidget::focusOutEvent(QFocusEvent *event)
 {
     m_keys.releaseAll();
+    m_input.camera.releaseAll();
+    m_dragButton = Qt::NoButton;
     QWidget::focusOutEvent(event);
+}
+
+// The left button turns the camera around its target, the right and the
+// middle one move the target along the ground; only the button that started
+// a drag drives it.
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    const Qt::MouseButton button = event->button();
+    if (m_dragButton == Qt::NoButton
+        && (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton)) {
+        m_dragButton = button;
+        m_lastMouse = event->position();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void GLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragButton == Qt::NoButton || height() <= 0)
+        return;
+    // In view heights, right and up positive.
+    const QPointF moved = (event->position() - m_lastMouse) / qreal(height());
+    m_lastMouse = event->position();
+    if (m_dragButton == Qt::LeftButton)
+        m_input.camera.drag(float(moved.x()), float(-moved.y()));
+    else
+        m_input.camera.pan(float(moved.x()), float(-moved.y()));
+}
+
+void GLWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == m_dragButton)
+        m_dragButton = Qt::NoButton;
+}
+
+// A wheel notch is 120 eighths of a degree; a touchpad sends parts of it.
+void GLWidget::wheelEvent(QWheelEvent *event)
+{
+    constexpr float eighthsPerNotch = 120.0f;
+    m_input.camera.wheel(float(event->angleDelta().y()) / eighthsPerNotch);
+    event->accept();
 }

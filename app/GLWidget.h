@@ -3,6 +3,7 @@
 #include "app/GLSurface.h"
 #include "app/HelpOverlay.h"
 #include "scene/FrameClock.h"
+#include "scene/Input.h"
 #include "scene/KeyTaps.h"
 #include "world/Frame.h"
 #include "world/PictureChange.h"
@@ -21,10 +22,14 @@ class Scene;
 // resized. The picture is drawn in a native GL surface embedded in the view;
 // the view itself takes the focus and the keys.
 //
-// Over the yard it shows the key help. Besides the crane's and the
-// cameras' keys, which reach the yard as held keys, it takes a few keys as
-// commands of its own: F1 shows and hides the help, P pauses, Ctrl+N builds
-// a new yard, F11 toggles full screen, Esc leaves it and Ctrl+Q quits.
+// Over the yard it shows the key help. The keys and the mouse mean what the
+// input table says: the crane's and the cameras' keys reach the yard as held
+// keys; the arrows, + and - and the mouse (left drag, right or middle drag,
+// the wheel) reach the active camera as its motion, in the same argument of
+// the same pass; the rest are commands of the view, acted on once per
+// press: Home puts the camera back, H shows and hides the hook guide, F1 the
+// help, P pauses, Ctrl+N builds a new yard, F11 toggles full screen, Esc
+// leaves it and Ctrl+Q quits.
 class GLWidget : public QWidget, private GLSurface::Client, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -54,9 +59,14 @@ public:
     const HelpOverlay &help() const { return m_help; }
     void setHelpShown(bool shown);
     // While paused, the yard's time stands still: no frame of it runs, and
-    // the clock leaves the paused time out.
-    bool isPaused() const { return m_paused; }
+    // the clock leaves the paused time out. Nothing before the GL context
+    // exists.
+    bool isPaused() const;
     void setPaused(bool paused);
+    // The hook guide, and the hook's distance in the status; the choice
+    // holds for every new yard too.
+    bool isGuideShown() const { return m_guideShown; }
+    void setGuideShown(bool shown);
     // Replaces the yard with a new one as at start, running.
     void newYard();
 
@@ -73,6 +83,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     bool initializeGL() override;
@@ -92,24 +106,35 @@ private:
     void frame();
     // A frame's time while paused: the keys are taken, and nothing runs.
     void pausedFrame();
-    // Draws at once if the help now says something else.
-    void showHelpChange();
-    // Whether the key was one of the view's commands; then it is done.
+    // Draws at once if the yard or the help now looks different.
+    void showChanges();
+    void updateHelpStatus();
+    // Whether the key was one of the view's commands or a camera key; then
+    // it is done.
     bool runCommand(QKeyEvent &event);
+    bool takeCameraKey(const QKeyEvent &event, bool held);
     void toggleHelp() { setHelpShown(!m_help.isShown()); }
-    void togglePause() { setPaused(!m_paused); }
+    void togglePause() { setPaused(!isPaused()); }
+    void toggleGuide() { setGuideShown(!m_guideShown); }
+    void cameraHome() { m_input.camera.home(); }
     void toggleFullScreen();
     void leaveFullScreen();
     void quit();
 
     KeyTaps m_keys;
+    // What the next frame reads: the keys are copied in from m_keys, the
+    // camera motion gathers here between frames.
+    Input m_input;
+    // The mouse button that drags, and where the mouse last was.
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPointF m_lastMouse;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
     std::unique_ptr<Scene> m_world;
     Frame m_frame;
     PictureChange m_pictureChange;
     HelpOverlay m_help;
-    bool m_paused = false;
+    bool m_guideShown = true;
     // The viewport, in device pixels.
     QSize m_viewport;
     int m_framesDrawn = 0;

@@ -1,13 +1,13 @@
 #include "app/HelpOverlay.h"
 
-#include "app/KeyHelp.h"
 #include "render/ScreenQuad.h"
-#include "world/Scene.h"
+#include "scene/InputTable.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -39,33 +39,45 @@ QString text(const char *source)
 QString cameraName(int camera)
 {
     switch (camera) {
-    case 0:
+    case YardReport::Overview:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "overview"));
-    case 1:
+    case YardReport::Front:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "front"));
     default:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "chase"));
     }
 }
 
-QString carText(HelpOverlay::CarState car)
+QString carText(int car)
 {
     switch (car) {
-    case HelpOverlay::CarOnGround:
+    case YardReport::CarOnGround:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "waiting on the ground"));
-    case HelpOverlay::CarOnHook:
+    case YardReport::CarOnHook:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "on the hook"));
-    case HelpOverlay::CarInCompactor:
+    case YardReport::CarInCompactor:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "in the compactor"));
-    case HelpOverlay::CarCrushed:
-        break;
+    default:
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "crushed"));
     }
-    return text(QT_TRANSLATE_NOOP("HelpOverlay", "crushed"));
 }
 
 QString pausedText()
 {
     return text(QT_TRANSLATE_NOOP("HelpOverlay", "Paused (P resumes)"));
+}
+
+QString tenths(long value)
+{
+    return QLocale().toString(double(value) / 10.0, 'f', 1);
+}
+
+QString hookText(int target, long hookTenths, long actsUnderTenths)
+{
+    const char *words = target == YardReport::Roof
+        ? QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the roof (picks up under %2)")
+        : QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the compactor (drops under %2)");
+    return text(words).arg(tenths(hookTenths), tenths(actsUnderTenths));
 }
 
 } // namespace
@@ -74,48 +86,59 @@ HelpOverlay::HelpOverlay() = default;
 
 HelpOverlay::~HelpOverlay() = default;
 
-HelpOverlay::Status HelpOverlay::statusOf(Scene &scene, bool paused)
+bool HelpOverlay::Content::operator==(const Content &other) const
 {
-    Status status;
-    status.camera = scene.activeCameraIndex();
-    if (status.camera < 0 || status.camera > 2)
-        status.camera = 2;
-    switch (scene.transferState()) {
-    case Scene::OnGround:
-        status.car = CarOnGround;
-        break;
-    case Scene::OnHook:
-        status.car = CarOnHook;
-        break;
-    case Scene::InCompactor:
-        // The compactor goes back to rest once its one cycle is over.
-        status.car = scene.compactor().phase() == Compactor::Idle ? CarCrushed : CarInCompactor;
-        break;
-    }
-    status.paused = paused;
-    return status;
+    return keys == other.keys && camera == other.camera && car == other.car && paused == other.paused
+        && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths;
 }
 
 QStringList HelpOverlay::statusLines() const
 {
+    Content all = content();
+    all.keys = true;
+    return linesOf(all);
+}
+
+bool HelpOverlay::isVisible() const
+{
+    return !content().isEmpty();
+}
+
+// With the key table: the camera, the car, the hook, the pause and what
+// follows the end; without it, only the hook and the pause.
+QStringList HelpOverlay::linesOf(const Content &shows)
+{
     QStringList lines;
-    lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Camera: %1")).arg(cameraName(m_status.camera));
-    lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Car: %1")).arg(carText(m_status.car));
-    if (m_status.paused)
+    if (shows.keys) {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Camera: %1")).arg(cameraName(shows.camera));
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Car: %1")).arg(carText(shows.car));
+    }
+    if (shows.target != YardReport::NoTarget)
+        lines << hookText(shows.target, shows.hookTenths, shows.actsUnderTenths);
+    if (shows.paused)
         lines << pausedText();
-    if (m_status.car == CarCrushed)
+    if (shows.keys && shows.car == YardReport::CarCrushed)
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Ctrl+N starts a new yard"));
     return lines;
 }
 
+// Only what shows is kept, so that a change the panel would not show draws
+// nothing: the camera and the car with the key table, the hook's distance
+// in tenths while the guide shows.
 HelpOverlay::Content HelpOverlay::content() const
 {
+    const YardReport &yard = m_status.yard;
     Content shows;
+    shows.keys = m_shown;
     if (m_shown) {
-        shows.keys = true;
-        shows.status = m_status;
-    } else {
-        shows.status.paused = m_status.paused;
+        shows.camera = yard.camera;
+        shows.car = yard.car;
+    }
+    shows.paused = yard.paused;
+    if (m_status.guideShown && yard.target != YardReport::NoTarget) {
+        shows.target = yard.target;
+        shows.hookTenths = std::lround(yard.hookDistance * 10.0);
+        shows.actsUnderTenths = std::lround(yard.actsUnder * 10.0);
     }
     return shows;
 }
@@ -123,7 +146,7 @@ HelpOverlay::Content HelpOverlay::content() const
 QImage HelpOverlay::render(qreal devicePixelRatio) const
 {
     const Content shows = content();
-    if (!shows.keys && !shows.status.paused)
+    if (shows.isEmpty())
         return {};
 
     QFont font = QGuiApplication::font();
@@ -137,17 +160,17 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     int keyWidth = 0;
     int actionWidth = 0;
     if (shows.keys) {
-        for (const KeyHelp &key : keyHelp) {
-            keyWidth = std::max(keyWidth, keyMetrics.horizontalAdvance(text(key.keys)));
-            actionWidth = std::max(actionWidth, metrics.horizontalAdvance(text(key.action)));
+        for (const ControlRow &row : controlRows) {
+            keyWidth = std::max(keyWidth, keyMetrics.horizontalAdvance(controlText(row.keys)));
+            actionWidth = std::max(actionWidth, metrics.horizontalAdvance(controlText(row.action)));
         }
     }
-    const QStringList status = shows.keys ? statusLines() : QStringList{pausedText()};
+    const QStringList status = linesOf(shows);
     int statusWidth = 0;
     for (const QString &line : status)
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
 
-    const int keyRows = shows.keys ? int(std::size(keyHelp)) : 0;
+    const int keyRows = shows.keys ? int(std::size(controlRows)) : 0;
     const int tableHeight = keyRows * lineHeight + (shows.keys ? 2 * ruleGap + 1 : 0);
     const int width = 2 * padding + std::max(keyWidth + columnGap + actionWidth, statusWidth);
     const int height = 2 * padding + tableHeight + int(status.size()) * lineHeight;
@@ -166,14 +189,14 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     int y = padding;
     const int keyAlign = Qt::AlignLeft | Qt::AlignVCenter;
     if (shows.keys) {
-        for (const KeyHelp &key : keyHelp) {
+        for (const ControlRow &row : controlRows) {
             painter.setFont(keyFont);
             painter.setPen(keyColor);
-            painter.drawText(QRect(padding, y, keyWidth, lineHeight), keyAlign, text(key.keys));
+            painter.drawText(QRect(padding, y, keyWidth, lineHeight), keyAlign, controlText(row.keys));
             painter.setFont(font);
             painter.setPen(textColor);
             painter.drawText(QRect(padding + keyWidth + columnGap, y, actionWidth, lineHeight), keyAlign,
-                             text(key.action));
+                             controlText(row.action));
             y += lineHeight;
         }
         y += ruleGap;
@@ -201,7 +224,7 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
 {
     const Content shows = content();
     m_drawn = shows;
-    if (!shows.keys && !shows.status.paused)
+    if (shows.isEmpty())
         return;
     if (!m_quad) {
         m_quad = std::make_unique<ScreenQuad>();

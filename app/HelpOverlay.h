@@ -1,46 +1,38 @@
 #pragma once
 
+#include "world/YardReport.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
 #include <memory>
 
-class Scene;
 class ScreenQuad;
 
-// The help over the picture: every key of the key table and, below it, the
-// status: the camera in use, what the car is doing, whether the yard is
-// paused, and once the car is crushed, how to start again. It sits on a
-// semi-opaque panel at the left of the view, half-way down, clear of the sky
-// at the top and of the ground in front at the bottom. With the help hidden,
-// a paused yard still says so on a panel of its own.
+// The help over the picture: every row of the input table and, below it, the
+// status: the camera in use, what the car is doing, how far the hook is from
+// its next target, whether the yard is paused, and once the car is crushed,
+// how to start again. It sits on a semi-opaque panel at the left of the
+// view, half-way down, clear of the sky at the top and of the ground in
+// front at the bottom. With the help hidden, the hook's distance and a
+// paused yard still show on a small panel of their own. The status is the
+// yard's report, only worded here.
 //
 // The panel is laid out and rasterised at the screen's device pixel ratio
 // only when what it says changes; a frame draws it as one textured quad.
 class HelpOverlay
 {
 public:
-    enum CarState { CarOnGround, CarOnHook, CarInCompactor, CarCrushed };
-
     struct Status
     {
-        int camera = 0;
-        CarState car = CarOnGround;
-        bool paused = false;
-
-        bool operator==(const Status &other) const
-        {
-            return camera == other.camera && car == other.car && paused == other.paused;
-        }
-        bool operator!=(const Status &other) const { return !(*this == other); }
+        YardReport yard;
+        // The hook's distance is told while the hook guide shows.
+        bool guideShown = true;
     };
 
     // Distance from the view's left edge, in device-independent pixels.
     static constexpr int margin = 12;
-
-    // The status of the yard as its last frame left it.
-    static Status statusOf(Scene &scene, bool paused);
 
     HelpOverlay();
     ~HelpOverlay();
@@ -56,7 +48,7 @@ public:
     // The status as the panel words it, a line each.
     QStringList statusLines() const;
     // Whether anything shows over the picture.
-    bool isVisible() const { return m_shown || m_status.paused; }
+    bool isVisible() const;
     // True when the overlay would look different from its last draw().
     bool changed() const { return content() != m_drawn; }
 
@@ -75,17 +67,27 @@ public:
     void releaseGL();
 
 private:
-    // What the panel shows; two states that show the same compare equal.
+    // What the panel shows, as it words it; two states that show the same
+    // compare equal. Distances count in tenths, as they are shown.
     struct Content
     {
         bool keys = false;
-        Status status;
+        int camera = 0;
+        int car = 0;
+        bool paused = false;
+        // The hook's target and its distances, or NoTarget when no distance
+        // shows.
+        int target = YardReport::NoTarget;
+        long hookTenths = 0;
+        long actsUnderTenths = 0;
 
-        bool operator==(const Content &other) const { return keys == other.keys && status == other.status; }
+        bool isEmpty() const { return !keys && !paused && target == YardReport::NoTarget; }
+        bool operator==(const Content &other) const;
         bool operator!=(const Content &other) const { return !(*this == other); }
     };
 
     Content content() const;
+    static QStringList linesOf(const Content &shows);
 
     bool m_shown = true;
     Status m_status;

@@ -26,11 +26,13 @@ void keepHeapBetweenFrames()
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+    Options options;
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv, options))
         return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
     MainWindow window;
+    window.view()->setGuideShown(options.guide);
     QObject::connect(window.view(), &GLWidget::glFailed, &window,
                      [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();

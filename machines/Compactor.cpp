@@ -40,7 +40,7 @@ Compactor::Compactor(AbstractObject *parent)
 // The crushed object is not the compactor's: it is left alone.
 Compactor::~Compactor() = default;
 
-void Compactor::animate(const KeyboardState &keyboard, const FrameClock &clock)
+void Compactor::animate(const Input &input, const FrameClock &clock)
 {
     // Stroke units per second.
     constexpr float strokeSpeed = 0.75f;
@@ -104,7 +104,7 @@ void Compactor::animate(const KeyboardState &keyboard, const FrameClock &clock)
         ram->plateMount.localMatrix().translate(0.0f, step, 0.0f);
     }
 
-    AbstractObject::animate(keyboard, clock);
+    AbstractObject::animate(input, clock);
 }
 
 QVector3D Compactor::position() const

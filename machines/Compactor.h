@@ -50,7 +50,7 @@ public:
     ~Compactor() override;
 
     // Advances the crushing cycle by the frame time; the keyboard is not read.
-    void animate(const KeyboardState &keyboard, const FrameClock &clock) override;
+    void animate(const Input &input, const FrameClock &clock) override;
 
     // The middle between the plates at half their height, in world space, as
     // of the last updateWorldMatrix pass.

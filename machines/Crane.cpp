@@ -1,7 +1,7 @@
 #include "machines/Crane.h"
 
 #include "scene/FrameClock.h"
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 
 #include <QColor>
 #include <QtMath>
@@ -125,7 +125,7 @@ Crane::Crane(AbstractObject *parent)
 // car hanging from the hook at that moment is not touched.
 Crane::~Crane() = default;
 
-void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
+void Crane::animate(const Input &input, const FrameClock &clock)
 {
     constexpr float degreesPerSecond = 50.0f;
     constexpr float steeringLimit = 30.0f;
@@ -134,27 +134,28 @@ void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
     // How far every key held in this frame turns its joint.
     const float stepDegrees = dt * degreesPerSecond;
 
-    if (keyboard.isPressed(Qt::Key_R))
+    const KeyboardState &keys = input.keys;
+    if (keys.isPressed(keyOf(Control::BoomUp)))
         m_boomAngle -= stepDegrees;
-    if (keyboard.isPressed(Qt::Key_F))
+    if (keys.isPressed(keyOf(Control::BoomDown)))
         m_boomAngle += stepDegrees;
-    if (keyboard.isPressed(Qt::Key_T))
+    if (keys.isPressed(keyOf(Control::JibUp)))
         m_jibAngle -= stepDegrees;
-    if (keyboard.isPressed(Qt::Key_G))
+    if (keys.isPressed(keyOf(Control::JibDown)))
         m_jibAngle += stepDegrees;
-    if (keyboard.isPressed(Qt::Key_Q))
+    if (keys.isPressed(keyOf(Control::SlewLeft)))
         m_slew += stepDegrees;
-    if (keyboard.isPressed(Qt::Key_E))
+    if (keys.isPressed(keyOf(Control::SlewRight)))
         m_slew -= stepDegrees;
     m_boomAngle = withinOneTurn(m_boomAngle);
     m_jibAngle = withinOneTurn(m_jibAngle);
     m_slew = withinOneTurn(m_slew);
     // The limit is tested before the step, so one step may overshoot it.
-    if (keyboard.isPressed(Qt::Key_A) && m_steering < steeringLimit)
+    if (keys.isPressed(keyOf(Control::SteerLeft)) && m_steering < steeringLimit)
         m_steering += stepDegrees;
-    if (keyboard.isPressed(Qt::Key_D) && m_steering > -steeringLimit)
+    if (keys.isPressed(keyOf(Control::SteerRight)) && m_steering > -steeringLimit)
         m_steering -= stepDegrees;
-    if (keyboard.isPressed(Qt::Key_W))
+    if (keys.isPressed(keyOf(Control::Drive)))
         drive(dt, stepDegrees);
     placeArm();
 
@@ -168,7 +169,7 @@ void Crane::animate(const KeyboardState &keyboard, const FrameClock &clock)
     hinge.translate(0.0f, 0.0f, -1.0f);
     hinge.rotate(-m_articulation, slewAxis);
 
-    AbstractObject::animate(keyboard, clock);
+    AbstractObject::animate(input, clock);
 }
 
 QVector3D Crane::hookPosition() const

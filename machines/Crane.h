@@ -28,7 +28,7 @@ public:
     // Works the arm, slews, steers and drives by the keys held, scaled by
     // the frame time, then rebuilds the crane's placement and the angle of
     // its rear frame.
-    void animate(const KeyboardState &keyboard, const FrameClock &clock) override;
+    void animate(const Input &input, const FrameClock &clock) override;
 
     // The node that a load hangs from; the same for the crane's whole life.
     AbstractObject *hook() { return &m_hookNode; }

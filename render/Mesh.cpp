@@ -5,6 +5,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <limits>
+
 namespace {
 
 // Meshes that nobody colours are mid grey.
@@ -48,6 +50,11 @@ void Mesh::setIndices(const QVector<unsigned int> &indices)
 {
     upload(m_indexBuffer, indices.constData(), indices.size() * qsizetype(sizeof(unsigned int)));
     m_indexCount = int(indices.size());
+}
+
+float Mesh::hitDistance(const QVector3D &, const QVector3D &) const
+{
+    return std::numeric_limits<float>::infinity();
 }
 
 void Mesh::setColor(const QColor &color)

@@ -26,6 +26,12 @@ public:
     // Draws this mesh, then its children.
     void draw(DiffuseShader &shader) override;
 
+    // Where a ray in the mesh's own coordinates first meets its surface
+    // from outside: the t of origin + t * direction, t >= 0, or infinity
+    // when it never does or starts inside. A mesh that knows no shape is
+    // never met.
+    virtual float hitDistance(const QVector3D &origin, const QVector3D &direction) const;
+
     QOpenGLBuffer &vertexBuffer() { return m_vertexBuffer; }
     QOpenGLBuffer &normalBuffer() { return m_normalBuffer; }
     QOpenGLBuffer &indexBuffer() { return m_indexBuffer; }

@@ -11,10 +11,10 @@ AbstractObject::~AbstractObject() = default;
 
 // The walks go by index and read the length afresh after every child, so a
 // pass sees a change that a visited child makes to the list.
-void AbstractObject::animate(const KeyboardState &keyboard, const FrameClock &clock)
+void AbstractObject::animate(const Input &input, const FrameClock &clock)
 {
     for (int i = 0; i < m_children.size(); ++i)
-        m_children.at(i)->animate(keyboard, clock);
+        m_children.at(i)->animate(input, clock);
 }
 
 void AbstractObject::updateWorldMatrix()

@@ -5,7 +5,7 @@
 
 class DiffuseShader;
 class FrameClock;
-class KeyboardState;
+struct Input;
 class Light;
 
 // A node of the scene graph and the base of everything in the world.
@@ -29,7 +29,7 @@ public:
     AbstractObject &operator=(AbstractObject &&) = delete;
 
     // The five per-frame passes, in the order the view runs them.
-    virtual void animate(const KeyboardState &keyboard, const FrameClock &clock);
+    virtual void animate(const Input &input, const FrameClock &clock);
     virtual void updateWorldMatrix();
     virtual void interact();
     virtual void collectLights(QVector<Light *> &lights);

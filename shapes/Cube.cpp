@@ -1,5 +1,8 @@
 #include "shapes/Cube.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int faceCount = 6;
@@ -45,3 +48,28 @@ Cube::Cube(AbstractObject *parent)
 }
 
 Cube::~Cube() = default;
+
+// The slabs between -1 and 1 on each axis: the ray is inside the box where
+// it is between all three pairs of faces at once.
+float Cube::hitDistance(const QVector3D &origin, const QVector3D &direction) const
+{
+    constexpr float never = std::numeric_limits<float>::infinity();
+    float enters = -never;
+    float leaves = never;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float o = origin[axis];
+        const float d = direction[axis];
+        if (d == 0.0f) {
+            if (o < -1.0f || o > 1.0f)
+                return never;
+            continue;
+        }
+        const float t1 = (-1.0f - o) / d;
+        const float t2 = (1.0f - o) / d;
+        enters = std::max(enters, std::min(t1, t2));
+        leaves = std::min(leaves, std::max(t1, t2));
+    }
+    if (enters > leaves || enters < 0.0f)
+        return never;
+    return enters;
+}

@@ -9,4 +9,6 @@ class Cube : public Mesh
 public:
     explicit Cube(AbstractObject *parent);
     ~Cube() override;
+
+    float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 };

@@ -2,7 +2,9 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -75,3 +77,40 @@ Cylinder::Cylinder(AbstractObject *parent)
 }
 
 Cylinder::~Cylinder() = default;
+
+// The round side (taken as a true circle: the 60 segments lie within 0.14 %
+// of it) and the two caps; the nearest of them in front of the ray.
+float Cylinder::hitDistance(const QVector3D &origin, const QVector3D &direction) const
+{
+    constexpr float never = std::numeric_limits<float>::infinity();
+    const float ox = origin.x();
+    const float oy = origin.y();
+    const float oz = origin.z();
+    const float dx = direction.x();
+    const float dy = direction.y();
+    const float dz = direction.z();
+    if (ox * ox + oz * oz < 1.0f && oy > -1.0f && oy < 1.0f)
+        return never;
+
+    float nearest = never;
+    const float a = dx * dx + dz * dz;
+    const float b = 2.0f * (ox * dx + oz * dz);
+    const float c = ox * ox + oz * oz - 1.0f;
+    const float discriminant = b * b - 4.0f * a * c;
+    if (a > 0.0f && discriminant >= 0.0f) {
+        const float t = (-b - std::sqrt(discriminant)) / (2.0f * a);
+        const float y = oy + t * dy;
+        if (t >= 0.0f && y >= -1.0f && y <= 1.0f)
+            nearest = t;
+    }
+    if (dy != 0.0f) {
+        for (const float capY : {-1.0f, 1.0f}) {
+            const float t = (capY - oy) / dy;
+            const float x = ox + t * dx;
+            const float z = oz + t * dz;
+            if (t >= 0.0f && x * x + z * z <= 1.0f)
+                nearest = std::min(nearest, t);
+        }
+    }
+    return nearest;
+}

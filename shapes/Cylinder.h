@@ -9,4 +9,6 @@ class Cylinder : public Mesh
 public:
     explicit Cylinder(AbstractObject *parent);
     ~Cylinder() override;
+
+    float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 };

@@ -1,5 +1,8 @@
 #include "shapes/Plane.h"
 
+#include <cmath>
+#include <limits>
+
 Plane::Plane(AbstractObject *parent)
     : Mesh(parent)
 {
@@ -10,3 +13,16 @@ Plane::Plane(AbstractObject *parent)
 }
 
 Plane::~Plane() = default;
+
+// The square has no inside: it is met from above and from below.
+float Plane::hitDistance(const QVector3D &origin, const QVector3D &direction) const
+{
+    constexpr float never = std::numeric_limits<float>::infinity();
+    if (direction.y() == 0.0f)
+        return never;
+    const float t = -origin.y() / direction.y();
+    const QVector3D at = origin + t * direction;
+    if (t < 0.0f || std::abs(at.x()) > 1.0f || std::abs(at.z()) > 1.0f)
+        return never;
+    return t;
+}

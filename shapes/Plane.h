@@ -8,4 +8,6 @@ class Plane : public Mesh
 public:
     explicit Plane(AbstractObject *parent);
     ~Plane() override;
+
+    float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 };

@@ -2,7 +2,9 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,3 +73,16 @@ Sphere::Sphere(AbstractObject *parent)
 }
 
 Sphere::~Sphere() = default;
+
+float Sphere::hitDistance(const QVector3D &origin, const QVector3D &direction) const
+{
+    constexpr float never = std::numeric_limits<float>::infinity();
+    const float a = QVector3D::dotProduct(direction, direction);
+    const float b = 2.0f * QVector3D::dotProduct(origin, direction);
+    const float c = QVector3D::dotProduct(origin, origin) - 1.0f;
+    const float discriminant = b * b - 4.0f * a * c;
+    if (c < 0.0f || a == 0.0f || discriminant < 0.0f)
+        return never;
+    const float t = (-b - std::sqrt(discriminant)) / (2.0f * a);
+    return t >= 0.0f ? t : never;
+}

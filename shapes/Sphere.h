@@ -9,4 +9,6 @@ class Sphere : public Mesh
 public:
     explicit Sphere(AbstractObject *parent);
     ~Sphere() override;
+
+    float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 };

@@ -1,5 +1,5 @@
 #include "scene/FrameClock.h"
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 #include "render/DiffuseShader.h"
 #include "scene/AbstractObject.h"
 #include "scene/Light.h"
@@ -25,12 +25,12 @@ public:
     {
     }
 
-    void animate(const KeyboardState &keyboard, const FrameClock &clock) override
+    void animate(const Input &input, const FrameClock &clock) override
     {
         record();
         if (onAnimate)
             onAnimate();
-        AbstractObject::animate(keyboard, clock);
+        AbstractObject::animate(input, clock);
     }
     void updateWorldMatrix() override
     {
@@ -69,13 +69,13 @@ enum class Pass { Animate, UpdateWorldMatrix, Interact, CollectLights, Draw };
 QStringList runPass(AbstractObject &from, Pass pass, QStringList &log)
 {
     log.clear();
-    KeyboardState keyboard;
+    Input input;
     FrameClock clock;
     DiffuseShader shader;
     QVector<Light *> lights;
     switch (pass) {
     case Pass::Animate:
-        from.animate(keyboard, clock);
+        from.animate(input, clock);
         break;
     case Pass::UpdateWorldMatrix:
         from.updateWorldMatrix();

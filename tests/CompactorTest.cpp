@@ -1,5 +1,5 @@
 #include "scene/FrameClock.h"
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 #include "machines/Compactor.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"
@@ -42,7 +42,7 @@ struct Press
     Compactor compactor{&root};
     AbstractObject object{&compactor};
     AbstractObject other{&compactor};
-    KeyboardState keys;
+    Input keys;
     FrameClock clock;
 
     void frame(int milliseconds)
@@ -505,7 +505,7 @@ void CompactorTest::destructionLeavesTheObjectAlone()
         auto compactor = std::make_unique<Compactor>(&root);
         object.setParent(compactor.get());
         compactor->crush(&object);
-        KeyboardState keys;
+        Input keys;
         FrameClock clock;
         clock.advance(100);
         root.animate(keys, clock);

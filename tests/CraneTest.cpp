@@ -1,5 +1,5 @@
 #include "scene/FrameClock.h"
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 #include "machines/Crane.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"
@@ -31,7 +31,8 @@ struct Rig
 {
     AbstractObject root{nullptr};
     Crane crane{&root};
-    KeyboardState keys;
+    Input input;
+    KeyboardState &keys{input.keys};
     FrameClock clock;
 
     Rig() { root.updateWorldMatrix(); }
@@ -39,7 +40,7 @@ struct Rig
     void frame(int milliseconds = frameMs)
     {
         clock.advance(milliseconds);
-        root.animate(keys, clock);
+        root.animate(input, clock);
         root.updateWorldMatrix();
     }
 

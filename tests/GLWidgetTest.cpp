@@ -454,7 +454,7 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
 
     QTest::keyClick(view, Qt::Key_P);
     QVERIFY(view->isPaused());
-    QVERIFY(view->help().status().paused);
+    QVERIFY(view->help().status().yard.paused);
     QCOMPARE(view->framesDrawn(), drawn + 1);
     const QImage paused = picture(*view);
     QVERIFY2(paused != running, "the picture does not say that the yard is paused");
@@ -572,7 +572,7 @@ void GLWidgetTest::newYardIsTheStartYard()
                  ++i)
                 driver.frame(YardDriver::routeFrameMs);
             if (stage == QLatin1String("crushed"))
-                QCOMPARE(view->help().status().car, HelpOverlay::CarCrushed);
+                QCOMPARE(view->help().status().yard.car, YardReport::CarCrushed);
         }
     }
     QVERIFY(picture(*view) != start);
@@ -596,10 +596,11 @@ void GLWidgetTest::newYardIsTheStartYard()
         Scene fresh;
         const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
         fresh.resize(viewport.width(), viewport.height());
+        fresh.setGuideShown(view->isGuideShown());
         Frame frame;
-        const KeyboardState noKeys;
+        const Input noInput;
         const FrameClock clock;
-        frame.run(fresh, noKeys, clock);
+        frame.run(fresh, noInput, clock);
         collectWorldMatrices(fresh, expected);
         expected << fresh.overviewCamera().projectionMatrix() << fresh.frontCamera().projectionMatrix()
                  << fresh.chaseCamera().projectionMatrix();

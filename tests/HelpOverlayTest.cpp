@@ -1,5 +1,5 @@
 #include "app/HelpOverlay.h"
-#include "app/KeyHelp.h"
+#include "scene/InputTable.h"
 #include "support/GLFixture.h"
 #include "support/YardFixture.h"
 #include "world/Scene.h"
@@ -14,18 +14,39 @@ Q_DECLARE_METATYPE(HelpOverlay::Status)
 
 namespace {
 
-HelpOverlay::Status status(int camera, HelpOverlay::CarState car, bool paused)
+// The hook's target and distances as the yard reports them for the car's
+// state.
+HelpOverlay::Status status(int camera, YardReport::CarState car, bool paused, double hookDistance = 7.34,
+                           bool guideShown = true)
 {
     HelpOverlay::Status s;
-    s.camera = camera;
-    s.car = car;
-    s.paused = paused;
+    s.yard.camera = YardReport::CameraView(camera);
+    s.yard.car = car;
+    s.yard.paused = paused;
+    switch (car) {
+    case YardReport::CarOnGround:
+        s.yard.target = YardReport::Roof;
+        s.yard.actsUnder = 0.4;
+        break;
+    case YardReport::CarOnHook:
+        s.yard.target = YardReport::Compactor;
+        s.yard.actsUnder = 1.0;
+        break;
+    default:
+        s.yard.target = YardReport::NoTarget;
+        break;
+    }
+    if (s.yard.target != YardReport::NoTarget)
+        s.yard.hookDistance = hookDistance;
+    s.guideShown = guideShown;
     return s;
 }
 
-QString describe(const HelpOverlay::Status &s)
+QString describe(const YardReport &r)
 {
-    return QStringLiteral("camera %1, car %2, %3").arg(s.camera).arg(int(s.car)).arg(s.paused ? "paused" : "running");
+    return QStringLiteral("camera %1, car %2, target %3 at %4 (under %5), %6")
+        .arg(r.camera).arg(r.car).arg(r.target).arg(r.hookDistance).arg(r.actsUnder)
+        .arg(r.paused ? "paused" : "running");
 }
 
 // A premultiplied pixel laid over an opaque one, as the blending does it.
@@ -58,18 +79,26 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
     QTest::addColumn<HelpOverlay::Status>("status");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("start") << status(0, HelpOverlay::CarOnGround, false)
-                           << QStringList{"Camera: overview", "Car: waiting on the ground"};
-    QTest::newRow("front camera, on the hook") << status(1, HelpOverlay::CarOnHook, false)
-                                               << QStringList{"Camera: front", "Car: on the hook"};
-    QTest::newRow("chase camera, in the compactor") << status(2, HelpOverlay::CarInCompactor, false)
+    QTest::newRow("start") << status(0, YardReport::CarOnGround, false)
+                           << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                          "Hook: 7.3 from the roof (picks up under 0.4)"};
+    QTest::newRow("front camera, on the hook")
+        << status(1, YardReport::CarOnHook, false, 2.46)
+        << QStringList{"Camera: front", "Car: on the hook", "Hook: 2.5 from the compactor (drops under 1.0)"};
+    QTest::newRow("chase camera, in the compactor") << status(2, YardReport::CarInCompactor, false)
                                                     << QStringList{"Camera: chase", "Car: in the compactor"};
-    QTest::newRow("paused") << status(0, HelpOverlay::CarOnHook, true)
-                            << QStringList{"Camera: overview", "Car: on the hook", "Paused (P resumes)"};
-    QTest::newRow("crushed") << status(2, HelpOverlay::CarCrushed, false)
+    QTest::newRow("paused") << status(0, YardReport::CarOnHook, true, 0.96)
+                            << QStringList{"Camera: overview", "Car: on the hook",
+                                           "Hook: 1.0 from the compactor (drops under 1.0)", "Paused (P resumes)"};
+    QTest::newRow("without the guide") << status(0, YardReport::CarOnGround, false, 7.34, false)
+                                       << QStringList{"Camera: overview", "Car: waiting on the ground"};
+    QTest::newRow("under a hundredth") << status(0, YardReport::CarOnGround, false, 0.004)
+                                       << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                                      "Hook: 0.0 from the roof (picks up under 0.4)"};
+    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false)
                              << QStringList{"Camera: chase", "Car: crushed", "Ctrl+N starts a new yard"};
     QTest::newRow("crushed and paused")
-        << status(1, HelpOverlay::CarCrushed, true)
+        << status(1, YardReport::CarCrushed, true)
         << QStringList{"Camera: front", "Car: crushed", "Paused (P resumes)", "Ctrl+N starts a new yard"};
 }
 
@@ -82,44 +111,60 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes()
     QCOMPARE(help.statusLines(), lines);
 }
 
-// Along the car's whole way, read off the yard after each frame.
+// Along the car's whole way, read off the yard after each frame: the
+// camera, the car, the pause, and the hook's distance to its target, which
+// is measured here from the hook's and the targets' own reference points.
 void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
 {
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
-    const auto expect = [&](int camera, HelpOverlay::CarState car, bool paused) {
-        const HelpOverlay::Status seen = HelpOverlay::statusOf(yard.scene(), paused);
-        const HelpOverlay::Status wanted = status(camera, car, paused);
-        QVERIFY2(seen == wanted, qPrintable(QStringLiteral("expected %1, saw %2").arg(describe(wanted), describe(seen))));
+    Scene &scene = yard.scene();
+    const auto expect = [&](int camera, YardReport::CarState car, bool paused) {
+        scene.setPaused(paused);
+        const YardReport seen = scene.report();
+        scene.setPaused(false);
+        YardReport wanted = status(camera, car, paused).yard;
+        const QVector3D hook = scene.crane().hookPosition();
+        if (wanted.target == YardReport::Roof)
+            wanted.hookDistance = double(hook.distanceToPoint(scene.car().position()));
+        else if (wanted.target == YardReport::Compactor)
+            wanted.hookDistance = double(hook.distanceToPoint(scene.compactor().position()));
+        const bool same = seen.camera == wanted.camera && seen.car == wanted.car && seen.paused == wanted.paused
+            && seen.target == wanted.target && std::abs(seen.hookDistance - wanted.hookDistance) < 1e-5
+            && seen.actsUnder == wanted.actsUnder;
+        QVERIFY2(same, qPrintable(QStringLiteral("expected %1, saw %2").arg(describe(wanted), describe(seen))));
     };
 
     yard.frame(YardFixture::routeFrameMs);
-    expect(0, HelpOverlay::CarOnGround, false);
-    expect(0, HelpOverlay::CarOnGround, true);
+    expect(0, YardReport::CarOnGround, false);
+    expect(0, YardReport::CarOnGround, true);
+    // At the start the hook hangs far from the roof: (-7, 1.5, 0) is the
+    // roof's centre.
+    QVERIFY2(scene.report().hookDistance > 5.0, qPrintable(describe(scene.report())));
     yard.hold({Qt::Key_2}, 1, YardFixture::routeFrameMs);
-    expect(1, HelpOverlay::CarOnGround, false);
+    expect(1, YardReport::CarOnGround, false);
     yard.hold({Qt::Key_3}, 1, YardFixture::routeFrameMs);
-    expect(2, HelpOverlay::CarOnGround, false);
+    expect(2, YardReport::CarOnGround, false);
     yard.hold({Qt::Key_1}, 1, YardFixture::routeFrameMs);
 
     yard.driveToTheCar();
-    QCOMPARE(yard.scene().transferState(), Scene::OnHook);
-    expect(0, HelpOverlay::CarOnHook, false);
+    QCOMPARE(scene.transferState(), Scene::OnHook);
+    expect(0, YardReport::CarOnHook, false);
     yard.carryToTheCompactor();
-    QCOMPARE(yard.scene().transferState(), Scene::InCompactor);
-    expect(0, HelpOverlay::CarInCompactor, false);
+    QCOMPARE(scene.transferState(), Scene::InCompactor);
+    expect(0, YardReport::CarInCompactor, false);
 
     // In the compactor until its cycle is over, crushed from then on.
     int frames = 0;
-    while (yard.scene().compactor().phase() != Compactor::Idle && frames < 10000) {
-        expect(0, HelpOverlay::CarInCompactor, false);
+    while (scene.compactor().phase() != Compactor::Idle && frames < 10000) {
+        expect(0, YardReport::CarInCompactor, false);
         yard.frame(YardFixture::routeFrameMs);
         ++frames;
     }
     QVERIFY2(frames > 1 && frames < 10000, qPrintable(QStringLiteral("the cycle took %1 frames").arg(frames)));
-    expect(0, HelpOverlay::CarCrushed, false);
+    expect(0, YardReport::CarCrushed, false);
     yard.frame(YardFixture::routeFrameMs);
-    expect(0, HelpOverlay::CarCrushed, false);
+    expect(0, YardReport::CarCrushed, false);
 }
 
 void HelpOverlayTest::panelIsRasterisedAtTheDevicePixelRatio_data()
@@ -158,11 +203,13 @@ void HelpOverlayTest::panelIsRasterisedAtTheDevicePixelRatio()
     QCOMPARE(HelpOverlay::placement(scaled.size(), QSize(2000, scaled.height() / 2), ratio).y(), at.x());
 }
 
-// Hidden, the help shows nothing, except that the yard is paused; the
-// status grows the panel by its lines.
+// Hidden, the help shows nothing but the hook's distance while the guide
+// shows, and that the yard is paused; the status grows the panel by its
+// lines.
 void HelpOverlayTest::panelShowsOnlyWhatItMust()
 {
     HelpOverlay help;
+    help.setStatus(status(0, YardReport::CarCrushed, false));
     QVERIFY(help.isShown());
     const QImage shown = help.render(1.0);
     QVERIFY(help.isVisible());
@@ -170,8 +217,11 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
     help.setShown(false);
     QVERIFY(!help.isVisible());
     QVERIFY(help.render(1.0).isNull());
+    help.setStatus(status(0, YardReport::CarOnGround, false, 7.34, false));
+    QVERIFY(!help.isVisible());
 
-    help.setStatus(status(0, HelpOverlay::CarOnGround, true));
+    const int lineHeight = QFontMetrics(QGuiApplication::font()).height();
+    help.setStatus(status(0, YardReport::CarOnGround, true, 7.34, false));
     QVERIFY(help.isVisible());
     const QImage pausedOnly = help.render(1.0);
     QVERIFY(!pausedOnly.isNull());
@@ -179,13 +229,22 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
              qPrintable(QStringLiteral("the paused panel is %1 px high, the help %2 px")
                             .arg(pausedOnly.height()).arg(shown.height())));
 
+    help.setStatus(status(0, YardReport::CarOnGround, false));
+    QVERIFY(help.isVisible());
+    const QImage hookOnly = help.render(1.0);
+    QCOMPARE(hookOnly.height(), pausedOnly.height());
+    QVERIFY2(hookOnly.width() > pausedOnly.width(), "the hook's line is the longer one");
+    help.setStatus(status(0, YardReport::CarOnGround, true));
+    QVERIFY2(help.render(1.0).height() >= hookOnly.height() + lineHeight / 2, "two lines, paused and the hook");
+
     help.setShown(true);
+    help.setStatus(status(0, YardReport::CarCrushed, true));
     const QImage pausedHelp = help.render(1.0);
     QVERIFY2(pausedHelp.height() > shown.height(),
              qPrintable(QStringLiteral("paused help %1 px high, running %2 px").arg(pausedHelp.height()).arg(shown.height())));
-    // Every key of the table has its row: the table alone is taller than a
-    // row per key.
-    QVERIFY(shown.height() > int(std::size(keyHelp)) * QFontMetrics(QGuiApplication::font()).height() / 2);
+    // Every row of the input table has its line: the table alone is taller
+    // than a line per row.
+    QVERIFY(shown.height() > int(std::size(controlRows)) * lineHeight / 2);
 }
 
 void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
@@ -194,28 +253,44 @@ void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
     GLFIXTURE_REQUIRE(gl);
     gl.beginFrame();
     HelpOverlay help;
+    help.setStatus(status(0, YardReport::CarOnGround, false));
     QVERIFY(help.changed());
     help.draw(gl.size(), 1.0);
     QVERIFY(!help.changed());
 
-    help.setStatus(status(0, HelpOverlay::CarOnGround, false));
+    help.setStatus(status(0, YardReport::CarOnGround, false));
     QVERIFY(!help.changed());
-    help.setStatus(status(1, HelpOverlay::CarOnGround, false));
+    help.setStatus(status(1, YardReport::CarOnGround, false));
     QVERIFY(help.changed());
     help.draw(gl.size(), 1.0);
     QVERIFY(!help.changed());
-    help.setStatus(status(1, HelpOverlay::CarOnHook, false));
+    help.setStatus(status(1, YardReport::CarOnHook, false));
+    QVERIFY(help.changed());
+    help.draw(gl.size(), 1.0);
+    // The distance shows in tenths: a change within a tenth shows nothing.
+    help.setStatus(status(1, YardReport::CarOnHook, false, 7.31));
+    QVERIFY(!help.changed());
+    help.setStatus(status(1, YardReport::CarOnHook, false, 7.24));
     QVERIFY(help.changed());
     help.draw(gl.size(), 1.0);
 
-    // Hidden: the status shows no more, only a pause does.
+    // Hidden: the camera and the car show no more, only the hook and a
+    // pause do.
     help.setShown(false);
     QVERIFY(help.changed());
     help.draw(gl.size(), 1.0);
     QVERIFY(!help.changed());
-    help.setStatus(status(2, HelpOverlay::CarCrushed, false));
+    help.setStatus(status(2, YardReport::CarOnHook, false, 7.24));
     QVERIFY(!help.changed());
-    help.setStatus(status(2, HelpOverlay::CarCrushed, true));
+    help.setStatus(status(2, YardReport::CarOnHook, false, 5.0));
+    QVERIFY(help.changed());
+    help.draw(gl.size(), 1.0);
+    help.setStatus(status(2, YardReport::CarCrushed, false));
+    QVERIFY(help.changed());
+    help.draw(gl.size(), 1.0);
+    help.setStatus(status(1, YardReport::CarCrushed, false));
+    QVERIFY(!help.changed());
+    help.setStatus(status(2, YardReport::CarCrushed, true));
     QVERIFY(help.changed());
     help.draw(gl.size(), 1.0);
     QVERIFY(!help.changed());
@@ -232,7 +307,7 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState_data()
     QTest::addColumn<QSize>("viewport");
     QTest::newRow("help") << false << QSize(400, 360);
     QTest::newRow("help, odd size") << false << QSize(391, 357);
-    QTest::newRow("paused, help hidden") << true << QSize(300, 200);
+    QTest::newRow("paused, help hidden") << true << QSize(400, 200);
 }
 
 // Every pixel under the panel is the panel's texel blended over the
@@ -253,7 +328,7 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
 
     HelpOverlay help;
     help.setShown(!paused);
-    help.setStatus(status(0, HelpOverlay::CarOnGround, paused));
+    help.setStatus(status(0, YardReport::CarOnGround, paused));
     const QImage panel = help.render(1.0).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QVERIFY(panel.width() < viewport.width() && panel.height() < viewport.height());
     help.draw(viewport, 1.0);

@@ -186,7 +186,7 @@ void SceneTest::resizeReachesAllCameras()
     QMatrix4x4 expected;
     expected.perspective(45.0f, 1600.0f / 900.0f, 0.01f, 100.0f);
     scene.resize(1600, 900);
-    for (Camera *camera : {&scene.overviewCamera(), &scene.frontCamera(), &scene.chaseCamera()}) {
+    for (Camera *camera : {static_cast<Camera *>(&scene.overviewCamera()), &scene.frontCamera(), static_cast<Camera *>(&scene.chaseCamera())}) {
         QCOMPARE(camera->width(), 1600u);
         QCOMPARE(camera->height(), 900u);
         QCOMPARE(camera->projectionMatrix(), expected);
@@ -204,7 +204,7 @@ void SceneTest::zeroSizeResizeKeepsFiniteProjections()
     const QSize sizes[] = {{0, 0}, {0, 900}, {900, 0}, {-5, 300}};
     for (const QSize &size : sizes) {
         scene.resize(size.width(), size.height());
-        for (Camera *camera : {&scene.overviewCamera(), &scene.frontCamera(), &scene.chaseCamera()}) {
+        for (Camera *camera : {static_cast<Camera *>(&scene.overviewCamera()), &scene.frontCamera(), static_cast<Camera *>(&scene.chaseCamera())}) {
             QVERIFY2(isFinite(camera->projectionMatrix()),
                      qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
             QCOMPARE(camera->projectionMatrix(), before);

@@ -124,7 +124,8 @@ public:
         QString failure;
         if (!allFinite(m_scene, failure))
             return failure;
-        for (Camera *camera : {&m_scene.overviewCamera(), &m_scene.frontCamera(), &m_scene.chaseCamera()})
+        for (const Camera *camera :
+             {static_cast<Camera *>(&m_scene.overviewCamera()), &m_scene.frontCamera(), static_cast<Camera *>(&m_scene.chaseCamera())})
             if (!isFinite(camera->projectionMatrix()))
                 return QStringLiteral("a camera's projection is not finite");
 

@@ -6,9 +6,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-void Frame::run(Scene &scene, const KeyboardState &keyboard, const FrameClock &clock)
+void Frame::run(Scene &scene, const Input &input, const FrameClock &clock)
 {
-    scene.animate(keyboard, clock);
+    scene.animate(input, clock);
     scene.updateWorldMatrix();
     scene.interact();
     scene.updateWorldMatrix();

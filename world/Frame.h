@@ -4,7 +4,7 @@
 
 class DiffuseShader;
 class FrameClock;
-class KeyboardState;
+struct Input;
 class Light;
 class Scene;
 
@@ -28,7 +28,7 @@ class Scene;
 class Frame
 {
 public:
-    void run(Scene &scene, const KeyboardState &keyboard, const FrameClock &clock);
+    void run(Scene &scene, const Input &input, const FrameClock &clock);
     // Needs the GL context current and the shading program loaded.
     void draw(Scene &scene, DiffuseShader &shader) const;
 

@@ -1,8 +1,11 @@
 #include "world/Scene.h"
 
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 
 #include <QColor>
+#include <QVector2D>
+
+#include <cmath>
 
 namespace {
 
@@ -17,14 +20,22 @@ const QColor white(255, 255, 255, 255);
 const QColor groundColor(16, 64, 16, 255);
 constexpr float groundHalfWidth = 100.0f;
 
-// The car is picked up when the hook comes this close to the centre of its
-// roof, and dropped when the hook comes this close to the compactor's middle.
-constexpr double pickUpDistance = 0.4;
-constexpr double dropDistance = 1.0;
+constexpr int overviewKey = keyOf(Control::OverviewCamera);
+constexpr int frontKey = keyOf(Control::FrontCamera);
+constexpr int chaseKey = keyOf(Control::ChaseCamera);
 
-constexpr int overviewKey = Qt::Key_1;
-constexpr int frontKey = Qt::Key_2;
-constexpr int chaseKey = Qt::Key_3;
+// The overview turns around the point it looks at from a few degrees above
+// the ground to straight down, and its target moves along the ground within
+// 25 of the yard's middle. At 60 at the most from that target, every machine
+// within 15 of the middle stays inside the cameras' far plane at 100.
+constexpr OrbitCamera::Limits overviewLimits{5.0f, 90.0f, 4.0f, 60.0f, 25.0f};
+// The chase camera turns around the crane and rides with it.
+constexpr OrbitCamera::Limits chaseLimits{5.0f, 90.0f, 4.0f, 40.0f, 0.0f};
+
+double horizontalDistance(const QVector3D &a, const QVector3D &b)
+{
+    return double(QVector2D(a.x() - b.x(), a.z() - b.z()).length());
+}
 
 } // namespace
 
@@ -34,14 +45,15 @@ Scene::Scene()
     , m_car(this)
     , m_compactor(this)
     , m_crane(this)
-    , m_overviewCamera(this, initialWidth, initialHeight, fovY, zNear, zFar)
+    , m_overviewCamera(this, initialWidth, initialHeight, fovY, zNear, zFar, overviewLimits)
     , m_frontCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar)
-    , m_chaseCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar)
+    , m_chaseCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar, chaseLimits)
     , m_activeCameraIndex(0)
     , m_pointLight1(this, white, pointLightIntensity)
     , m_pointLight2(this, white, pointLightIntensity)
     , m_directionalLight(this, white)
     , m_transferState(OnGround)
+    , m_guide(nullptr)
 {
     m_ground.localMatrix().scale(groundHalfWidth);
     m_ground.setColor(groundColor);
@@ -51,10 +63,10 @@ Scene::Scene()
     m_compactor.localMatrix().rotate(-30, 0, 1, 0);
 
     const QVector3D up(0, 1, 0);
-    m_overviewCamera.lookAt({20, 20, 10}, {0, 0, 0}, up);
+    m_overviewCamera.setStart({20, 20, 10}, {0, 0, 0}, up);
     // The front and chase cameras ride on the crane: these are in its frame.
     m_frontCamera.lookAt({0, 1, 1}, {0, 1, 2}, up);
-    m_chaseCamera.lookAt({0, 8, -16}, {0, 0, 0}, up);
+    m_chaseCamera.setStart({0, 8, -16}, {0, 0, 0}, up);
 
     m_pointLight1.localMatrix().translate(40, 40, 40);
     m_pointLight2.localMatrix().translate(-40, 30, 40);
@@ -65,15 +77,17 @@ Scene::Scene()
 // so it does not matter where the car hangs by then.
 Scene::~Scene() = default;
 
-void Scene::animate(const KeyboardState &keyboard, const FrameClock &clock)
+void Scene::animate(const Input &input, const FrameClock &clock)
 {
-    if (keyboard.isPressed(overviewKey))
+    if (input.keys.isPressed(overviewKey))
         m_activeCameraIndex = 0;
-    else if (keyboard.isPressed(frontKey))
+    else if (input.keys.isPressed(frontKey))
         m_activeCameraIndex = 1;
-    else if (keyboard.isPressed(chaseKey))
+    else if (input.keys.isPressed(chaseKey))
         m_activeCameraIndex = 2;
-    AbstractObject::animate(keyboard, clock);
+    m_overviewCamera.setControlled(activeCamera() == &m_overviewCamera);
+    m_chaseCamera.setControlled(activeCamera() == &m_chaseCamera);
+    AbstractObject::animate(input, clock);
 }
 
 void Scene::interact()
@@ -123,4 +137,85 @@ void Scene::resize(int width, int height)
     m_overviewCamera.resize(w, h);
     m_frontCamera.resize(w, h);
     m_chaseCamera.resize(w, h);
+}
+
+void Scene::updateWorldMatrix()
+{
+    AbstractObject::updateWorldMatrix();
+    if (isGuideShown()) {
+        aimGuide();
+        m_guide.updateWorldMatrix();
+    }
+}
+
+void Scene::setGuideShown(bool shown)
+{
+    if (shown == isGuideShown())
+        return;
+    m_guide.setParent(shown ? this : nullptr);
+    if (shown) {
+        aimGuide();
+        m_guide.updateWorldMatrix();
+    }
+}
+
+// The line goes straight down from the hook, or from under the car while it
+// hangs there, to the first surface below that is not the hook's own load.
+void Scene::aimGuide()
+{
+    const QVector3D hook = m_crane.hookPosition();
+    HookGuide::Aim aim;
+    aim.from = hook;
+    if (m_transferState == OnHook)
+        aim.from.setY(m_car.worldMatrix().map(QVector3D(0, 0, 0)).y());
+    const QVector3D ground(aim.from.x(), 0, aim.from.z());
+    if (aim.from.y() < 0) {
+        aim.to = ground;
+        aim.look = HookGuide::BelowGround;
+    } else {
+        const float depth = HookGuide::depthBelow(*this, aim.from, {&m_guide, m_crane.hook()});
+        aim.to = std::isinf(depth) ? ground : aim.from - QVector3D(0, depth, 0);
+        const YardReport now = report();
+        const QVector3D target = now.target == YardReport::Roof ? m_car.position() : m_compactor.position();
+        if (now.target != YardReport::NoTarget && horizontalDistance(hook, target) < now.actsUnder)
+            aim.look = HookGuide::OnTarget;
+    }
+    m_guide.aim(aim);
+}
+
+YardReport Scene::report() const
+{
+    YardReport report;
+    switch (m_activeCameraIndex) {
+    case 0:
+        report.camera = YardReport::Overview;
+        break;
+    case 1:
+        report.camera = YardReport::Front;
+        break;
+    default:
+        report.camera = YardReport::Chase;
+        break;
+    }
+    switch (m_transferState) {
+    case OnGround:
+        report.car = YardReport::CarOnGround;
+        report.target = YardReport::Roof;
+        report.hookDistance = double((m_crane.hookPosition() - m_car.position()).length());
+        report.actsUnder = pickUpDistance;
+        break;
+    case OnHook:
+        report.car = YardReport::CarOnHook;
+        report.target = YardReport::Compactor;
+        report.hookDistance = double((m_crane.hookPosition() - m_compactor.position()).length());
+        report.actsUnder = dropDistance;
+        break;
+    case InCompactor:
+        // The compactor goes back to rest once its one cycle is over.
+        report.car = m_compactor.phase() == Compactor::Idle ? YardReport::CarCrushed : YardReport::CarInCompactor;
+        report.target = YardReport::NoTarget;
+        break;
+    }
+    report.paused = m_paused;
+    return report;
 }

@@ -32,9 +32,9 @@ run_without_display() {
 }
 
 # The key table as the program declares it: one "KEYS|ACTION" line per row.
-key_rows="$(grep -o 'QT_TRANSLATE_NOOP("KeyHelp", "[^"]*"), QT_TRANSLATE_NOOP("KeyHelp", "[^"]*")' \
-    "$repo/app/KeyHelp.h" | sed -E 's/.*"KeyHelp", "([^"]*)"\), .*"KeyHelp", "([^"]*)"\)$/\1|\2/')"
-(($(grep -c . <<<"$key_rows") >= 5)) || fail "could not read the key table from app/KeyHelp.h: '$key_rows'"
+key_rows="$(grep -o 'QT_TRANSLATE_NOOP("Controls", "[^"]*"), QT_TRANSLATE_NOOP("Controls", "[^"]*")' \
+    "$repo/scene/InputTable.h" | sed -E 's/.*"Controls", "([^"]*)"\), .*"Controls", "([^"]*)"\)$/\1|\2/')"
+(($(grep -c . <<<"$key_rows") >= 5)) || fail "could not read the key table from scene/InputTable.h: '$key_rows'"
 
 # Help: usage, the options and every row of the key table, on standard
 # output; exit code 0. Without a display a program that went on to open its

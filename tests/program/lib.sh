@@ -105,8 +105,9 @@ program_test_begin() {
 
 # Starts the program and waits until its window is shown and a first
 # picture stands still in it.
+# start_program [ARG...]: the arguments go to the program.
 start_program() {
-    "$PT_BINARY" >"$PT_DIR/program.log" 2>&1 </dev/null &
+    "$PT_BINARY" "$@" >"$PT_DIR/program.log" 2>&1 </dev/null &
     PT_PID=$!
     pt_log "started $PT_BINARY (pid $PT_PID)"
 

@@ -34,7 +34,8 @@ check_ground() {
             "(wanted green 20 to 190 and more than twice red and blue)"
 }
 
-start_program
+# Without the hook guide: the reference pictures are of the yard as built.
+start_program --no-guide
 # The reference pictures are of the yard alone.
 hide_help first overview
 overview=overview

@@ -35,5 +35,6 @@ void YardDriver::carryToTheCompactor()
 void SceneDriver::frame(int milliseconds)
 {
     m_clock.advance(milliseconds);
-    m_frame.run(m_scene, m_keyboard, m_clock);
+    m_frame.run(m_scene, m_input, m_clock);
+    m_input.camera.endFrame();
 }

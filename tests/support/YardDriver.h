@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scene/FrameClock.h"
-#include "scene/KeyboardState.h"
+#include "scene/Input.h"
 #include "world/Frame.h"
 
 #include <initializer_list>
@@ -49,17 +49,20 @@ public:
     }
 
     void frame(int milliseconds) override;
-    void press(int key) override { m_keyboard.setPressed(key); }
-    void release(int key) override { m_keyboard.setReleased(key); }
+    void press(int key) override { m_input.keys.setPressed(key); }
+    void release(int key) override { m_input.keys.setReleased(key); }
 
     Scene &scene() { return m_scene; }
-    KeyboardState &keyboard() { return m_keyboard; }
+    KeyboardState &keyboard() { return m_input.keys; }
+    // The camera motion that the next frame reads; the driver spends it
+    // after each frame, as the view does.
+    CameraMotion &camera() { return m_input.camera; }
     FrameClock &clock() { return m_clock; }
     Frame &yardFrame() { return m_frame; }
 
 private:
     Scene &m_scene;
-    KeyboardState m_keyboard;
+    Input m_input;
     FrameClock m_clock;
     Frame m_frame;
 };

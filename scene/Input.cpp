@@ -1,0 +1,44 @@
+#include "scene/Input.h"
+
+static_assert(unsigned(Control::WheelZoom) < 32, "CameraMotion keeps the held controls in 32 bits");
+
+void CameraMotion::setHeld(Control control, bool held)
+{
+    if (held)
+        m_held |= bit(control);
+    else
+        m_held &= ~bit(control);
+}
+
+void CameraMotion::drag(float across, float up)
+{
+    m_dragAcross += across;
+    m_dragUp += up;
+}
+
+void CameraMotion::pan(float across, float up)
+{
+    m_panAcross += across;
+    m_panUp += up;
+}
+
+void CameraMotion::wheel(float notches)
+{
+    m_wheel += notches;
+}
+
+void CameraMotion::endFrame()
+{
+    m_dragAcross = 0.0f;
+    m_dragUp = 0.0f;
+    m_panAcross = 0.0f;
+    m_panUp = 0.0f;
+    m_wheel = 0.0f;
+    m_home = false;
+}
+
+void CameraMotion::releaseAll()
+{
+    endFrame();
+    m_held = 0;
+}

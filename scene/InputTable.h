@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <Qt>
+#include <QtGlobal>
+
+#include <cstddef>
+
+// Every input the program answers, in one place: the keys and mouse actions
+// that reach the code, and the rows that tell people about them. The crane
+// and the yard read their keys from here, the view maps its key and mouse
+// events through it, and the key help, `mavle --help`, the README and the
+// manual list its rows, in their order.
+enum class Control {
+    // Held keys that the yard's frame reads (codes below 128, see
+    // KeyboardState).
+    Drive,
+    SteerLeft,
+    SteerRight,
+    SlewLeft,
+    SlewRight,
+    BoomUp,
+    BoomDown,
+    JibUp,
+    JibDown,
+    OverviewCamera,
+    FrontCamera,
+    ChaseCamera,
+    // Held keys that move the active camera while held.
+    OrbitLeft,
+    OrbitRight,
+    OrbitUp,
+    OrbitDown,
+    ZoomIn,
+    ZoomOut,
+    // Commands of the view: once per press, never on auto-repeat.
+    CameraHome,
+    Guide,
+    Help,
+    Pause,
+    NewYard,
+    FullScreen,
+    LeaveFullScreen,
+    Quit,
+    // The mouse, in the view.
+    DragOrbit,
+    DragPan,
+    WheelZoom,
+};
+
+// How a control is reached.
+enum class ControlKind {
+    // Held: the yard's frame reads it as a held key.
+    YardKey,
+    // Held: the active camera moves while it is held.
+    CameraKey,
+    // Pressed: the view acts once per press.
+    Command,
+    Mouse,
+};
+
+struct KeyBinding
+{
+    Control control;
+    ControlKind kind;
+    // A Qt key code; Ctrl must be held with it where ctrl says so, and no
+    // other chord key may be.
+    int key;
+    bool ctrl;
+};
+
+// A key may appear more than once for one control (+ also on =, which is
+// + without Shift on many layouts). The first binding of a control is the
+// one its code reads.
+inline constexpr KeyBinding keyBindings[] = {
+    {Control::Drive, ControlKind::YardKey, Qt::Key_W, false},
+    {Control::SteerLeft, ControlKind::YardKey, Qt::Key_A, false},
+    {Control::SteerRight, ControlKind::YardKey, Qt::Key_D, false},
+    {Control::SlewLeft, ControlKind::YardKey, Qt::Key_Q, false},
+    {Control::SlewRight, ControlKind::YardKey, Qt::Key_E, false},
+    {Control::BoomUp, ControlKind::YardKey, Qt::Key_R, false},
+    {Control::BoomDown, ControlKind::YardKey, Qt::Key_F, false},
+    {Control::JibUp, ControlKind::YardKey, Qt::Key_T, false},
+    {Control::JibDown, ControlKind::YardKey, Qt::Key_G, false},
+    {Control::OverviewCamera, ControlKind::YardKey, Qt::Key_1, false},
+    {Control::FrontCamera, ControlKind::YardKey, Qt::Key_2, false},
+    {Control::ChaseCamera, ControlKind::YardKey, Qt::Key_3, false},
+    {Control::OrbitLeft, ControlKind::CameraKey, Qt::Key_Left, false},
+    {Control::OrbitRight, ControlKind::CameraKey, Qt::Key_Right, false},
+    {Control::OrbitUp, ControlKind::CameraKey, Qt::Key_Up, false},
+    {Control::OrbitDown, ControlKind::CameraKey, Qt::Key_Down, false},
+    {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Plus, false},
+    {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Equal, false},
+    {Control::ZoomOut, ControlKind::CameraKey, Qt::Key_Minus, false},
+    {Control::CameraHome, ControlKind::Command, Qt::Key_Home, false},
+    {Control::Guide, ControlKind::Command, Qt::Key_H, false},
+    {Control::Help, ControlKind::Command, Qt::Key_F1, false},
+    {Control::Pause, ControlKind::Command, Qt::Key_P, false},
+    {Control::NewYard, ControlKind::Command, Qt::Key_N, true},
+    {Control::FullScreen, ControlKind::Command, Qt::Key_F11, false},
+    {Control::LeaveFullScreen, ControlKind::Command, Qt::Key_Escape, false},
+    {Control::Quit, ControlKind::Command, Qt::Key_Q, true},
+};
+
+// The key code that a control reads: its first binding's.
+constexpr int keyOf(Control control)
+{
+    for (const KeyBinding &binding : keyBindings) {
+        if (binding.control == control)
+            return binding.key;
+    }
+    return 0;
+}
+
+// The binding that a key with Ctrl held or not reaches, or null.
+constexpr const KeyBinding *bindingOf(int key, bool ctrl)
+{
+    for (const KeyBinding &binding : keyBindings) {
+        if (binding.key == key && binding.ctrl == ctrl)
+            return &binding;
+    }
+    return nullptr;
+}
+
+// The rows for people, in the order every list shows them. The words are
+// short because the key help covers the yard while it is shown; the manual
+// says the same in fuller words. Both columns are translated in the context
+// "Controls" (see controlText()).
+struct ControlRow
+{
+    const char *keys;
+    const char *action;
+    // The controls the row tells about.
+    Control controls[5];
+    std::size_t count;
+};
+
+inline constexpr ControlRow controlRows[] = {
+    {QT_TRANSLATE_NOOP("Controls", "W"), QT_TRANSLATE_NOOP("Controls", "drive"), {Control::Drive}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "A / D"), QT_TRANSLATE_NOOP("Controls", "steer"),
+     {Control::SteerLeft, Control::SteerRight}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "Q / E"), QT_TRANSLATE_NOOP("Controls", "turn the upper part"),
+     {Control::SlewLeft, Control::SlewRight}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "R / F"), QT_TRANSLATE_NOOP("Controls", "boom up / down"),
+     {Control::BoomUp, Control::BoomDown}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "T / G"), QT_TRANSLATE_NOOP("Controls", "jib up / down"),
+     {Control::JibUp, Control::JibDown}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "1 / 2 / 3"), QT_TRANSLATE_NOOP("Controls", "cameras"),
+     {Control::OverviewCamera, Control::FrontCamera, Control::ChaseCamera}, 3},
+    {QT_TRANSLATE_NOOP("Controls", "Arrows, drag"), QT_TRANSLATE_NOOP("Controls", "turn the view"),
+     {Control::OrbitLeft, Control::OrbitRight, Control::OrbitUp, Control::OrbitDown, Control::DragOrbit}, 5},
+    {QT_TRANSLATE_NOOP("Controls", "+ / -, wheel"), QT_TRANSLATE_NOOP("Controls", "zoom"),
+     {Control::ZoomIn, Control::ZoomOut, Control::WheelZoom}, 3},
+    {QT_TRANSLATE_NOOP("Controls", "Right drag"), QT_TRANSLATE_NOOP("Controls", "move the view"),
+     {Control::DragPan}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "Home"), QT_TRANSLATE_NOOP("Controls", "view back"), {Control::CameraHome}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "H"), QT_TRANSLATE_NOOP("Controls", "hook guide"), {Control::Guide}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "F1"), QT_TRANSLATE_NOOP("Controls", "key help"), {Control::Help}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "P"), QT_TRANSLATE_NOOP("Controls", "pause"), {Control::Pause}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "Ctrl+N"), QT_TRANSLATE_NOOP("Controls", "new yard"), {Control::NewYard}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "F11 / Esc"), QT_TRANSLATE_NOOP("Controls", "full screen"),
+     {Control::FullScreen, Control::LeaveFullScreen}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "Ctrl+Q"), QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
+};
+
+// A row's words as people read them.
+inline QString controlText(const char *source)
+{
+    return QCoreApplication::translate("Controls", source);
+}
