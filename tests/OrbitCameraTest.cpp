@@ -1,0 +1,237 @@
+#include "scene/FrameClock.h"
+#include "scene/Input.h"
+#include "scene/OrbitCamera.h"
+#include "support/Compare.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The overview camera's start and limits: 30 from the yard's middle, seen
+// from (20, 20, 10), that is 63.43 degrees round from +z and 41.81 up.
+const QVector3D startEye(20, 20, 10);
+const QVector3D startCentre(0, 0, 0);
+const QVector3D up(0, 1, 0);
+constexpr OrbitCamera::Limits limits{5.0f, 90.0f, 4.0f, 60.0f, 25.0f};
+
+bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
+{
+    return std::memcmp(a.constData(), b.constData(), 16 * sizeof(float)) == 0;
+}
+
+bool fuzzyEqual(const QVector3D &a, const QVector3D &b, float tolerance)
+{
+    return (a - b).length() <= tolerance;
+}
+
+QVector3D eyeOf(const OrbitCamera &camera)
+{
+    const QVector4D origin = camera.localMatrix().column(3);
+    return QVector3D(origin.x(), origin.y(), origin.z());
+}
+
+// Where the camera looks: its -z axis.
+QVector3D viewOf(const OrbitCamera &camera)
+{
+    const QVector4D z = camera.localMatrix().column(2);
+    return -QVector3D(z.x(), z.y(), z.z()).normalized();
+}
+
+struct Rig
+{
+    AbstractObject root{nullptr};
+    OrbitCamera camera{&root, 800, 600, 45.0f, 0.01f, 100.0f, limits};
+    Input input;
+    FrameClock clock;
+
+    Rig()
+    {
+        camera.setStart(startEye, startCentre, up);
+        camera.setControlled(true);
+    }
+
+    void frame(int milliseconds = 20)
+    {
+        clock.advance(milliseconds);
+        root.animate(input, clock);
+        input.camera.endFrame();
+    }
+
+    void hold(Control control, int frames, int milliseconds = 20)
+    {
+        input.camera.setHeld(control, true);
+        for (int i = 0; i < frames; ++i)
+            frame(milliseconds);
+        input.camera.setHeld(control, false);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Control)
+
+// The overview and the chase camera as the player moves them.
+class OrbitCameraTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWhereItWasPlaced();
+    void keysMoveAtTheirRate_data();
+    void keysMoveAtTheirRate();
+    void dragTurnsTheYardUnderTheMouse();
+    void staysWithinItsLimits();
+    void panMovesTheTargetAlongTheGround();
+    void homeGivesBackTheStartExactly();
+    void nothingMovesWithoutMotionOrControl();
+};
+
+void OrbitCameraTest::startsWhereItWasPlaced()
+{
+    Rig rig;
+    Camera plain(nullptr, 800, 600, 45.0f, 0.01f, 100.0f);
+    plain.lookAt(startEye, startCentre, up);
+    QVERIFY(sameBits(rig.camera.localMatrix(), plain.localMatrix()));
+    QVERIFY(rig.camera.isAtStart());
+    QVERIFY(qAbs(rig.camera.distance() - 30.0f) < 1e-4f);
+    QVERIFY2(qAbs(rig.camera.elevation() - 41.8103f) < 1e-3f, qPrintable(QString::number(rig.camera.elevation())));
+    QVERIFY2(qAbs(rig.camera.azimuth() - 63.4349f) < 1e-3f, qPrintable(QString::number(rig.camera.azimuth())));
+}
+
+void OrbitCameraTest::keysMoveAtTheirRate_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QVector3D>("eye");
+
+    // 60 degrees a second, round at the start's 22.36 from the vertical
+    // through the target and 20 up: half a second turns 30 degrees, to
+    // 93.43 degrees round.
+    QTest::newRow("right") << Control::OrbitRight << 25 << QVector3D(22.3205f, 20.0f, -1.3397f);
+    QTest::newRow("left") << Control::OrbitLeft << 25 << QVector3D(12.3205f, 20.0f, 18.6603f);
+    // 0.24 s up: 14.4 degrees, to 56.21 above the target.
+    QTest::newRow("up") << Control::OrbitUp << 12 << QVector3D(14.9230f, 24.9325f, 7.4615f);
+    // Twice as close in a second, and twice as far; no further than 60.
+    QTest::newRow("in") << Control::ZoomIn << 50 << QVector3D(10.0f, 10.0f, 5.0f);
+    QTest::newRow("out") << Control::ZoomOut << 50 << QVector3D(40.0f, 40.0f, 20.0f);
+    QTest::newRow("out to the limit") << Control::ZoomOut << 100 << QVector3D(40.0f, 40.0f, 20.0f);
+}
+
+void OrbitCameraTest::keysMoveAtTheirRate()
+{
+    QFETCH(Control, control);
+    QFETCH(int, frames);
+    QFETCH(QVector3D, eye);
+    Rig rig;
+    rig.hold(control, frames);
+    QVERIFY2(fuzzyEqual(eyeOf(rig.camera), eye, 2e-3f),
+             qPrintable(QStringLiteral("eye at %1, expected %2").arg(describe(eyeOf(rig.camera)), describe(eye))));
+    // Still looking at the target.
+    QVERIFY(fuzzyEqual(viewOf(rig.camera), (startCentre - eye).normalized(), 1e-4f));
+    QVERIFY(!rig.camera.isAtStart());
+}
+
+// A drag to the right over a tenth of the view's height turns the yard 18
+// degrees to the right under the mouse: the camera goes 18 degrees the
+// other way round. A drag down raises the camera.
+void OrbitCameraTest::dragTurnsTheYardUnderTheMouse()
+{
+    Rig rig;
+    rig.input.camera.drag(0.1f, 0.0f);
+    rig.frame();
+    QVERIFY2(qAbs(rig.camera.azimuth() - (63.4349f - 18.0f)) < 1e-3f, qPrintable(QString::number(rig.camera.azimuth())));
+    rig.input.camera.drag(0.0f, -0.05f);
+    rig.frame();
+    QVERIFY2(qAbs(rig.camera.elevation() - (41.8103f + 9.0f)) < 1e-3f,
+             qPrintable(QString::number(rig.camera.elevation())));
+    QVERIFY(qAbs(rig.camera.distance() - 30.0f) < 1e-4f);
+}
+
+void OrbitCameraTest::staysWithinItsLimits()
+{
+    Rig rig;
+    // Far over the top: straight down, and still a proper placement.
+    rig.input.camera.drag(0.0f, -5.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.elevation(), 90.0f);
+    QVERIFY(fuzzyEqual(viewOf(rig.camera), QVector3D(0, -1, 0), 1e-5f));
+    QVERIFY(fuzzyEqual(eyeOf(rig.camera), QVector3D(0, 30, 0), 1e-3f));
+    QVERIFY(rig.camera.localMatrix().determinant() > 0.5);
+    // Down to the ground: never below 5 degrees.
+    rig.input.camera.drag(0.0f, 5.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.elevation(), 5.0f);
+    QVERIFY2(eyeOf(rig.camera).y() > 2.6f, qPrintable(describe(eyeOf(rig.camera))));
+
+    rig.input.camera.wheel(100.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.distance(), 4.0f);
+    rig.input.camera.wheel(-100.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.distance(), 60.0f);
+    // However far round, the azimuth stays within half a turn.
+    rig.input.camera.drag(40.0f, 0.0f);
+    rig.frame();
+    QVERIFY(rig.camera.azimuth() >= -180.0f && rig.camera.azimuth() < 180.0f);
+}
+
+void OrbitCameraTest::panMovesTheTargetAlongTheGround()
+{
+    Rig rig;
+    rig.input.camera.drag(0.0f, -5.0f);
+    rig.frame();
+    // Looking straight down from 30, the camera's right is
+    // (cos 63.43, 0, -sin 63.43) and the view's height shows
+    // 2 * 30 * tan 22.5 = 24.85 of the ground: a drag to the left over a
+    // tenth of it moves the target 2.49 to the right.
+    rig.input.camera.pan(-0.1f, 0.0f);
+    rig.frame();
+    const QVector3D moved = rig.camera.target();
+    QVERIFY2(fuzzyEqual(moved, QVector3D(1.1114f, 0.0f, -2.2228f), 1e-3f), qPrintable(describe(moved)));
+    // Never further than 25 from where it started.
+    rig.input.camera.pan(0.0f, 40.0f);
+    rig.frame();
+    QVERIFY2(qAbs(rig.camera.target().length() - 25.0f) < 1e-3f, qPrintable(describe(rig.camera.target())));
+    QCOMPARE(rig.camera.target().y(), 0.0f);
+}
+
+void OrbitCameraTest::homeGivesBackTheStartExactly()
+{
+    Rig rig;
+    const QMatrix4x4 start = rig.camera.localMatrix();
+    rig.hold(Control::OrbitRight, 17);
+    rig.hold(Control::ZoomIn, 9);
+    rig.input.camera.pan(0.3f, -0.2f);
+    rig.input.camera.drag(0.2f, 0.4f);
+    rig.frame();
+    QVERIFY(!sameBits(rig.camera.localMatrix(), start));
+    rig.input.camera.home();
+    rig.frame();
+    QVERIFY(rig.camera.isAtStart());
+    QVERIFY2(sameBits(rig.camera.localMatrix(), start), "Home is not the start placement to the last bit");
+    QCOMPARE(rig.camera.target(), startCentre);
+}
+
+// A held button without motion, or motion while another camera is the
+// active one, leaves the placement as it was, to the last bit.
+void OrbitCameraTest::nothingMovesWithoutMotionOrControl()
+{
+    Rig rig;
+    const QMatrix4x4 start = rig.camera.localMatrix();
+    for (int i = 0; i < 50; ++i)
+        rig.frame();
+    QVERIFY(sameBits(rig.camera.localMatrix(), start));
+    QVERIFY(rig.camera.isAtStart());
+
+    rig.camera.setControlled(false);
+    rig.input.camera.drag(0.3f, 0.3f);
+    rig.input.camera.wheel(3.0f);
+    rig.hold(Control::OrbitUp, 10);
+    QVERIFY(sameBits(rig.camera.localMatrix(), start));
+}
+
+QTEST_MAIN(OrbitCameraTest)
+#include "OrbitCameraTest.moc"
