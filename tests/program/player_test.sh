@@ -9,29 +9,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 
-# wait_for_picture REF CHANGED|SAME NAME LIMIT: takes screenshots until one
-# differs from REF (CHANGED) or equals it (SAME), then waits for the
-# picture to settle; it is saved as NAME.
-wait_for_picture() {
-    local ref="$1" mode="$2" name="$3" limit="$4" deadline
-    deadline=$((SECONDS + limit))
-    while :; do
-        screenshot "$name"
-        differing_pixels "$ref" "$name"
-        if [[ "$mode" == CHANGED && "$PT_DIFF" -gt 0 ]] || [[ "$mode" == SAME && "$PT_DIFF" -eq 0 ]]; then
-            break
-        fi
-        ((SECONDS < deadline)) || {
-            [[ "$mode" == CHANGED ]] && fail "$name: the picture did not change from $ref within $limit s"
-            fail "$name: the picture did not come back to $ref within $limit s ($PT_DIFF pixels differ)"
-        }
-        sleep 0.3
-    done
-    wait_for_steady_picture "$name" 30
-    differing_pixels "$ref" "$name"
-    pt_log "$name: $PT_DIFF pixels differ from $ref"
-}
-
 # wait_for_wm_state present|absent STATE LIMIT: until the window manager
 # lists the state for the window, or no longer does.
 wait_for_wm_state() {
