@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/GLInfo.h"
 #include "app/KeyHelp.h"
 
 #include <QCommandLineParser>
@@ -72,6 +73,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("gl-info"),
+        QCoreApplication::translate("CommandLine", "Prints what OpenGL the program finds here, then exits.")));
     for (const QtOption &qtOption : qtOptions) {
         QCommandLineOption option(QString::fromLatin1(qtOption.name),
                                   QCoreApplication::translate("CommandLine", qtOption.description));
@@ -129,8 +133,11 @@ std::optional<int> answerCommandLine(int &argc, char **argv)
     const bool wantsQtOptions = parser.isSet(QStringLiteral("help-all"));
     const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
     const bool wantsVersion = parser.isSet(QStringLiteral("version"));
-    if (mistake.isEmpty() && !wantsHelp && !wantsVersion)
+    if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
+        if (parser.isSet(QStringLiteral("gl-info")))
+            return printGLInfo(argc, argv);
         return std::nullopt;
+    }
 
     // The help names the program as it was called; Qt reads that from the
     // application object. A core one needs no display.

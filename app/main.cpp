@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
@@ -27,6 +28,8 @@ void keepHeapBetweenFrames()
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
+    if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
