@@ -32,9 +32,11 @@ allowed_pixels=90
 # The stopped run's frame of 10 s runs the compactor in steps of 0.1 s, whose
 # stroke turns up to 0.075 past its end and rests up to 0.075 short of its
 # start, where frames of 16 ms stay within 0.012: the car ends a little
-# shorter and the plates a little further out (about 200 pixels). A car
-# mirrored across the plates changes more than ten times as many.
-allowed_pixels_stopped=300
+# shorter and the plates a little further out, about a pixel's shift of
+# every edge of the plates, the rods and the car (205 and 290 pixels in two
+# runs). A car mirrored across the plates changes more than four times as
+# many.
+allowed_pixels_stopped=600
 
 # compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
 compactor_part() {
