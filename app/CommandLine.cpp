@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/GLInfo.h"
 #include "scene/InputTable.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
     parser.addOption(QCommandLineOption(QStringLiteral("no-guide"),
                                         QCoreApplication::translate("CommandLine",
                                                                     "Start without the hook guide and the hook's distance (H shows them).")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("gl-info"),
+        QCoreApplication::translate("CommandLine", "Prints what OpenGL the program finds here, then exits.")));
     for (const QtOption &qtOption : qtOptions) {
         QCommandLineOption option(QString::fromLatin1(qtOption.name),
                                   QCoreApplication::translate("CommandLine", qtOption.description));
@@ -133,6 +137,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, Options &options)
     const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
     const bool wantsVersion = parser.isSet(QStringLiteral("version"));
     if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
+        if (parser.isSet(QStringLiteral("gl-info")))
+            return printGLInfo(argc, argv);
         options.guide = !parser.isSet(QStringLiteral("no-guide"));
         return std::nullopt;
     }

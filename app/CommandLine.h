@@ -9,12 +9,14 @@
 // a display and without opening a window.
 //
 // The program's own options are --help (-h), --help-all, --version (-v) and
-// --no-guide, which goes into the options for the run.
+// --gl-info, which prints what OpenGL there is and exits, and --no-guide,
+// which goes into the options for the run.
 // Qt's own options (-platform, -display, -style, ...) are accepted here and
 // applied by the application object as in any Qt program. Anything else, an
 // unknown option or an argument, is a mistake.
 //
 // Returns the exit code when the command line has been answered here: 0 for
 // the help and the version, printed on standard output; 2 for a mistake,
-// reported on standard error. Returns nothing when the program should run.
+// reported on standard error; that of --gl-info. Returns nothing when the
+// program should run.
 std::optional<int> answerCommandLine(int &argc, char **argv, Options &options);

@@ -1,5 +1,7 @@
 #include "app/GLSurface.h"
 
+#include "app/GLDebugLog.h"
+
 #include <QExposeEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -10,16 +12,23 @@ GLSurface::GLSurface(Client &client)
 {
     setSurfaceType(QSurface::OpenGLSurface);
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    setFormat(viewFormat());
+}
+
+GLSurface::~GLSurface() = default;
+
+QSurfaceFormat GLSurface::viewFormat()
+{
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setDepthBufferSize(24);
     // Opaque: the shader's alpha is below 1 where the light is weak, and a
     // compositor that blends would let the desktop show through there.
     format.setAlphaBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    setFormat(format);
+    if (GLDebugLog::isRequested())
+        GLDebugLog::request(format);
+    return format;
 }
-
-GLSurface::~GLSurface() = default;
 
 bool GLSurface::isValid() const
 {
@@ -47,6 +56,10 @@ bool GLSurface::initialize()
         m_failed = true;
         m_client.contextFailed();
         return false;
+    }
+    if (GLDebugLog::isRequested()) {
+        m_debugLog = new GLDebugLog(this);
+        m_debugLog->start();
     }
     m_failed = !m_client.initializeGL();
     return !m_failed;

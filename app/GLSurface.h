@@ -3,7 +3,9 @@
 #include <QWindow>
 #include <memory>
 
+class GLDebugLog;
 class QOpenGLContext;
+class QSurfaceFormat;
 
 // A native OpenGL window that draws straight into its own back buffer and
 // swaps as soon as a frame is drawn. Embedded in a widget with
@@ -39,6 +41,10 @@ public:
     explicit GLSurface(Client &client);
     ~GLSurface() override;
 
+    // What the surface asks of OpenGL: a depth buffer, double buffering, no
+    // alpha; a debug context where the driver's messages are asked for.
+    static QSurfaceFormat viewFormat();
+
     // Draws and shows one frame now, if the surface is on screen: the
     // context is created and the client initialised on the first one. After
     // either failed, nothing.
@@ -66,4 +72,7 @@ private:
     std::unique_ptr<QOpenGLContext> m_context;
     bool m_failed = false;
     QSize m_pixelSize;
+    // Only when asked for; a child of the surface, so that it goes after
+    // the context it listens to.
+    GLDebugLog *m_debugLog = nullptr;
 };

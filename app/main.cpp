@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
 {
     Options options;
     if (const std::optional<int> exitCode = answerCommandLine(argc, argv, options))
+        return *exitCode;
+    if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);

@@ -2,6 +2,9 @@
 
 #include "scene/FrameClock.h"
 
+#include <algorithm>
+#include <cmath>
+
 Compactor::Ram::Ram(AbstractObject *press, float side)
     : housing(press)
     , pistonMount(&housing)
@@ -42,47 +45,44 @@ Compactor::~Compactor() = default;
 
 void Compactor::animate(const Input &input, const FrameClock &clock)
 {
+    // A long frame (a stall, a suspended machine) is run as the short frames
+    // the same time would have given. One step moves the stroke at most
+    // 0.075, so the stroke can pass an end by no more than that: the plates
+    // never reach each other, and the load is never squeezed through itself.
+    const float frameTime = clock.frameTime();
+    const int steps = std::max(1, int(std::ceil(frameTime / longestStep)));
+    for (int i = 0; i < steps && (i == 0 || m_phase != Idle); ++i)
+        advance(frameTime / float(steps));
+
+    AbstractObject::animate(input, clock);
+}
+
+void Compactor::advance(float seconds)
+{
     // Stroke units per second.
     constexpr float strokeSpeed = 0.75f;
 
-    float step = strokeSpeed * clock.frameTime();
+    float step = strokeSpeed * seconds;
     switch (m_phase) {
     case Crushing: {
-        float progress = m_progress + step;
-        float deepest = progress;
-        // A frame that crosses the end of the stroke turns there and spends
-        // the rest of its time on the way back, as the plates would have in
-        // that time; one long enough for the whole way back ends the cycle.
-        // So no frame, however long, takes the stroke past either end.
-        if (progress > strokeEnd) {
-            deepest = strokeEnd;
-            progress = strokeEnd - (progress - strokeEnd);
-            m_phase = Returning;
-            if (progress < strokeStart) {
-                progress = strokeStart;
-                m_phase = Idle;
-            }
-            step = progress - m_progress;
-        }
-        m_progress = progress;
-        // Rebuilt from the identity every frame, so any earlier placement of
-        // the object is discarded; it is squeezed about its own origin, as
-        // far as the deepest point of the frame.
+        m_progress += step;
+        // Rebuilt from the identity every step, so any earlier placement of
+        // the object is discarded; it is squeezed about its own origin.
         QMatrix4x4 &squeezed = m_crushed->localMatrix();
         squeezed.setToIdentity();
-        squeezed.scale(1.0f, 1.0f, float(1.0 - double(deepest) / squeezeDivisor));
+        squeezed.scale(1.0f, 1.0f, float(1.0 - double(m_progress) / squeezeDivisor));
+        // The stroke is not clamped: it turns on the first step past its
+        // end, and that step's squeeze keeps the overshoot.
+        if (m_progress > strokeEnd)
+            m_phase = Returning;
         break;
     }
     case Returning:
         step = -step;
-        // The return ends at rest, however far past it the frame reaches.
-        if (m_progress + step < strokeStart) {
-            step = strokeStart - m_progress;
-            m_progress = strokeStart;
+        m_progress += step;
+        // So the press comes to rest slightly short of its first place.
+        if (m_progress < strokeStart)
             m_phase = Idle;
-        } else {
-            m_progress += step;
-        }
         break;
     case Idle:
     default:
@@ -92,7 +92,7 @@ void Compactor::animate(const Input &input, const FrameClock &clock)
 
     // The rod spans its mount from 0 to 1 + progress, so it always reaches
     // the back of its plate; the plate follows the same steps as progress,
-    // frame after frame.
+    // step after step.
     const float extension = m_progress - 1.0f;
     const float rodHalfLength = float(1.0 + double(extension) * 0.5);
     constexpr float rodRadius = 0.1f;
@@ -103,8 +103,6 @@ void Compactor::animate(const Input &input, const FrameClock &clock)
         rod.translate(0.0f, 1.0f, 0.0f);
         ram->plateMount.localMatrix().translate(0.0f, step, 0.0f);
     }
-
-    AbstractObject::animate(input, clock);
 }
 
 QVector3D Compactor::position() const

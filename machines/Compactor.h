@@ -38,13 +38,15 @@ public:
 
     // What the stroke gives: progress runs from strokeStart (plates at rest)
     // to strokeEnd (plates 0.2 apart) and back, and the crushed object's
-    // length shrinks to 1 - progress / squeezeDivisor of itself.
+    // length shrinks to 1 - progress / squeezeDivisor of itself. The stroke
+    // turns on the first step past an end, so it peaks a little beyond
+    // strokeEnd and comes to rest a little short of strokeStart.
     static constexpr float strokeStart = 1.0f;
     static constexpr float strokeEnd = 3.0f;
     static constexpr double squeezeDivisor = 3.5;
-    // The object's scale along z at the end of the stroke, about 0.14: no
-    // frame, however long, squeezes it further.
-    static constexpr double endOfStrokeScale = 1.0 - double(strokeEnd) / squeezeDivisor;
+    // The longest step of the cycle, in seconds: a longer frame is run as
+    // several steps of at most this length.
+    static constexpr float longestStep = 0.1f;
 
     explicit Compactor(AbstractObject *parent);
     ~Compactor() override;
@@ -61,7 +63,7 @@ public:
     void crush(AbstractObject *object);
 
     CrushPhase phase() const { return m_phase; }
-    // 1 with the plates at rest, 3 at the end of the stroke.
+    // 1 with the plates at rest, just past 3 at the end of the stroke.
     float progress() const { return m_progress; }
     AbstractObject *crushed() const { return m_crushed; }
 
@@ -70,6 +72,9 @@ public:
     const Ram &ram2() const { return m_ram2; }
 
 private:
+    // One step of the cycle, of at most longestStep.
+    void advance(float seconds);
+
     Ram m_ram1;
     Ram m_ram2;
     AbstractObject *m_crushed;

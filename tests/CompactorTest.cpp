@@ -15,11 +15,15 @@ namespace {
 constexpr float matrixTolerance = 1e-4f;
 constexpr double numberTolerance = 1e-5;
 
-// The stroke runs from 1 to 3 and back; at its end the object is squeezed to
-// 1 - 3 / 3.5 of its length.
+// The stroke runs from 1 to 3 and back, turning on the first step past an
+// end. A step is at most 0.1 s, 0.075 of the stroke, so it never goes
+// further past an end than that: at most to 3.075, where the object is
+// squeezed to 1 - 3.075 / 3.5 of its length and the plates' inner faces
+// are still 0.05 apart, and back to no less than 0.925.
 constexpr float strokeStart = 1.0f;
 constexpr float strokeEnd = 3.0f;
-constexpr double endOfStrokeScale = 1.0 - 3.0 / 3.5;
+constexpr float longestStepTravel = 0.075f;
+constexpr double deepestSqueeze = 1.0 - 3.075 / 3.5;
 
 // How far a plate mount stands from its piston mount along the piston axis.
 float plateOffset(const AbstractObject &plateMount)
@@ -88,6 +92,8 @@ private slots:
     void firstCrushingFrame();
     void cycleRunsInAndBackOnce_data();
     void cycleRunsInAndBackOnce();
+    void ordinaryFramesKeepTheOvershoot_data();
+    void ordinaryFramesKeepTheOvershoot();
     void longFrameKeepsTheStrokeWithinItsEnds_data();
     void longFrameKeepsTheStrokeWithinItsEnds();
     void crushAgainRestartsTheStrokeOnTheNewObject_data();
@@ -291,12 +297,10 @@ void CompactorTest::cycleRunsInAndBackOnce()
             COMPARE_FLOAT(plateOffset(*ram.first), 1.0 + double(c.progress()), numberTolerance);
             COMPARE_VECTOR(ram.second->worldMatrix().map(QVector3D(0, 1, 0)), origin(*ram.first));
         }
-        // The frame that crosses the end of the stroke squeezes the object
-        // as far as the end, and no further.
-        if (c.phase() == Compactor::Crushing)
+        // Every crushing frame squeezes by its own progress, the one that
+        // crosses the end of the stroke too, overshoot and all.
+        if (before == Compactor::Crushing)
             COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(c.progress()), matrixTolerance);
-        else if (before == Compactor::Crushing)
-            COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
     }
     QCOMPARE(c.phase(), Compactor::Idle);
 
@@ -308,20 +312,18 @@ void CompactorTest::cycleRunsInAndBackOnce()
     QVERIFY2(std::abs(returningFrames - crushingFrames) <= 1,
              qPrintable(QStringLiteral("returning took %1 frames, crushing %2").arg(returningFrames).arg(crushingFrames)));
 
-    // The stroke turns at its end and comes to rest at its start: the
-    // deepest frame lies within a step of the end, never past it.
-    QVERIFY2(deepest <= strokeEnd && deepest >= strokeEnd - step - 1e-4f,
+    // The stroke turns on the first frame past its end and ends on the
+    // first frame short of its start: it peaks within a step past 3 and
+    // rests within a step short of 1.
+    QVERIFY2(deepest > strokeEnd && deepest <= strokeEnd + step + 1e-5f,
              qPrintable(QString::number(deepest, 'g', 9)));
-    QCOMPARE(c.progress(), strokeStart);
-    // So the plates rest where they started...
-    for (const AbstractObject *plateMount : {&c.ram1().plateMount, &c.ram2().plateMount}) {
-        const float offset = plateOffset(*plateMount);
-        QVERIFY2(offset <= 2.0f + 1e-5f && offset >= 2.0f - 1e-5f,
-                 qPrintable(QStringLiteral("plate mount %1 from its piston mount").arg(offset, 0, 'g', 9)));
-    }
-    // ...and the object keeps the squeeze of the end of the stroke, about 0.14.
-    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
-    COMPARE_FLOAT(press.object.localMatrix()(2, 2), endOfStrokeScale, numberTolerance);
+    QVERIFY2(c.progress() < strokeStart && c.progress() >= strokeStart - step - 1e-5f,
+             qPrintable(QString::number(c.progress(), 'g', 9)));
+    // So the plates rest just outside their first place...
+    for (const AbstractObject *plateMount : {&c.ram1().plateMount, &c.ram2().plateMount})
+        COMPARE_FLOAT(plateOffset(*plateMount), 1.0 + double(c.progress()), numberTolerance);
+    // ...and the object keeps the squeeze of the deepest frame.
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
     QCOMPARE(c.crushed(), &press.object);
 
     // Idle for good: nothing moves any more.
@@ -332,7 +334,66 @@ void CompactorTest::cycleRunsInAndBackOnce()
     QCOMPARE(c.phase(), Compactor::Idle);
     QCOMPARE(c.progress(), rest);
     QCOMPARE(c.ram1().plateMount.localMatrix(), plate);
-    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(strokeEnd), matrixTolerance);
+    COMPARE_MATRIX_WITHIN(press.object.localMatrix(), squeezeAt(deepest), matrixTolerance);
+}
+
+void CompactorTest::ordinaryFramesKeepTheOvershoot_data()
+{
+    QTest::addColumn<int>("frameMs");
+    QTest::addColumn<int>("framesIn");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("lastSqueeze");
+    QTest::addColumn<double>("restAtLeast");
+
+    // 0.0375 a frame: after 53 frames 2.9875, the 54th reaches 3.025 and
+    // turns; the object is then 1 - 3.025 / 3.5 = 0.135714 of its length.
+    // 54 frames back lead to 1 exactly in decimal, which single precision
+    // may leave on either side of 1: the press rests just below 1, or a
+    // frame later at 0.9625.
+    QTest::newRow("50 ms") << 50 << 54 << 3.025 << 0.1357142857 << 0.9625;
+    // 0.075 a frame: after 26 frames 2.95, the 27th reaches 3.025; back, at
+    // least 27 frames to 1, or 28 to 0.925.
+    QTest::newRow("100 ms") << 100 << 27 << 3.025 << 0.1357142857 << 0.925;
+}
+
+// At ordinary frame times the stroke is not clamped: the frame past the
+// end keeps its overshoot and squeezes by it, and the return ends below 1.
+void CompactorTest::ordinaryFramesKeepTheOvershoot()
+{
+    QFETCH(int, frameMs);
+    QFETCH(int, framesIn);
+    QFETCH(double, peak);
+    QFETCH(double, lastSqueeze);
+    QFETCH(double, restAtLeast);
+
+    Press press;
+    Compactor &c = press.compactor;
+    c.crush(&press.object);
+    for (int frame = 0; frame < framesIn - 1; ++frame)
+        press.frame(frameMs);
+    QCOMPARE(c.phase(), Compactor::Crushing);
+    QVERIFY2(c.progress() <= strokeEnd, qPrintable(QString::number(c.progress(), 'g', 9)));
+
+    press.frame(frameMs);
+    QCOMPARE(c.phase(), Compactor::Returning);
+    COMPARE_FLOAT(c.progress(), peak, numberTolerance);
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), lastSqueeze, numberTolerance);
+    // The plates went all the way with it: 0.15 apart, not 0.2.
+    COMPARE_FLOAT(plateOffset(c.ram1().plateMount), 1.0 + peak, numberTolerance);
+    COMPARE_FLOAT(worldBox(c.ram1().plate).high.z(), -0.075, numberTolerance);
+    COMPARE_FLOAT(worldBox(c.ram2().plate).low.z(), 0.075, numberTolerance);
+
+    for (int frame = 0; frame < 1000 && c.phase() != Compactor::Idle; ++frame)
+        press.frame(frameMs);
+    QCOMPARE(c.phase(), Compactor::Idle);
+    QVERIFY2(c.progress() < 1.0f && c.progress() >= restAtLeast - numberTolerance,
+             qPrintable(QStringLiteral("the press rests at %1").arg(double(c.progress()), 0, 'g', 9)));
+    // Just outside their first place, and the rods still reach them.
+    for (const Compactor::Ram *ram : {&c.ram1(), &c.ram2()}) {
+        COMPARE_FLOAT(plateOffset(ram->plateMount), 1.0 + double(c.progress()), numberTolerance);
+        COMPARE_VECTOR(ram->piston.worldMatrix().map(QVector3D(0, 1, 0)), origin(ram->plateMount));
+    }
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), lastSqueeze, numberTolerance);
 }
 
 void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds_data()
@@ -342,7 +403,8 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds_data()
 
     // Points of the cycle reached by frames of 0.1 s from the crush: the
     // crush itself, mid-stroke (1.975), just before the end (2.95), on the
-    // way back (2.375) and just before the rest (1.025).
+    // way back (2.425, after the turn at 3.025) and just before the rest
+    // (1.075).
     const struct
     {
         const char *name;
@@ -364,14 +426,12 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
     for (int frame = 0; frame < framesBefore; ++frame)
         press.frame(100);
 
-    // The same time in short frames, to show where the long frame should
+    // The same time in frames of 0.1 s, to show where the long frame should
     // leave the press.
     Press watched;
     watched.compactor.crush(&watched.object);
-    for (int frame = 0; frame < framesBefore; ++frame)
+    for (int frame = 0; frame < framesBefore + longFrameMs / 100; ++frame)
         watched.frame(100);
-    for (int elapsed = 0; elapsed < longFrameMs; elapsed += 10)
-        watched.frame(10);
 
     // Long frames until the cycle ends, which the first one may already do.
     for (int frame = 0; frame < 100 && (frame == 0 || c.phase() != Compactor::Idle); ++frame) {
@@ -379,9 +439,11 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
         const QString where = QStringLiteral("long frame %1: phase %2, progress %3")
                                   .arg(frame).arg(c.phase()).arg(double(c.progress()), 0, 'g', 9);
 
-        QVERIFY2(c.progress() >= strokeStart && c.progress() <= strokeEnd, qPrintable(where));
+        QVERIFY2(c.progress() >= strokeStart - longestStepTravel - 1e-5f
+                     && c.progress() <= strokeEnd + longestStepTravel + 1e-5f,
+                 qPrintable(where));
         const double squeeze = press.object.localMatrix()(2, 2);
-        QVERIFY2(squeeze >= endOfStrokeScale - 1e-6 && squeeze <= 1.0,
+        QVERIFY2(squeeze >= deepestSqueeze - 1e-6 && squeeze <= 1.0,
                  qPrintable(QStringLiteral("%1: the object is scaled by %2 along z").arg(where).arg(squeeze)));
         // The plates follow progress, and their inner faces stay apart.
         for (const Compactor::Ram *ram : {&c.ram1(), &c.ram2()})
@@ -393,23 +455,23 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
                                 .arg(where).arg(double(innerFace1)).arg(double(innerFace2))));
 
         // The first long frame leaves the press where the same time in
-        // short frames does: whatever it has left at the end of the stroke
-        // goes into the way back.
+        // frames of 0.1 s does, turn and all.
         if (frame == 0) {
             QCOMPARE(c.phase(), watched.compactor.phase());
-            COMPARE_FLOAT(c.progress(), watched.compactor.progress(), 1e-3);
+            COMPARE_FLOAT(c.progress(), watched.compactor.progress(), 1e-5);
+            COMPARE_MATRIX_WITHIN(press.object.localMatrix(), watched.object.localMatrix(), matrixTolerance);
         }
     }
 
-    // The cycle ended at rest, with the object squeezed to the end of the
-    // stroke.
+    // The cycle ended as one of frames of 0.1 s does: at rest at 0.925, the
+    // object squeezed by the deepest step, to 3.025.
     QCOMPARE(c.phase(), Compactor::Idle);
-    QCOMPARE(c.progress(), strokeStart);
+    COMPARE_FLOAT(c.progress(), 0.925, numberTolerance);
     for (const Compactor::Ram *ram : {&c.ram1(), &c.ram2()})
-        COMPARE_FLOAT(plateOffset(ram->plateMount), 2.0, numberTolerance);
-    COMPARE_VECTOR(origin(c.ram1().plateMount), QVector3D(0, 1, -2.5f));
-    COMPARE_VECTOR(origin(c.ram2().plateMount), QVector3D(0, 1, 2.5f));
-    COMPARE_FLOAT(press.object.localMatrix()(2, 2), endOfStrokeScale, numberTolerance);
+        COMPARE_FLOAT(plateOffset(ram->plateMount), 1.925, numberTolerance);
+    COMPARE_VECTOR(origin(c.ram1().plateMount), QVector3D(0, 1, -2.575f));
+    COMPARE_VECTOR(origin(c.ram2().plateMount), QVector3D(0, 1, 2.575f));
+    COMPARE_FLOAT(press.object.localMatrix()(2, 2), 1.0 - 3.025 / 3.5, numberTolerance);
 }
 
 void CompactorTest::crushAgainRestartsTheStrokeOnTheNewObject_data()

@@ -18,14 +18,16 @@ constexpr int highestKey = 300;
 constexpr float cableLength = 4.2f;
 constexpr float steeringLimit = 30.0f;
 constexpr float degreesPerSecond = 50.0f;
-// The compactor's stroke runs from 1 to 3 and back; at its end the load is
-// squeezed to 1 - 3 / 3.5 of its length, and never further.
-constexpr float strokeStart = 1.0f;
-constexpr float strokeEnd = 3.0f;
-constexpr double endOfStrokeScale = 1.0 - 3.0 / 3.5;
+// The compactor's stroke runs from 1 to 3 and back, turning on the first
+// step past an end. However long the frame, a step is at most 0.1 s, 0.075
+// of the stroke: the stroke stays within 0.925 and 3.075, and the load is
+// squeezed to no less than 1 - 3.075 / 3.5 of its length.
+constexpr float lowestProgress = 0.925f;
+constexpr float highestProgress = 3.075f;
+constexpr double deepestSqueeze = 1.0 - 3.075 / 3.5;
 // Each plate mount stands 1 + progress from its piston mount.
-constexpr float plateOffsetAtRest = 2.0f;
-constexpr float plateOffsetAtTheEnd = 4.0f;
+constexpr float plateOffsetAtRest = 1.0f + lowestProgress;
+constexpr float plateOffsetAtTheEnd = 1.0f + highestProgress;
 
 // Where a run starts.
 enum class Start { FreshYard, CarOnTheHook, OverTheCompactor };
@@ -156,12 +158,12 @@ public:
                 .arg(crane.steering())
                 .arg(m_longestStep);
 
-        // However long the frame, the stroke stays within its ends, the plates
-        // never pass each other nor their place at rest, and the load is
-        // neither squeezed past the end of the stroke nor mirrored.
+        // However long the frame, the stroke passes an end by no more than
+        // one step, the plates never pass each other, and the load is
+        // neither squeezed further than one step past the end nor mirrored.
         const Compactor &compactor = m_scene.compactor();
         const float progress = compactor.progress();
-        if (progress < strokeStart || progress > strokeEnd)
+        if (progress < lowestProgress - 1e-5f || progress > highestProgress + 1e-5f)
             return QStringLiteral("compactor progress %1 outside its stroke").arg(progress);
         for (const Compactor::Ram *ram : {&compactor.ram1(), &compactor.ram2()}) {
             const float plateOffset = ram->plateMount.localMatrix()(1, 3);
@@ -170,7 +172,7 @@ public:
         }
         if (m_scene.transferState() == Scene::InCompactor) {
             const double squeeze = car.localMatrix()(2, 2);
-            if (squeeze < endOfStrokeScale - 1e-6 || squeeze > 1.0)
+            if (squeeze < deepestSqueeze - 1e-6 || squeeze > 1.0)
                 return QStringLiteral("the car in the compactor is scaled by %1 along its length").arg(squeeze);
         }
         return {};
@@ -280,8 +282,12 @@ void SoakTest::yardStaysSoundUnderRandomUse()
         const Compactor &compactor = scene.compactor();
         QCOMPARE(compactor.crushed(), static_cast<AbstractObject *>(&scene.car()));
         QCOMPARE(compactor.phase(), Compactor::Idle);
-        QCOMPARE(compactor.progress(), strokeStart);
-        COMPARE_FLOAT(scene.car().localMatrix()(2, 2), endOfStrokeScale, 1e-6);
+        // The cycle turned a step past 3 and ended a step short of 1.
+        QVERIFY2(compactor.progress() < 1.0f && compactor.progress() >= lowestProgress - 1e-5f,
+                 qPrintable(QString::number(compactor.progress(), 'g', 9)));
+        const double squeeze = scene.car().localMatrix()(2, 2);
+        QVERIFY2(squeeze >= deepestSqueeze - 1e-6 && squeeze < 1.0 - 3.0 / 3.5,
+                 qPrintable(QString::number(squeeze, 'g', 9)));
     }
 }
 

@@ -135,12 +135,13 @@ void ViewRouteTest::carGoesFromTheGroundIntoTheCompactorThroughTheViewsOwnFrames
         driver.frame(YardDriver::routeFrameMs);
     QVERIFY2(driver.failure().isEmpty(), qPrintable(driver.failure()));
     QCOMPARE(scene.compactor().phase(), Compactor::Idle);
-    // Squeezed along its length to what the end of the stroke leaves.
+    // Squeezed along its length by the frame that ends the stroke: at 20 ms
+    // a frame the stroke moves 0.015, so the 134th frame reaches 3.01 and
+    // leaves the car 1 - 3.01 / 3.5 = 0.14 of its length.
+    constexpr double squeezedLength = 0.14;
     const double length = double(scene.car().localMatrix().column(2).toVector3D().length());
-    QVERIFY2(std::abs(length - Compactor::endOfStrokeScale) < 1e-5,
-             qPrintable(QStringLiteral("the car's length is %1 of itself, %2 expected")
-                            .arg(length)
-                            .arg(Compactor::endOfStrokeScale)));
+    QVERIFY2(std::abs(length - squeezedLength) < 1e-5,
+             qPrintable(QStringLiteral("the car's length is %1 of itself, %2 expected").arg(length).arg(squeezedLength)));
     QCOMPARE(scene.car().localMatrix().column(0).toVector3D().length(), 1.0f);
 }
 

@@ -29,6 +29,14 @@ compactor_rect=130x70+390+180
 # How many of its pixels may differ between two runs; the car set down there
 # changes more than three times as many.
 allowed_pixels=90
+# The stopped run's frame of 10 s runs the compactor in steps of 0.1 s, whose
+# stroke turns up to 0.075 past its end and rests up to 0.075 short of its
+# start, where frames of 16 ms stay within 0.012: the car ends a little
+# shorter and the plates a little further out, about a pixel's shift of
+# every edge of the plates, the rods and the car (205 and 290 pixels in two
+# runs). A car mirrored across the plates changes more than four times as
+# many.
+allowed_pixels_stopped=600
 
 # compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
 compactor_part() {
@@ -98,10 +106,12 @@ for stall in none minimized stopped; do
 done
 
 for stall in minimized stopped; do
+    allowed="$allowed_pixels"
+    [[ "$stall" == stopped ]] && allowed="$allowed_pixels_stopped"
     differing_pixels none-compactor "$stall-compactor"
     pt_log "$stall against left alone: $PT_DIFF pixels of the compactor's part differ"
-    ((PT_DIFF <= allowed_pixels)) ||
+    ((PT_DIFF <= allowed)) ||
         fail "after the compactor's cycle, $stall for $stall_seconds s: $PT_DIFF pixels of the compactor's" \
-            "part differ from the run left alone (at most $allowed_pixels allowed): see $stall.png and none.png"
+            "part differ from the run left alone (at most $allowed allowed): see $stall.png and none.png"
 done
 pt_log "passed"

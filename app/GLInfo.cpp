@@ -1,0 +1,75 @@
+#include "app/GLInfo.h"
+
+#include "app/DisplayCheck.h"
+#include "app/GLSurface.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int noGLExitCode = 1;
+
+QString glString(QOpenGLFunctions &gl, GLenum name)
+{
+    const GLubyte *value = gl.glGetString(name);
+    return value ? QString::fromLatin1(reinterpret_cast<const char *>(value))
+                 : QCoreApplication::translate("GLInfo", "none");
+}
+
+} // namespace
+
+QVector<QPair<QString, QString>> currentGLFacts()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QOpenGLFunctions &gl = *context->functions();
+    const QSurfaceFormat format = context->format();
+    // Before OpenGL 2.0 there is no shading language to ask about.
+    const bool hasGLSL = format.majorVersion() >= 2;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
+    return {
+        {tr("OpenGL version"), glString(gl, GL_VERSION)},
+        {tr("OpenGL renderer"), glString(gl, GL_RENDERER)},
+        {tr("OpenGL vendor"), glString(gl, GL_VENDOR)},
+        {tr("GLSL version"), hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : tr("none")},
+        {tr("Platform"), QGuiApplication::platformName()},
+    };
+}
+
+int printGLInfo(int &argc, char **argv)
+{
+    if (const std::optional<int> exitCode = requireDisplay(argc, argv))
+        return *exitCode;
+    QGuiApplication application(argc, argv);
+
+    const QSurfaceFormat format = GLSurface::viewFormat();
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        QTextStream(stderr) << QCoreApplication::translate("GLInfo", "OpenGL: no context could be made on %1")
+                                   .arg(QGuiApplication::platformName())
+                            << '\n';
+        return noGLExitCode;
+    }
+
+    const QVector<QPair<QString, QString>> facts = currentGLFacts();
+    int width = 0;
+    for (const auto &fact : facts)
+        width = std::max(width, int(fact.first.size()) + 1);
+    QTextStream out(stdout);
+    for (const auto &fact : facts)
+        out << (fact.first + QLatin1Char(':')).leftJustified(width) << ' ' << fact.second << '\n';
+    context.doneCurrent();
+    return 0;
+}
