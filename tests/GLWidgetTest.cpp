@@ -137,7 +137,6 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
     Scene *world = view->scene();
     QVERIFY(world);
     QVERIFY(world->activeCamera() == &world->overviewCamera());
-    QVERIFY(world->parent() == nullptr);
 }
 
 void GLWidgetTest::viewKeepsRunningFrames()

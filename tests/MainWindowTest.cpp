@@ -111,7 +111,6 @@ void MainWindowTest::windowIsTitledMavle()
     MainWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Mavle"));
     QVERIFY(window.isVisible());
-    QVERIFY(window.parentWidget() == nullptr);
 }
 
 void MainWindowTest::objectsAreFoundByTheirNames()

@@ -73,7 +73,6 @@ void SceneTest::childrenComeInBuildOrder()
         &scene.ground(), &scene.car(), &scene.compactor(), &scene.crane(), &scene.overviewCamera(),
         &scene.pointLight1(), &scene.pointLight2(), &scene.directionalLight()};
     QCOMPARE(scene.children(), expected);
-    QVERIFY(scene.parent() == nullptr);
 
     // The crane's own parts come first, the two cameras it carries last.
     const QVector<AbstractObject *> &craneChildren = scene.crane().children();

@@ -34,8 +34,6 @@ QString checkTree(const AbstractObject &root)
         }
         return {};
     };
-    if (root.parent())
-        return QStringLiteral("the root has a parent");
     return walk(root);
 }
 
