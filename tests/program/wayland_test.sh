@@ -219,13 +219,6 @@ compare_with_x11 turned
 
 # Ctrl+Q ends the program with exit code 0 and nothing printed of its own.
 weston_keys key ctrl+q
-deadline=$((SECONDS + 20))
-while program_running; do
-    ((SECONDS < deadline)) || fail "the program still runs on Wayland 20 s after Ctrl+Q"
-    sleep 0.2
-done
-[[ "$PT_EXIT" -eq 0 ]] || fail "the program ended on Wayland with exit code $PT_EXIT after Ctrl+Q"
-pt_log "Wayland: Ctrl+Q ended the program with exit code 0"
-check_output wayland-output
+expect_clean_exit 20 "Ctrl+Q on Wayland" wayland-output
 
 pt_log "passed"
