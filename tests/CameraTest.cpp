@@ -27,23 +27,28 @@ Camera worldCamera(AbstractObject *parent = nullptr)
     return Camera(parent, worldWidth, worldHeight, worldFovY, worldNear, worldFar);
 }
 
-QMatrix4x4 qtPerspective(float fovY, float aspect, float zNear, float zFar)
+// A perspective matrix from its four figures, worked out by hand: the
+// horizontal and vertical scales (the cotangent of half the field of view,
+// over the ratio for the horizontal one) and the depth row's two terms,
+// -(far + near) / (far - near) and -2 far near / (far - near).
+QMatrix4x4 perspective(float horizontal, float vertical, float depthScale, float depthOffset)
 {
-    QMatrix4x4 m;
-    m.perspective(fovY, aspect, zNear, zFar);
-    return m;
+    return QMatrix4x4(horizontal, 0, 0, 0,
+                      0, vertical, 0, 0,
+                      0, 0, depthScale, depthOffset,
+                      0, 0, -1, 0);
 }
 
-// The textbook perspective matrix, worked out in double precision from the
-// single-precision ratio and planes the camera holds.
-QMatrix4x4 textbookPerspective(double fovYDegrees, double aspect, double zNear, double zFar)
+// The world's lens, 45 degrees high from 0.01 to 100: cot 22.5 degrees is
+// 1 + sqrt 2, and the depth terms are -100.01 / 99.99 and -2 / 99.99.
+constexpr float worldVertical = 2.41421356f;
+constexpr float worldDepthScale = -1.00020002f;
+constexpr float worldDepthOffset = -0.0200020002f;
+
+// The world's lens on a view of the given shape (width over height).
+QMatrix4x4 worldPerspective(float horizontal)
 {
-    const double f = 1.0 / std::tan(fovYDegrees * M_PI / 360.0);
-    QMatrix4x4 m(float(f / aspect), 0, 0, 0,
-                 0, float(f), 0, 0,
-                 0, 0, float(-(zFar + zNear) / (zFar - zNear)), float(-2.0 * zFar * zNear / (zFar - zNear)),
-                 0, 0, -1, 0);
-    return m;
+    return perspective(horizontal, worldVertical, worldDepthScale, worldDepthOffset);
 }
 
 } // namespace
@@ -53,8 +58,8 @@ class CameraTest : public QObject
     Q_OBJECT
 
 private slots:
-    void projectionIsQtPerspectiveOfStoredValues_data();
-    void projectionIsQtPerspectiveOfStoredValues();
+    void projectionIsThePerspectiveOfStoredValues_data();
+    void projectionIsThePerspectiveOfStoredValues();
     void projectionDependsOnlyOnTheRatio_data();
     void projectionDependsOnlyOnTheRatio();
     void projectionNeverAccumulates();
@@ -68,28 +73,37 @@ private slots:
     void cameraFollowsItsParent();
 };
 
-void CameraTest::projectionIsQtPerspectiveOfStoredValues_data()
+void CameraTest::projectionIsThePerspectiveOfStoredValues_data()
 {
     QTest::addColumn<uint>("width");
     QTest::addColumn<uint>("height");
     QTest::addColumn<float>("fovY");
     QTest::addColumn<float>("zNear");
     QTest::addColumn<float>("zFar");
+    QTest::addColumn<QMatrix4x4>("expected");
 
-    QTest::newRow("world cameras") << uint(worldWidth) << uint(worldHeight) << worldFovY
-                                   << worldNear << worldFar;
-    QTest::newRow("tall") << 300u << 1000u << 60.0f << 0.5f << 20.0f;
-    QTest::newRow("wide") << 1920u << 200u << 30.0f << 1.0f << 1000.0f;
-    QTest::newRow("one pixel") << 1u << 1u << 90.0f << 0.1f << 10.0f;
+    // 4:3, so the horizontal scale is 3/4 of 1 + sqrt 2.
+    QTest::newRow("world cameras") << uint(worldWidth) << uint(worldHeight) << worldFovY << worldNear << worldFar
+                                   << worldPerspective(1.81066017f);
+    // cot 30 degrees = sqrt 3, over 0.3; depth -20.5 / 19.5 and -20 / 19.5.
+    QTest::newRow("tall") << 300u << 1000u << 60.0f << 0.5f << 20.0f
+                          << perspective(5.77350269f, 1.73205081f, -1.05128205f, -1.02564103f);
+    // cot 15 degrees = 2 + sqrt 3, over 9.6; depth -1001 / 999 and -2000 / 999.
+    QTest::newRow("wide") << 1920u << 200u << 30.0f << 1.0f << 1000.0f
+                          << perspective(0.388755292f, 3.73205081f, -1.002002f, -2.002002f);
+    // cot 45 degrees = 1; depth -10.1 / 9.9 and -2 / 9.9.
+    QTest::newRow("one pixel") << 1u << 1u << 90.0f << 0.1f << 10.0f
+                               << perspective(1.0f, 1.0f, -1.02020202f, -0.202020202f);
 }
 
-void CameraTest::projectionIsQtPerspectiveOfStoredValues()
+void CameraTest::projectionIsThePerspectiveOfStoredValues()
 {
     QFETCH(uint, width);
     QFETCH(uint, height);
     QFETCH(float, fovY);
     QFETCH(float, zNear);
     QFETCH(float, zFar);
+    QFETCH(QMatrix4x4, expected);
 
     const Camera camera(nullptr, width, height, fovY, zNear, zFar);
     QCOMPARE(camera.width(), std::uint32_t(width));
@@ -97,13 +111,7 @@ void CameraTest::projectionIsQtPerspectiveOfStoredValues()
     QCOMPARE(camera.fovY(), fovY);
     QCOMPARE(camera.zNear(), zNear);
     QCOMPARE(camera.zFar(), zFar);
-
-    // The ratio is taken in single precision, and the planes are the floats
-    // the camera holds, widened.
-    const float aspect = float(width) / float(height);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(fovY, aspect, zNear, zFar), matrixTolerance);
-    COMPARE_MATRIX(camera.projectionMatrix(),
-                   textbookPerspective(fovY, double(aspect), double(zNear), double(zFar)), matrixTolerance);
+    COMPARE_MATRIX(camera.projectionMatrix(), expected, matrixTolerance);
 }
 
 void CameraTest::projectionDependsOnlyOnTheRatio_data()
@@ -149,12 +157,10 @@ void CameraTest::resizeStoresSizeAndRebuildsProjection()
     camera.resize(1000, 250);
     QCOMPARE(camera.width(), 1000u);
     QCOMPARE(camera.height(), 250u);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 4.0f, worldNear, worldFar),
-                   matrixTolerance);
+    // A quarter of 1 + sqrt 2 wide.
+    COMPARE_MATRIX(camera.projectionMatrix(), worldPerspective(0.603553391f), matrixTolerance);
     camera.resize(worldWidth, worldHeight);
-    COMPARE_MATRIX(camera.projectionMatrix(),
-                   qtPerspective(worldFovY, float(worldWidth) / float(worldHeight), worldNear, worldFar),
-                   matrixTolerance);
+    COMPARE_MATRIX(camera.projectionMatrix(), worldPerspective(1.81066017f), matrixTolerance);
 }
 
 void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection_data()
@@ -182,8 +188,8 @@ void CameraTest::zeroSizeResizeKeepsPreviousFiniteProjection()
 
     // The next real size takes over again.
     camera.resize(300, 600);
-    COMPARE_MATRIX(camera.projectionMatrix(), qtPerspective(worldFovY, 0.5f, worldNear, worldFar),
-                   matrixTolerance);
+    // Twice 1 + sqrt 2 wide.
+    COMPARE_MATRIX(camera.projectionMatrix(), worldPerspective(4.82842712f), matrixTolerance);
 }
 
 void CameraTest::cameraBuiltWithZeroSizeHasFiniteProjection()

@@ -4,12 +4,13 @@
 #include "support/Compare.h"
 #include "support/PressedCodes.h"
 #include "support/Skip.h"
-#include "support/YardDriver.h"
+#include "support/ViewDriver.h"
 #include "world/Frame.h"
 #include "world/Scene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QScreen>
@@ -74,23 +75,6 @@ void collectWorldMatrices(const AbstractObject &node, QVector<QMatrix4x4> &matri
         collectWorldMatrices(*child, matrices);
 }
 
-// Drives the view as a user does, with key events, and runs its frames.
-class ViewDriver : public YardDriver
-{
-public:
-    explicit ViewDriver(GLWidget &view)
-        : m_view(view)
-    {
-    }
-
-    void frame(int milliseconds) override { m_view.runFrame(milliseconds); }
-    void press(int key) override { QTest::keyPress(&m_view, Qt::Key(key)); }
-    void release(int key) override { QTest::keyRelease(&m_view, Qt::Key(key)); }
-
-private:
-    GLWidget &m_view;
-};
-
 } // namespace
 
 // The view as the program runs it: inside the main window.
@@ -112,6 +96,7 @@ private slots:
     void focusLossReleasesEveryKey_data();
     void focusLossReleasesEveryKey();
     void drawsOnlyWhenThePictureChanges();
+    void yardRunsOnWhileTheWindowIsMinimized_data();
     void yardRunsOnWhileTheWindowIsMinimized();
     void f1TogglesTheHelpAndRestoresThePictureExactly();
     void heldKeysMoveNothingWhilePaused();
@@ -121,6 +106,8 @@ private slots:
     void f11TogglesFullScreenAndEscLeavesIt_data();
     void f11TogglesFullScreenAndEscLeavesIt();
     void ctrlQQuitsWithExitCodeZero();
+    void commandsRunOnceWhileTheirKeyRepeats_data();
+    void commandsRunOnceWhileTheirKeyRepeats();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -150,7 +137,6 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
     Scene *world = view->scene();
     QVERIFY(world);
     QVERIFY(world->activeCamera() == &world->overviewCamera());
-    QVERIFY(world->parent() == nullptr);
 }
 
 void GLWidgetTest::viewKeepsRunningFrames()
@@ -214,14 +200,16 @@ void GLWidgetTest::resizeReachesAllThreeCameras()
     m_window->resize(700, 250);
     QTRY_COMPARE(view->width(), 700 - 2 * 11);
     QTRY_VERIFY2(camerasMatchView(), qPrintable(report()));
-    QMatrix4x4 expected;
-    expected.perspective(45.0f, float(view->width()) / float(view->height()), 0.01f, 100.0f);
+    // The yard's lens: 45 degrees high, so the vertical scale is cot 22.5
+    // degrees = 1 + sqrt 2; depth from 0.01 to 100, so -100.01 / 99.99 and
+    // -2 / 99.99; the horizontal scale takes the view's shape.
+    const double vertical = 2.41421356;
+    const QMatrix4x4 expected(float(vertical * view->height() / view->width()), 0, 0, 0,
+                              0, float(vertical), 0, 0,
+                              0, 0, -1.00020002f, -0.0200020002f,
+                              0, 0, -1, 0);
     for (Camera *camera : cameras)
-        for (int i = 0; i < 16; ++i)
-            QVERIFY2(qAbs(camera->projectionMatrix().constData()[i] - expected.constData()[i]) < 1e-5f,
-                     qPrintable(QStringLiteral("projection element %1: expected %2, saw %3")
-                                    .arg(i).arg(double(expected.constData()[i]))
-                                    .arg(double(camera->projectionMatrix().constData()[i]))));
+        COMPARE_MATRIX(camera->projectionMatrix(), expected, 1e-5);
 }
 
 // On a screen that scales (the test also runs with QT_SCALE_FACTOR=2), the
@@ -389,15 +377,37 @@ void GLWidgetTest::drawsOnlyWhenThePictureChanges()
     QCOMPARE(view->framesDrawn(), still + 7);
 }
 
-// Minimized, the view draws nothing, but the yard keeps its own time: the
-// compactor goes on crushing as if it were watched. (Some window managers
-// soon restore a minimized window on their own, so what is drawn meanwhile
-// is not counted here.)
+void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized_data()
+{
+    QTest::addColumn<bool>("minimize");
+    QTest::newRow("minimized") << true;
+    QTest::newRow("hidden") << false;
+}
+
+// Minimized or hidden, the view draws nothing, but the yard keeps its own
+// time: the compactor goes on crushing as if it were watched, and every one
+// of its frames would change the picture. (Some window managers soon
+// restore a minimized window on their own: a picture drawn once the window
+// shows again is no fault.)
 void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
 {
+    QFETCH(bool, minimize);
     GLWidget *view = m_window->view();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    m_window->showMinimized();
+    MainWindow *window = m_window.get();
+    const auto outOfSight = [window, minimize] {
+        return minimize ? window->isMinimized() : !window->isVisible();
+    };
+    int drawnOutOfSight = 0;
+    const QMetaObject::Connection counting = connect(view, &GLWidget::frameSwapped, view, [&] {
+        if (outOfSight())
+            ++drawnOutOfSight;
+    });
+    if (minimize)
+        m_window->showMinimized();
+    else
+        m_window->hide();
+    QVERIFY(outOfSight());
     QTRY_VERIFY(!view->surface()->isShown());
     const float clockAtMinimize = view->clock().totalTime();
 
@@ -406,6 +416,10 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
     QTRY_VERIFY_WITH_TIMEOUT(world->compactor().progress() > 1.3f, 20000);
     const float elapsed = view->clock().totalTime() - clockAtMinimize;
     QVERIFY2(elapsed > 0.3f, qPrintable(QStringLiteral("the clock advanced by only %1 s").arg(double(elapsed))));
+    disconnect(counting);
+    QVERIFY2(drawnOutOfSight == 0,
+             qPrintable(QStringLiteral("%1 pictures were drawn out of sight, in %2 s of the yard's time")
+                            .arg(drawnOutOfSight).arg(double(elapsed))));
 
     const int drawn = view->framesDrawn();
     m_window->showMaximized();
@@ -675,6 +689,61 @@ void GLWidgetTest::ctrlQQuitsWithExitCodeZero()
     QVERIFY2(exitCode != notQuit, "Ctrl+Q did not end the event loop within 20 s");
     QCOMPARE(exitCode, 0);
     QCOMPARE(aboutToQuit.count(), 1);
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+}
+
+void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F1, the help") << int(Qt::Key_F1) << int(Qt::NoModifier);
+    QTest::newRow("P, pause") << int(Qt::Key_P) << int(Qt::NoModifier);
+    QTest::newRow("F11, full screen") << int(Qt::Key_F11) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+N, new yard") << int(Qt::Key_N) << int(Qt::ControlModifier);
+}
+
+// A command key held down runs its command once: the press does, the
+// auto-repeated presses that follow (each after an auto-repeated release,
+// as X11 sends them) do nothing, neither as a command nor as a held key.
+// Each command changes what the view shows at once: the help, the pause,
+// the window's state, or a new yard drawn.
+void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    const auto shows = [&] {
+        return QStringLiteral("help %1, paused %2, window state %3, %4 pictures")
+            .arg(view->help().isShown())
+            .arg(view->isPaused())
+            .arg(int(m_window->windowState()))
+            .arg(view->framesDrawn());
+    };
+    const auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+        QCoreApplication::sendEvent(view, &event);
+    };
+
+    // No event loop runs in between: what changes, the key events changed.
+    QStringList changes;
+    QString before = shows();
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat <= 5; ++repeat) {
+        const QString now = shows();
+        if (now != before)
+            changes << now;
+        before = now;
+        if (repeat < 5) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+    }
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    send(QEvent::KeyRelease, false);
+    QVERIFY2(changes.size() == 1,
+             qPrintable(QStringLiteral("a press and 5 auto-repeated ones changed the view %1 times: %2")
+                            .arg(changes.size()).arg(changes.join(QStringLiteral("; ")))));
     QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
 }
 

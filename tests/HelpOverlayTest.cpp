@@ -68,6 +68,8 @@ private slots:
     void statusFollowsTheCarAndTheCamera();
     void panelIsRasterisedAtTheDevicePixelRatio_data();
     void panelIsRasterisedAtTheDevicePixelRatio();
+    void panelSitsHalfWayDownAMarginFromTheLeft_data();
+    void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
     void drawsThePanelTexelForPixelAndRestoresTheGLState_data();
@@ -193,14 +195,35 @@ void HelpOverlayTest::panelIsRasterisedAtTheDevicePixelRatio()
     const QImage back = scaled.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                             .scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QVERIFY2(back != scaled, "the scaled panel is the small one magnified");
+}
 
-    // Half-way down the view, a margin from its left edge.
-    const QSize viewport(2000, 1600);
-    const QPoint at = HelpOverlay::placement(scaled.size(), viewport, ratio);
-    QCOMPARE(at.x(), int(std::lround(HelpOverlay::margin * ratio)));
-    QCOMPARE(at.y(), (viewport.height() - scaled.height()) / 2);
-    // Too low a view shows the panel's top.
-    QCOMPARE(HelpOverlay::placement(scaled.size(), QSize(2000, scaled.height() / 2), ratio).y(), at.x());
+void HelpOverlayTest::panelSitsHalfWayDownAMarginFromTheLeft_data()
+{
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPoint>("expected");
+
+    // The margin is 12 pixels for the eye: 12, 18, 24 or 36 device pixels.
+    QTest::newRow("ratio 1") << QSize(300, 500) << QSize(1280, 800) << qreal(1.0) << QPoint(12, 150);
+    QTest::newRow("ratio 1, odd room") << QSize(300, 501) << QSize(1280, 800) << qreal(1.0) << QPoint(12, 149);
+    QTest::newRow("ratio 1.5") << QSize(450, 750) << QSize(1920, 1200) << qreal(1.5) << QPoint(18, 225);
+    QTest::newRow("ratio 2") << QSize(600, 1000) << QSize(2560, 1600) << qreal(2.0) << QPoint(24, 300);
+    QTest::newRow("ratio 3") << QSize(900, 1500) << QSize(2000, 1600) << qreal(3.0) << QPoint(36, 50);
+    // Too low a view shows the panel's top, a margin below the view's.
+    QTest::newRow("low view") << QSize(300, 500) << QSize(1280, 400) << qreal(1.0) << QPoint(12, 12);
+    QTest::newRow("low view, ratio 2") << QSize(600, 1000) << QSize(2560, 1000) << qreal(2.0) << QPoint(24, 24);
+    QTest::newRow("just room") << QSize(300, 500) << QSize(1280, 524) << qreal(1.0) << QPoint(12, 12);
+}
+
+// Half-way down the view, a margin from its left edge, in device pixels.
+void HelpOverlayTest::panelSitsHalfWayDownAMarginFromTheLeft()
+{
+    QFETCH(QSize, panel);
+    QFETCH(QSize, viewport);
+    QFETCH(qreal, ratio);
+    QFETCH(QPoint, expected);
+    QCOMPARE(HelpOverlay::placement(panel, viewport, ratio), expected);
 }
 
 // Hidden, the help shows nothing but the hook's distance while the guide

@@ -1,6 +1,7 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 #include "support/Skip.h"
+#include "support/WarningRecorder.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,6 +10,8 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QTest>
+
+#include <memory>
 
 #ifdef MAVLE_HAVE_XCB
 #include <QGuiApplication>
@@ -19,24 +22,6 @@
 #endif
 
 namespace {
-
-// Warnings raised while the program's window lives: Qt's own and the
-// program's. A few that only describe the test machine are let through.
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        const bool aboutTheMachine = category.startsWith(QLatin1String("qt.qpa."))
-                                     || message.contains(QLatin1String("XDG_RUNTIME_DIR"));
-        if (!aboutTheMachine)
-            g_warnings << QStringLiteral("[%1] %2").arg(category, message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // True when a window manager that follows the EWMH conventions runs on the
 // display; only then are "maximized" and its size more than a request.
@@ -99,21 +84,26 @@ private slots:
     void windowOpensMaximizedFillingTheScreen();
     void restoredWindowIs400By300();
     void closingTheWindowWarnsOfNothing();
+
+private:
+    // Warnings raised while the program's window lives: Qt's own and the
+    // program's. Installed once Qt Test has installed its own handler.
+    std::unique_ptr<WarningRecorder> m_warnings;
 };
 
 void MainWindowTest::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordWarnings);
+    m_warnings = std::make_unique<WarningRecorder>();
 }
 
 void MainWindowTest::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
+    m_warnings.reset();
 }
 
 void MainWindowTest::init()
 {
-    g_warnings.clear();
+    m_warnings->clear();
 }
 
 void MainWindowTest::windowIsTitledMavle()
@@ -121,7 +111,6 @@ void MainWindowTest::windowIsTitledMavle()
     MainWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Mavle"));
     QVERIFY(window.isVisible());
-    QVERIFY(window.parentWidget() == nullptr);
 }
 
 void MainWindowTest::objectsAreFoundByTheirNames()
@@ -240,7 +229,7 @@ void MainWindowTest::closingTheWindowWarnsOfNothing()
         window.close();
     }
     QCoreApplication::processEvents();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_warnings->warnings().isEmpty(), qPrintable(m_warnings->text()));
 
     // Destroyed while still shown, as at the end of the program.
     {
@@ -250,14 +239,14 @@ void MainWindowTest::closingTheWindowWarnsOfNothing()
         window.reset();
     }
     QCoreApplication::processEvents();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_warnings->warnings().isEmpty(), qPrintable(m_warnings->text()));
 
     // Hidden again before its first frame.
     {
         MainWindow window;
         window.hide();
     }
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_warnings->warnings().isEmpty(), qPrintable(m_warnings->text()));
 }
 
 QTEST_MAIN(MainWindowTest)

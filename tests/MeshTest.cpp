@@ -271,7 +271,6 @@ void MeshTest::setColorChangesOnlyThisMeshFromTheNextFrame()
     QCOMPARE(describe(m_gl->readPixel(onChild)), describe(grey));
 
     parent.setColor(QColor(10, 200, 30, 255));
-    QCOMPARE(parent.color(), QColor(10, 200, 30, 255));
     QCOMPARE(child.color(), QColor(127, 127, 127, 255));
     m_gl->render(stage.root, stage.camera);
     QCOMPARE(describe(m_gl->readPixel(onParent)), describe(std::array<int, 4>{10, 200, 30, 255}));

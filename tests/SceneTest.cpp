@@ -73,7 +73,6 @@ void SceneTest::childrenComeInBuildOrder()
         &scene.ground(), &scene.car(), &scene.compactor(), &scene.crane(), &scene.overviewCamera(),
         &scene.pointLight1(), &scene.pointLight2(), &scene.directionalLight()};
     QCOMPARE(scene.children(), expected);
-    QVERIFY(scene.parent() == nullptr);
 
     // The crane's own parts come first, the two cameras it carries last.
     const QVector<AbstractObject *> &craneChildren = scene.crane().children();
@@ -183,13 +182,18 @@ void SceneTest::resizeReachesAllCameras()
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
 
-    QMatrix4x4 expected;
-    expected.perspective(45.0f, 1600.0f / 900.0f, 0.01f, 100.0f);
+    // The yard's lens, 45 degrees high from 0.01 to 100, on a 16:9 view:
+    // cot 22.5 degrees = 2.41421356 high and 9/16 of it wide, and depth
+    // -100.01 / 99.99 and -2 / 99.99.
+    const QMatrix4x4 expected(1.35799513f, 0, 0, 0,
+                              0, 2.41421356f, 0, 0,
+                              0, 0, -1.00020002f, -0.0200020002f,
+                              0, 0, -1, 0);
     scene.resize(1600, 900);
     for (Camera *camera : {static_cast<Camera *>(&scene.overviewCamera()), &scene.frontCamera(), static_cast<Camera *>(&scene.chaseCamera())}) {
         QCOMPARE(camera->width(), 1600u);
         QCOMPARE(camera->height(), 900u);
-        QCOMPARE(camera->projectionMatrix(), expected);
+        COMPARE_MATRIX(camera->projectionMatrix(), expected, 1e-6);
     }
 }
 

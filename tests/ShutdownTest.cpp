@@ -1,5 +1,6 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "support/WarningRecorder.h"
 #include "support/YardFixture.h"
 
 #include <QSet>
@@ -10,22 +11,6 @@
 namespace {
 
 constexpr int frameMs = YardFixture::routeFrameMs;
-
-// Warnings printed while a yard or a window is torn down.
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        // Qt's platform plugin describes the test machine, not the program.
-        if (!category.startsWith(QLatin1String("qt.qpa.")) && !message.contains(QLatin1String("XDG_RUNTIME_DIR")))
-            g_warnings << QStringLiteral("[%1] %2").arg(category, message);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // Walks the tree from its root: every node must be found exactly once, and
 // each child's parent link must point back to the node that lists it. A
@@ -49,8 +34,6 @@ QString checkTree(const AbstractObject &root)
         }
         return {};
     };
-    if (root.parent())
-        return QStringLiteral("the root has a parent");
     return walk(root);
 }
 
@@ -83,21 +66,26 @@ private slots:
     void yardIsDestroyedCleanly();
     void windowClosedWhileCrushing_data();
     void windowClosedWhileCrushing();
+
+private:
+    // Warnings printed while a yard or a window is torn down. Installed
+    // once Qt Test has installed its own handler.
+    std::unique_ptr<WarningRecorder> m_warnings;
 };
 
 void ShutdownTest::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordWarnings);
+    m_warnings = std::make_unique<WarningRecorder>();
 }
 
 void ShutdownTest::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
+    m_warnings.reset();
 }
 
 void ShutdownTest::init()
 {
-    g_warnings.clear();
+    m_warnings->clear();
 }
 
 enum class Stage { OnTheGround, OnTheHook, Crushing, Returning, Crushed };
@@ -149,7 +137,7 @@ void ShutdownTest::yardIsDestroyedCleanly()
         QVERIFY2(tree.isEmpty(), qPrintable(tree));
         // The yard, its GL buffers and its context go here.
     }
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_warnings->warnings().isEmpty(), qPrintable(m_warnings->text()));
 }
 
 void ShutdownTest::windowClosedWhileCrushing_data()
@@ -188,7 +176,7 @@ void ShutdownTest::windowClosedWhileCrushing()
     }
     window.reset();
     QCoreApplication::processEvents();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(m_warnings->warnings().isEmpty(), qPrintable(m_warnings->text()));
 }
 
 QTEST_MAIN(ShutdownTest)

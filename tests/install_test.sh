@@ -83,6 +83,10 @@ else
         if ! report="$(desktop-file-validate "$entry" 2>&1)" || [[ -n "$report" ]]; then
             fail "desktop-file-validate: $report"
         fi
+    elif [[ "${MAVLE_TEST_NO_SKIP:-}" == 1 ]]; then
+        # Where the whole suite must prove the program, a check left out is
+        # a failure, not a note.
+        fail "desktop-file-validate is not installed (package desktop-file-utils; run scripts/install-deps.sh test)"
     else
         echo "note: desktop-file-validate is not installed (package desktop-file-utils); the entry was checked by hand only"
     fi

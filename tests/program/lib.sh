@@ -412,7 +412,7 @@ check_output() {
 # end; its exit code must be 0 and its output clean (check_output NAME).
 # Every program test ends each run of the program with it.
 close_and_expect_clean_exit() {
-    local limit="${1:-20}" name="${2:-program-output}" deadline
+    local limit="${1:-20}" name="${2:-program-output}"
     pt_log "closing the window through the window manager"
     if command -v wmctrl >/dev/null 2>&1; then
         wmctrl -i -c "$PT_WINDOW" || fail "wmctrl could not close window $PT_WINDOW"
@@ -420,13 +420,21 @@ close_and_expect_clean_exit() {
         activate_window
         xdotool key alt+F4
     fi
+    expect_clean_exit "$limit" "its window was closed" "$name"
+}
+
+# expect_clean_exit LIMIT WHAT NAME: once the program has been told to end
+# (WHAT says how, for the messages), waits up to LIMIT s for it to end; its
+# exit code must be 0 and its output clean (check_output NAME).
+expect_clean_exit() {
+    local limit="$1" what="$2" name="$3" deadline
     deadline=$((SECONDS + limit))
     while program_running; do
-        ((SECONDS < deadline)) || fail "the program still runs $limit s after its window was closed"
+        ((SECONDS < deadline)) || fail "the program still runs $limit s after $what"
         sleep 0.2
     done
-    [[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after its window was closed"
-    pt_log "the program ended with exit code 0"
+    [[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after $what"
+    pt_log "the program ended with exit code 0 after $what"
     check_output "$name"
 }
 

@@ -79,11 +79,5 @@ done
 # Ctrl+Q ends the program with exit code 0.
 activate_window
 xdotool key ctrl+q
-deadline=$((SECONDS + 20))
-while program_running; do
-    ((SECONDS < deadline)) || fail "the program still runs 20 s after Ctrl+Q"
-    sleep 0.2
-done
-[[ "$PT_EXIT" -eq 0 ]] || fail "the program ended with exit code $PT_EXIT after Ctrl+Q"
-pt_log "Ctrl+Q: the program ended with exit code 0"
+expect_clean_exit 20 "Ctrl+Q" program-output
 pt_log "passed"

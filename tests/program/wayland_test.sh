@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The program runs natively under a Wayland compositor and shows the same
-# picture there as on X11: the window is opaque, so faces turned from the
-# light stay dark and the tyres stay black instead of letting the desktop
-# behind the window show through.
+# picture there as on X11, at start and after the yard has moved: the
+# window is opaque, so faces turned from the light stay dark and the tyres
+# stay black instead of letting the desktop behind the window show through,
+# and every picture after the first is drawn in full colour, not just in
+# its alpha channel.
 #
-# The compositor is Weston on its headless backend with the pixman renderer
-# (no display, no GPU), on a white desktop with no panel; its screenshots
-# (weston-screenshooter, allowed by --debug) keep what the window leaves in
-# its alpha channel. Each is laid on the white desktop, as a compositor that
-# blends the window would show it, and compared with a screenshot of the
-# program under X11.
+# The compositor is Weston, a window of the virtual X session (its X11
+# backend, pixman renderer, no GPU), on a white desktop with no panel: keys
+# typed on its window reach the program through it, as on a desktop. Its
+# screenshots (weston-screenshooter, allowed by --debug) keep what the
+# window leaves in its alpha channel. Each is laid on the white desktop, as
+# a compositor that blends the window would show it, and compared with a
+# screenshot of the program under X11. Both runs end the way the program
+# ends for a user, and must leave exit code 0 and no output of their own.
 #
-#   tests/program/wayland_test.sh PATH-TO-MAVLE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 
@@ -38,8 +41,9 @@ wayland_cleanup() {
 }
 trap wayland_cleanup EXIT
 
-# start_weston WIDTH HEIGHT: a private headless compositor, white desktop,
-# no panel, no input method, no animations.
+# start_weston WIDTH HEIGHT: a private compositor in a full-screen window
+# of the X session, white desktop, no panel, no input method, no
+# animations; its window's id goes to WESTON_WINDOW.
 start_weston() {
     WESTON_DIR="$PT_DIR/weston"
     mkdir -m 700 "$WESTON_DIR"
@@ -60,9 +64,9 @@ focus-animation=none
 path=
 EOF
     WESTON_SOCKET="mavle-test-$$"
-    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" \
-        weston --config="$WESTON_DIR/weston.ini" --backend=headless-backend.so --use-pixman --debug \
-        --socket="$WESTON_SOCKET" --width="$1" --height="$2" \
+    env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" \
+        weston --config="$WESTON_DIR/weston.ini" --backend=x11-backend.so --use-pixman --debug \
+        --socket="$WESTON_SOCKET" --width="$1" --height="$2" --fullscreen \
         >"$WESTON_DIR/weston.log" 2>&1 </dev/null &
     WESTON_PID=$!
     local deadline=$((SECONDS + 30))
@@ -73,7 +77,18 @@ EOF
         ((SECONDS < deadline)) || fail "weston did not start within 30 s"
         sleep 0.2
     done
-    pt_log "weston: headless ${1}x${2}, socket $WESTON_SOCKET"
+    # Its log names the window of its output.
+    WESTON_WINDOW="$(sed -n 's/.*x11 output .*window id \([0-9][0-9]*\).*/\1/p' "$WESTON_DIR/weston.log" | head -n 1)"
+    [[ -n "$WESTON_WINDOW" ]] || fail "weston's log names no window: $(grep -m 3 'x11' "$WESTON_DIR/weston.log")"
+    pt_log "weston: ${1}x${2} in X window $WESTON_WINDOW, socket $WESTON_SOCKET"
+}
+
+# weston_keys XDOTOOL-ARGS...: types on the compositor's window, which hands
+# the keys to the window it has given the keyboard, the program's.
+weston_keys() {
+    timeout 20 xdotool windowactivate --sync "$WESTON_WINDOW" >/dev/null 2>&1 ||
+        fail "could not give weston's window $WESTON_WINDOW the keyboard focus"
+    xdotool "$@" || fail "xdotool $* failed"
 }
 
 # weston_screenshot NAME: the compositor's whole screen, alpha included, to
@@ -108,13 +123,77 @@ dark_pixels() {
             END { printf "%d %d %d\n", black, dark, n }'
 }
 
-# X11 first: the picture to compare with.
+# weston_steady_picture NAME LIMIT: takes the compositor's screenshots
+# until two in a row, 0.7 s apart, are the same and show a picture rather
+# than a flat colour; the last is NAME.
+weston_steady_picture() {
+    local name="$1" deadline=$((SECONDS + $2))
+    weston_screenshot "$name"
+    while :; do
+        sleep 0.7
+        program_running || fail "the program ended on Wayland (exit code $PT_EXIT)"
+        cp "$PT_DIR/$name.png" "$PT_DIR/$name-before.png"
+        weston_screenshot "$name"
+        differing_pixels "$name-before" "$name"
+        if ((PT_DIFF == 0)) && (($(picture_deviation "$name") >= 5)); then
+            break
+        fi
+        ((SECONDS < deadline)) || fail "no steady picture on Wayland within $2 s ($PT_DIFF pixels still changing)"
+    done
+    rm -f "$PT_DIR/$name-before.png"
+}
+
+# ratio A A-TOTAL B B-TOTAL: B's share of B-TOTAL in percent of A's share of
+# A-TOTAL.
+ratio() {
+    awk -v a="$1" -v at="$2" -v b="$3" -v bt="$4" 'BEGIN {
+        if (a == 0) { print (b == 0 ? 100 : 1000); exit }
+        printf "%d\n", 100 * (b / bt) / (a / at) }'
+}
+
+# compare_with_x11 NAME: the Wayland screenshot NAME has the same share of
+# black and of dark pixels as the X11 one of that name, give or take what
+# the slightly different window (its title bar is drawn by Qt here) and the
+# timing of a held key move. A window that lets the desktop through keeps
+# almost none; one whose colours are left unwritten keeps whatever its
+# buffer held.
+compare_with_x11() {
+    local name="$1" x11_black x11_dark x11_total wl_black wl_dark wl_total alpha black_ratio dark_ratio
+    read -r x11_black x11_dark x11_total <"$PT_DIR/$name-x11.counts"
+    read -r wl_black wl_dark wl_total <<<"$(dark_pixels "$name-wayland")"
+    alpha="$(convert "$PT_DIR/$name-wayland-raw.png" -gravity center -crop 90%x80%+0+0 +repage \
+        -alpha extract -format '%[fx:int(255*minima)] %[fx:int(255*mean)]' info: 2>/dev/null)"
+    pt_log "Wayland, $name: $wl_black black and $wl_dark dark of $wl_total pixels; alpha min and mean: $alpha"
+    black_ratio="$(ratio "$x11_black" "$x11_total" "$wl_black" "$wl_total")"
+    dark_ratio="$(ratio "$x11_dark" "$x11_total" "$wl_dark" "$wl_total")"
+    pt_log "Wayland against X11, $name: ${black_ratio}% of the share of black pixels, ${dark_ratio}% of the share of dark ones"
+    ((black_ratio >= 60 && black_ratio <= 160)) ||
+        fail "$name: the tyres and unlit faces are not black on Wayland: $wl_black of $wl_total pixels black," \
+            "against $x11_black of $x11_total on X11 (${black_ratio}%, 60 to 160% expected); alpha min and mean $alpha"
+    ((dark_ratio >= 70 && dark_ratio <= 140)) ||
+        fail "$name: the picture is washed out on Wayland: $wl_dark of $wl_total pixels dark," \
+            "against $x11_dark of $x11_total on X11 (${dark_ratio}%, 70 to 140% expected); alpha min and mean $alpha"
+}
+
+# How long Q is held to turn the crane's upper part: about 75 degrees.
+turn_seconds=1.5
+
+# X11 first: the pictures to compare with, at start and with the upper part
+# turned.
 start_program
-read -r x11_black x11_dark x11_total <<<"$(dark_pixels first)"
-pt_log "X11: $x11_black black and $x11_dark dark of $x11_total pixels"
-close_and_expect_clean_exit 20
+cp "$PT_DIR/first.png" "$PT_DIR/start-x11.png"
+dark_pixels start-x11 >"$PT_DIR/start-x11.counts"
+read -r x11_black x11_dark x11_total <"$PT_DIR/start-x11.counts"
+pt_log "X11, start: $x11_black black and $x11_dark dark of $x11_total pixels"
 ((x11_black >= x11_total / 2000)) ||
     fail "X11: only $x11_black black pixels of $x11_total; the tyres should show"
+hold_key q "$turn_seconds"
+wait_for_steady_picture turned-x11 60
+differing_pixels start-x11 turned-x11
+pt_log "X11: turning the upper part changed $PT_DIFF pixels"
+((PT_DIFF > $(pixels_for 0.2))) || fail "X11: holding Q changed only $PT_DIFF pixels"
+dark_pixels turned-x11 >"$PT_DIR/turned-x11.counts"
+close_and_expect_clean_exit 20 x11-output
 
 # Then under Weston, on a screen of the same size, with no X display to
 # fall back to.
@@ -124,43 +203,22 @@ env -u DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" WAYLAND_DISPLAY="$WESTON_SOCKET" QT
 PT_PID=$!
 pt_log "started $PT_BINARY on Wayland (pid $PT_PID)"
 
-# Wait for a picture that stands still: two screenshots in a row the same,
-# with the yard in them rather than the empty desktop.
-deadline=$((SECONDS + 120))
-weston_screenshot wayland
-while :; do
-    sleep 0.7
-    program_running || fail "the program ended on Wayland (exit code $PT_EXIT)"
-    cp "$PT_DIR/wayland.png" "$PT_DIR/wayland-before.png"
-    weston_screenshot wayland
-    differing_pixels wayland-before wayland
-    if ((PT_DIFF == 0)) && (($(picture_deviation wayland) >= 5)); then
-        break
-    fi
-    ((SECONDS < deadline)) || fail "no steady picture on Wayland within 120 s ($PT_DIFF pixels still changing)"
-done
+# The first picture that stands still, with the yard in it rather than the
+# empty desktop.
+weston_steady_picture start-wayland 120
+compare_with_x11 start
 
-read -r wl_black wl_dark wl_total <<<"$(dark_pixels wayland)"
-alpha="$(convert "$PT_DIR/wayland-raw.png" -gravity center -crop 90%x80%+0+0 +repage \
-    -alpha extract -format '%[fx:int(255*minima)] %[fx:int(255*mean)]' info: 2>/dev/null)"
-pt_log "Wayland: $wl_black black and $wl_dark dark of $wl_total pixels; alpha min and mean: $alpha"
+# The yard moves: pictures after the first one are drawn, in full.
+weston_keys keydown q sleep "$turn_seconds" keyup q
+weston_steady_picture turned-wayland 60
+differing_pixels start-wayland turned-wayland
+pt_log "Wayland: turning the upper part changed $PT_DIFF pixels"
+((PT_DIFF > $(pixels_for 0.2))) ||
+    fail "Wayland: holding Q changed only $PT_DIFF pixels of the picture; the yard moved, the picture did not follow"
+compare_with_x11 turned
 
-# The same share of black and of dark pixels as on X11, give or take what
-# the slightly different window (its title bar is drawn by Qt here) moves.
-# A window that lets the desktop through keeps almost none.
-ratio() {
-    awk -v a="$1" -v at="$2" -v b="$3" -v bt="$4" 'BEGIN {
-        if (a == 0) { print (b == 0 ? 100 : 1000); exit }
-        printf "%d\n", 100 * (b / bt) / (a / at) }'
-}
-black_ratio="$(ratio "$x11_black" "$x11_total" "$wl_black" "$wl_total")"
-dark_ratio="$(ratio "$x11_dark" "$x11_total" "$wl_dark" "$wl_total")"
-pt_log "Wayland against X11: ${black_ratio}% of the share of black pixels, ${dark_ratio}% of the share of dark ones"
-((black_ratio >= 60 && black_ratio <= 160)) ||
-    fail "the tyres and unlit faces are not black on Wayland: $wl_black of $wl_total pixels black," \
-        "against $x11_black of $x11_total on X11 (${black_ratio}%, 60 to 160% expected); alpha min and mean $alpha"
-((dark_ratio >= 70 && dark_ratio <= 140)) ||
-    fail "the picture is washed out on Wayland: $wl_dark of $wl_total pixels dark," \
-        "against $x11_dark of $x11_total on X11 (${dark_ratio}%, 70 to 140% expected); alpha min and mean $alpha"
+# Ctrl+Q ends the program with exit code 0 and nothing printed of its own.
+weston_keys key ctrl+q
+expect_clean_exit 20 "Ctrl+Q on Wayland" wayland-output
 
 pt_log "passed"
