@@ -289,19 +289,12 @@ namespace {
 const KeyBinding *bindingOf(const QKeyEvent &event)
 {
     const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const auto standard = [](Control control) {
-        for (const KeyBinding &binding : keyBindings) {
-            if (binding.control == control)
-                return &binding;
-        }
-        return static_cast<const KeyBinding *>(nullptr);
-    };
     if (event.matches(QKeySequence::Quit))
-        return standard(Control::Quit);
+        return bindingFor(Control::Quit);
     if (event.matches(QKeySequence::New))
-        return standard(Control::NewYard);
+        return bindingFor(Control::NewYard);
     if (event.matches(QKeySequence::FullScreen))
-        return standard(Control::FullScreen);
+        return bindingFor(Control::FullScreen);
     if (chords != Qt::NoModifier && chords != Qt::ControlModifier)
         return nullptr;
     return ::bindingOf(event.key(), chords == Qt::ControlModifier);

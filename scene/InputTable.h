@@ -103,14 +103,21 @@ inline constexpr KeyBinding keyBindings[] = {
     {Control::Quit, ControlKind::Command, Qt::Key_Q, true},
 };
 
-// The key code that a control reads: its first binding's.
-constexpr int keyOf(Control control)
+// A control's first binding, or null for one that no key reaches.
+constexpr const KeyBinding *bindingFor(Control control)
 {
     for (const KeyBinding &binding : keyBindings) {
         if (binding.control == control)
-            return binding.key;
+            return &binding;
     }
-    return 0;
+    return nullptr;
+}
+
+// The key code that a control reads: its first binding's.
+constexpr int keyOf(Control control)
+{
+    const KeyBinding *binding = bindingFor(control);
+    return binding ? binding->key : 0;
 }
 
 // The binding that a key with Ctrl held or not reaches, or null.

@@ -17,6 +17,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -108,6 +112,8 @@ private slots:
     void ctrlQQuitsWithExitCodeZero();
     void commandsRunOnceWhileTheirKeyRepeats_data();
     void commandsRunOnceWhileTheirKeyRepeats();
+    void mouseAndCameraKeysMoveTheActiveCamera();
+    void hTogglesTheGuideAndItsDistance();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -700,6 +706,7 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats_data()
     QTest::newRow("P, pause") << int(Qt::Key_P) << int(Qt::NoModifier);
     QTest::newRow("F11, full screen") << int(Qt::Key_F11) << int(Qt::NoModifier);
     QTest::newRow("Ctrl+N, new yard") << int(Qt::Key_N) << int(Qt::ControlModifier);
+    QTest::newRow("H, the hook guide") << int(Qt::Key_H) << int(Qt::NoModifier);
 }
 
 // A command key held down runs its command once: the press does, the
@@ -714,9 +721,10 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
     GLWidget *view = m_window->view();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const auto shows = [&] {
-        return QStringLiteral("help %1, paused %2, window state %3, %4 pictures")
+        return QStringLiteral("help %1, paused %2, guide %3, window state %4, %5 pictures")
             .arg(view->help().isShown())
             .arg(view->isPaused())
+            .arg(view->isGuideShown())
             .arg(int(m_window->windowState()))
             .arg(view->framesDrawn());
     };
@@ -745,6 +753,100 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
              qPrintable(QStringLiteral("a press and 5 auto-repeated ones changed the view %1 times: %2")
                             .arg(changes.size()).arg(changes.join(QStringLiteral("; ")))));
     QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+}
+
+// The mouse and the camera keys reach the active camera through the frame:
+// a button held still draws nothing, a drag, the wheel and an arrow key
+// move the overview by their rates, Home gives its start back to the last
+// bit, and the front camera stays where it is. The camera keys never reach
+// the held keys.
+void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    Scene *world = view->scene();
+    OrbitCamera &overview = world->overviewCamera();
+    const QMatrix4x4 start = overview.localMatrix();
+    const float azimuth = overview.azimuth();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const int drawn = view->framesDrawn();
+
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
+    for (int i = 0; i < 5; ++i)
+        view->runFrame(16);
+    QCOMPARE(view->framesDrawn(), drawn);
+    QCOMPARE(overview.localMatrix(), start);
+
+    // A drag over a fifth of the view's height to the right: the camera goes
+    // 36 degrees the other way round.
+    const int across = view->height() / 5;
+    QTest::mouseMove(view, middle + QPoint(across, 0));
+    view->runFrame(16);
+    QVERIFY(view->framesDrawn() > drawn);
+    const float dragged = azimuth - 180.0f * float(across) / float(view->height());
+    QVERIFY2(std::abs(overview.azimuth() - dragged) < 1e-3f,
+             qPrintable(QStringLiteral("azimuth %1, expected %2").arg(overview.azimuth()).arg(dragged)));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle + QPoint(across, 0));
+
+    // Two notches of the wheel: 0.85 squared of the distance.
+    const float distance = overview.distance();
+    QWheelEvent wheel(QPointF(middle), QPointF(view->mapToGlobal(middle)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    view->runFrame(16);
+    QVERIFY2(std::abs(overview.distance() - distance * 0.7225f) < 1e-3f, qPrintable(QString::number(overview.distance())));
+
+    // Left held for a tenth of a second: 6 degrees round to the left.
+    const float beforeKey = overview.azimuth();
+    QTest::keyPress(view, Qt::Key_Left);
+    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    view->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_Left);
+    view->runFrame(100);
+    QVERIFY2(std::abs(overview.azimuth() - (beforeKey - 6.0f)) < 1e-3f, qPrintable(QString::number(overview.azimuth())));
+
+    QTest::keyClick(view, Qt::Key_Home);
+    view->runFrame(16);
+    QVERIFY(overview.isAtStart());
+    QVERIFY(std::memcmp(overview.localMatrix().constData(), start.constData(), sizeof(float) * 16) == 0);
+
+    // The driver's view does not move.
+    QTest::keyPress(view, Qt::Key_2);
+    view->runFrame(16);
+    QTest::keyRelease(view, Qt::Key_2);
+    const QMatrix4x4 front = world->frontCamera().localMatrix();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseMove(view, middle + QPoint(across, across));
+    QTest::keyPress(view, Qt::Key_Up);
+    view->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_Up);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle + QPoint(across, across));
+    QCOMPARE(world->frontCamera().localMatrix(), front);
+    QVERIFY(overview.isAtStart());
+}
+
+// H hides the guide and the hook's line of the status at once, also while
+// paused, and shows them again; the picture comes back exactly.
+void GLWidgetTest::hTogglesTheGuideAndItsDistance()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->isGuideShown());
+    QVERIFY(view->scene()->isGuideShown());
+    const QImage shown = picture(*view);
+    const int drawn = view->framesDrawn();
+    QTest::keyClick(view, Qt::Key_P);
+    QTest::keyClick(view, Qt::Key_H);
+    QVERIFY(!view->isGuideShown());
+    QVERIFY(!view->scene()->isGuideShown());
+    QVERIFY(!view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
+    QVERIFY2(view->framesDrawn() > drawn, "hiding the guide while paused drew nothing");
+    QTest::keyClick(view, Qt::Key_H);
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(view->isGuideShown());
+    QVERIFY(view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QCOMPARE(differingPixels(picture(*view), shown), 0);
 }
 
 QTEST_MAIN(GLWidgetTest)

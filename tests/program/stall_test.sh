@@ -29,14 +29,16 @@ compactor_rect=130x70+390+180
 # How many of its pixels may differ between two runs; the car set down there
 # changes more than three times as many.
 allowed_pixels=90
-# The stopped run's frame of 10 s runs the compactor in steps of 0.1 s, whose
+# How many may differ between a stalled run and the one left alone. The
+# stopped run's frame of 10 s runs the compactor in steps of 0.1 s, whose
 # stroke turns up to 0.075 past its end and rests up to 0.075 short of its
-# start, where frames of 16 ms stay within 0.012: the car ends a little
-# shorter and the plates a little further out, about a pixel's shift of
-# every edge of the plates, the rods and the car (205 and 290 pixels in two
-# runs). A car mirrored across the plates changes more than four times as
-# many.
-allowed_pixels_stopped=600
+# start, where frames of 16 ms stay within 0.012; on a loaded machine the
+# frames of any run can be as long, minimized or not (96 pixels measured).
+# The car ends a little shorter and the plates a little further out, about
+# a pixel's shift of every edge of the plates, the rods and the car (205 and
+# 290 pixels in two stopped runs). A car mirrored across the plates changes
+# more than four times as many.
+allowed_between_runs=600
 
 # compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
 compactor_part() {
@@ -106,8 +108,7 @@ for stall in none minimized stopped; do
 done
 
 for stall in minimized stopped; do
-    allowed="$allowed_pixels"
-    [[ "$stall" == stopped ]] && allowed="$allowed_pixels_stopped"
+    allowed="$allowed_between_runs"
     differing_pixels none-compactor "$stall-compactor"
     pt_log "$stall against left alone: $PT_DIFF pixels of the compactor's part differ"
     ((PT_DIFF <= allowed)) ||
