@@ -342,10 +342,11 @@ bool GLWidget::runCommand(QKeyEvent &event)
 }
 
 // The camera keys are held until released; an auto-repeated release is
-// followed by a press at once, so it lets nothing go.
+// followed by a press at once, so it lets nothing go. A release counts
+// whatever chord keys are down by then.
 bool GLWidget::takeCameraKey(const QKeyEvent &event, bool held)
 {
-    const KeyBinding *binding = bindingOf(event);
+    const KeyBinding *binding = held ? bindingOf(event) : ::bindingOf(event.key(), false);
     if (!binding || binding->kind != ControlKind::CameraKey)
         return false;
     if (held || !event.isAutoRepeat())
