@@ -113,11 +113,16 @@ constexpr const KeyBinding *bindingFor(Control control)
     return nullptr;
 }
 
-// The key code that a control reads: its first binding's.
+// The key code that a control reads: its first binding's. It reads the
+// table itself rather than through a pointer, which the sanitizers' checks
+// would keep from being a constant.
 constexpr int keyOf(Control control)
 {
-    const KeyBinding *binding = bindingFor(control);
-    return binding ? binding->key : 0;
+    for (const KeyBinding &binding : keyBindings) {
+        if (binding.control == control)
+            return binding.key;
+    }
+    return 0;
 }
 
 // The binding that a key with Ctrl held or not reaches, or null.
