@@ -4,7 +4,6 @@
 #include "scene/Light.h"
 
 #include <QColor>
-#include <QFile>
 #include <QMatrix4x4>
 #include <QVector3D>
 #include <QtMath>
@@ -13,30 +12,15 @@
 
 namespace {
 
-enum LightKind : char { Directional = 0, Point = 1, Spot = 2 };
-
-// An intensity of 0 decides first; a NaN compares unequal to 0.
-LightKind lightKind(const Light &light)
+QString vertexShaderPath()
 {
-    if (light.intensity() == 0.0f)
-        return Directional;
-    if (light.aperture() == 0.0f)
-        return Point;
-    return Spot;
+    return QStringLiteral(":/Shaders/Diffuse.vs");
 }
 
 QVector3D column3(const QMatrix4x4 &matrix, int column)
 {
     const QVector4D c = matrix.column(column);
     return QVector3D(c.x(), c.y(), c.z());
-}
-
-QByteArray readSource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 } // namespace
@@ -53,7 +37,7 @@ struct DiffuseShader::Variant
         int direction = -1;
     };
 
-    Variant(const Kinds &kinds, const QByteArray &vertexSource, const QByteArray &fragmentSource);
+    Variant(const Kinds &kinds, const ShaderSources &sources);
 
     Kinds kinds;
     QOpenGLShaderProgram program;
@@ -74,30 +58,30 @@ namespace {
 // its kind, the varyings that carry it from the vertex to the fragment shader
 // (LIGHT_VARYINGS), the vertex shader's call that fills them (LIGHT_OUTPUTS)
 // and the fragment shader's term (LIGHTS). Each goes on one line.
-QByteArray lightDefinitions(const std::array<char, DiffuseShader::maxLights> &kinds, int count)
+QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
 {
     QByteArray varyings = "#define LIGHT_VARYINGS";
     QByteArray outputs = "#define LIGHT_OUTPUTS";
     QByteArray terms = "#define LIGHTS";
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < kinds.count; ++i) {
         const QByteArray n = QByteArray::number(i);
         const QByteArray color = "vColor" + n;
         const QByteArray toLight = "vToLight" + n;
         varyings += " CONSTANT varying vec4 " + color + ";";
-        switch (kinds[i]) {
-        case Directional: {
+        switch (kinds.kinds[i]) {
+        case LightKind::Directional: {
             const QByteArray facing = "vFacing" + n;
             varyings += " varying float " + facing + ";";
             outputs += " directionalOutputs(" + n + ", " + facing + ", " + color + ");";
             terms += " diffuse += " + color + " * max(" + facing + " * inverseLength, 0.0);";
             break;
         }
-        case Point:
+        case LightKind::Point:
             varyings += " varying vec3 " + toLight + ";";
             outputs += " pointOutputs(" + n + ", world, " + toLight + ", " + color + ");";
             terms += " diffuse += " + color + " * pointFactor(N, " + toLight + ");";
             break;
-        default: {
+        case LightKind::Spot: {
             const QByteArray along = "vAlong" + n;
             const QByteArray edge = "vEdge" + n;
             varyings += " varying vec3 " + toLight + "; varying float " + along + "; CONSTANT varying float " + edge + ";";
@@ -117,14 +101,20 @@ QByteArray withDefinitions(QByteArray source, const QByteArray &definitions)
     return source;
 }
 
+// What the variant for the kinds compiles, from the shaders as read.
+ShaderSources variantSources(const DiffuseShader::Kinds &kinds, const ShaderSources &plain)
+{
+    const QByteArray definitions = lightDefinitions(kinds);
+    return {withDefinitions(plain.vertex, definitions), withDefinitions(plain.fragment, definitions)};
+}
+
 } // namespace
 
-DiffuseShader::Variant::Variant(const Kinds &kinds, const QByteArray &vertexSource, const QByteArray &fragmentSource)
+DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources)
     : kinds(kinds)
 {
-    const QByteArray definitions = lightDefinitions(kinds.kinds, kinds.count);
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex, withDefinitions(vertexSource, definitions));
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment, withDefinitions(fragmentSource, definitions));
+    program.addShaderFromSourceCode(QOpenGLShader::Vertex, sources.vertex);
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment, sources.fragment);
     program.link();
 
     vertex = program.attributeLocation("vertex");
@@ -146,14 +136,18 @@ DiffuseShader::Variant::Variant(const Kinds &kinds, const QByteArray &vertexSour
     }
 }
 
+ShaderSources DiffuseShader::sources(const Kinds &kinds, const QString &fragmentShaderPath)
+{
+    return variantSources(kinds, {readShaderSource(vertexShaderPath()), readShaderSource(fragmentShaderPath)});
+}
+
 DiffuseShader::DiffuseShader() = default;
 
 DiffuseShader::~DiffuseShader() = default;
 
 bool DiffuseShader::load(const QString &fragmentShaderPath)
 {
-    m_vertexSource = readSource(QStringLiteral(":/Shaders/Diffuse.vs"));
-    m_fragmentSource = readSource(fragmentShaderPath);
+    m_sources = {readShaderSource(vertexShaderPath()), readShaderSource(fragmentShaderPath)};
     m_variants.clear();
     m_current = nullptr;
     // A shader that does not compile is left out, and the vertex shader
@@ -186,7 +180,7 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
                                      [&kinds](const std::unique_ptr<Variant> &variant) { return variant->kinds == kinds; });
     if (found != m_variants.end())
         return **found;
-    m_variants.push_back(std::make_unique<Variant>(kinds, m_vertexSource, m_fragmentSource));
+    m_variants.push_back(std::make_unique<Variant>(kinds, variantSources(kinds, m_sources)));
     return *m_variants.back();
 }
 

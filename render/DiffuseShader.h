@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "render/LightKind.h"
+#include "render/ShaderSources.h"
+
 #include <QOpenGLShaderProgram>
 #include <QString>
 #include <QVector>
@@ -26,6 +28,21 @@ class DiffuseShader
 {
 public:
     static constexpr int maxLights = 8;
+
+    // The kinds of the lights that reach the shader, in order: what a
+    // variant is compiled for.
+    struct Kinds
+    {
+        std::array<LightKind, maxLights> kinds{};
+        int count = 0;
+
+        bool operator==(const Kinds &other) const { return count == other.count && kinds == other.kinds; }
+    };
+
+    // The two shaders exactly as the variant for the kinds compiles them,
+    // with the given fragment shader as load() takes it. Needs no GL context.
+    static ShaderSources sources(const Kinds &kinds,
+                                 const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
 
     DiffuseShader();
     ~DiffuseShader();
@@ -72,23 +89,15 @@ public:
     GLuint programId();
 
 private:
-    // The kinds of the lights that reach the shader, in order.
-    struct Kinds
-    {
-        std::array<char, maxLights> kinds{};
-        int count = 0;
-
-        bool operator==(const Kinds &other) const { return count == other.count && kinds == other.kinds; }
-    };
-
     struct Variant;
 
+    // Of the first eight lights.
     static Kinds kindsOf(const QVector<Light *> &lights);
     Variant &variantFor(const Kinds &kinds);
     Variant &current();
 
-    QByteArray m_vertexSource;
-    QByteArray m_fragmentSource;
+    // As load() read them, without a variant's definitions.
+    ShaderSources m_sources;
     std::vector<std::unique_ptr<Variant>> m_variants;
     Variant *m_current = nullptr;
 };

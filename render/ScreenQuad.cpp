@@ -28,10 +28,17 @@ ScreenQuad::~ScreenQuad()
         gl().glDeleteTextures(1, &m_texture);
 }
 
+ShaderSources ScreenQuad::sources()
+{
+    return {readShaderSource(QStringLiteral(":/Shaders/ScreenQuad.vs")),
+            readShaderSource(QStringLiteral(":/Shaders/ScreenQuad.fs"))};
+}
+
 void ScreenQuad::load()
 {
-    m_program.addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/Shaders/ScreenQuad.vs"));
-    m_program.addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/Shaders/ScreenQuad.fs"));
+    const ShaderSources shaders = sources();
+    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, shaders.vertex);
+    m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, shaders.fragment);
     m_program.link();
     m_cornerLocation = m_program.attributeLocation("corner");
     m_rectangleLocation = m_program.uniformLocation("rectangle");

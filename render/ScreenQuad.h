@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/ShaderSources.h"
+
 #include <QOpenGLBuffer>
 #include <QOpenGLShaderProgram>
 #include <QPoint>
@@ -22,6 +24,9 @@ public:
 
     ScreenQuad(const ScreenQuad &) = delete;
     ScreenQuad &operator=(const ScreenQuad &) = delete;
+
+    // The shaders that load() compiles. Needs no GL context.
+    static ShaderSources sources();
 
     // Compiles the shaders and makes the quad's corners and its texture.
     void load();

@@ -40,8 +40,10 @@ group_packages() {
         # The package test: dpkg-dev (dpkg-shlibdeps for CPack's Debian
         # package, dpkg-parsechangelog), lintian, appstream (appstreamcli),
         # man-db and groff-base (man), bsdextrautils (col), file, and desktop-file-validate.
+        # glslang-tools: glslangValidator, the reference compiler every shader
+        # source passes.
         echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
-            bsdextrautils file
+            bsdextrautils file glslang-tools
         ;;
     bench)
         echo libbenchmark-dev time

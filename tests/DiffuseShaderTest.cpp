@@ -31,7 +31,7 @@ const QColor white(255, 255, 255, 255);
 
 struct LightModel
 {
-    int kind;           // 0 directional, 1 point, 2 spot
+    LightKind kind;
     QVector3D position; // world space
     QVector3D direction;
     QVector4D color;
@@ -70,7 +70,7 @@ QVector3D groundPointAt(const Camera &camera, int x, int y)
 LightModel modelOf(const Light &light)
 {
     LightModel model;
-    model.kind = light.intensity() == 0.0f ? 0 : light.aperture() == 0.0f ? 1 : 2;
+    model.kind = lightKind(light);
     model.position = origin(light);
     model.direction = axis(light, 2);
     model.color = QVector4D(light.color().redF(), light.color().greenF(), light.color().blueF(),
@@ -92,13 +92,13 @@ QVector4D expectedColour(const QVector<Light *> &lights, const QVector3D &point,
     for (int i = 0; i < count; ++i) {
         const LightModel light = modelOf(*lights.at(i));
         double factor = 0.0;
-        if (light.kind == 0) {
+        if (light.kind == LightKind::Directional) {
             factor = std::max(0.0, -double(QVector3D::dotProduct(normal, light.direction)));
         } else {
             const QVector3D toLight = light.position - point;
             const QVector3D l = toLight.normalized();
             bool inside = true;
-            if (light.kind == 2) {
+            if (light.kind == LightKind::Spot) {
                 const double cosine = -double(QVector3D::dotProduct(l, light.direction));
                 const double edge = std::cos(light.aperture * 0.5);
                 if (nearEdge && std::abs(cosine - edge) < 2e-3)

@@ -19,6 +19,15 @@ GLFixture::GLFixture(const QSize &size)
         m_error = QStringLiteral("cannot make the context current on an offscreen surface");
         return;
     }
+    // Mesa falls back to its default driver when the one asked for is not
+    // there: a run meant for another driver must not pass on the default.
+    const QString expectedRenderer = qEnvironmentVariable("MAVLE_EXPECTED_GL_RENDERER");
+    const QString renderer =
+        QString::fromLatin1(reinterpret_cast<const char *>(m_context->functions()->glGetString(GL_RENDERER)));
+    if (!renderer.contains(expectedRenderer, Qt::CaseInsensitive)) {
+        m_error = QStringLiteral("only %1, where MAVLE_EXPECTED_GL_RENDERER asks for %2").arg(renderer, expectedRenderer);
+        return;
+    }
     m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(
         m_size, QOpenGLFramebufferObject::CombinedDepthStencil);
     if (!m_framebuffer->isValid()) {

@@ -28,7 +28,8 @@ public:
     GLFixture(const GLFixture &) = delete;
     GLFixture &operator=(const GLFixture &) = delete;
 
-    // False, with the reason in error(), when no context could be made.
+    // False, with the reason in error(), when no context could be made, or
+    // its renderer's name does not contain MAVLE_EXPECTED_GL_RENDERER.
     bool isValid() const { return m_valid; }
     const QString &error() const { return m_error; }
 
