@@ -275,23 +275,13 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     // panel's dark blue at an opacity of 200 laid over the yard: (12, 20, 40)
     // premultiplied is (9, 16, 31), and 55 / 255 of the yard shows through.
     const int corner = qRound(8 * ratio);
-    int notPanel = 0;
-    QString first;
+    PixelMismatches notPanel(3);
     const auto checkPanel = [&](int x, int y) {
-        const QRgb seen = withHelp.pixel(x, y);
         const QRgb under = yard.pixel(x, y);
-        const int expected[3] = {9 + qRound(qRed(under) * 55 / 255.0), 16 + qRound(qGreen(under) * 55 / 255.0),
-                                 31 + qRound(qBlue(under) * 55 / 255.0)};
-        const int channels[3] = {qRed(seen), qGreen(seen), qBlue(seen)};
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(channels[c] - expected[c]) > 3) {
-                if (notPanel++ == 0)
-                    first = QStringLiteral("(%1, %2): expected %3, %4, %5, saw %6, %7, %8")
-                                .arg(x).arg(y).arg(expected[0]).arg(expected[1]).arg(expected[2])
-                                .arg(channels[0]).arg(channels[1]).arg(channels[2]);
-                return;
-            }
-        }
+        notPanel.check(x, y,
+                       {9 + qRound(qRed(under) * 55 / 255.0), 16 + qRound(qGreen(under) * 55 / 255.0),
+                        31 + qRound(qBlue(under) * 55 / 255.0)},
+                       withHelp.pixel(x, y));
     };
     for (int x = panel.left() + corner; x <= panel.right() - corner; ++x) {
         checkPanel(x, panel.top());
@@ -301,9 +291,10 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
         checkPanel(panel.left(), y);
         checkPanel(panel.right(), y);
     }
-    QVERIFY2(notPanel == 0, qPrintable(QStringLiteral("%1 pixels on the edges of the change at %2, %3, %4 x %5 are not the panel; first %6")
-                                           .arg(notPanel).arg(panel.x()).arg(panel.y()).arg(panel.width())
-                                           .arg(panel.height()).arg(first)));
+    QVERIFY2(notPanel.count() == 0,
+             qPrintable(QStringLiteral("%1 pixels on the edges of the change at %2, %3, %4 x %5 are not the panel; first %6")
+                            .arg(notPanel.count()).arg(panel.x()).arg(panel.y()).arg(panel.width())
+                            .arg(panel.height()).arg(notPanel.first())));
 
     // For the eye: 12 from the left; 8 of padding above and below, the 16
     // rows of the key table and the 2 lines of the status without the guide

@@ -1,5 +1,6 @@
 #include "app/HelpOverlay.h"
 #include "scene/InputTable.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
 #include "support/YardFixture.h"
 #include "world/Scene.h"
@@ -422,13 +423,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
 
     const QImage picture = gl.grab().convertToFormat(QImage::Format_RGBA8888);
     const QRect placed(HelpOverlay::placement(panel.size(), viewport, 1.0), panel.size());
-    int wrong = 0;
-    QString first;
+    PixelMismatches wrong(2);
     int translucent = 0;
     for (int y = 0; y < viewport.height(); ++y) {
         for (int x = 0; x < viewport.width(); ++x) {
-            const QRgb seen = picture.pixel(x, y);
-            int expected[3] = {under[0], under[1], under[2]};
+            std::array<int, 3> expected = {under[0], under[1], under[2]};
             if (placed.contains(x, y)) {
                 // Red, green, blue, alpha; premultiplied.
                 const uchar *bytes = panel.constScanLine(y - placed.y()) + 4 * (x - placed.x());
@@ -437,20 +436,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
                 if (bytes[3] > 0 && bytes[3] < 255)
                     ++translucent;
             }
-            const int channels[3] = {qRed(seen), qGreen(seen), qBlue(seen)};
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(channels[c] - expected[c]) > 2) {
-                    if (wrong++ == 0)
-                        first = QStringLiteral("pixel (%1, %2): expected %3, %4, %5, saw %6, %7, %8")
-                                    .arg(x).arg(y).arg(expected[0]).arg(expected[1]).arg(expected[2])
-                                    .arg(channels[0]).arg(channels[1]).arg(channels[2]);
-                    break;
-                }
-            }
+            wrong.check(x, y, expected, picture.pixel(x, y));
         }
     }
-    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels differ from the panel laid over the picture at %2, %3; first %4")
-                                        .arg(wrong).arg(placed.x()).arg(placed.y()).arg(first)));
+    QVERIFY2(wrong.count() == 0, qPrintable(QStringLiteral("%1 pixels differ from the panel laid over the picture at %2, %3; first %4")
+                                                .arg(wrong.count()).arg(placed.x()).arg(placed.y()).arg(wrong.first())));
     // The panel lets the picture through.
     QVERIFY2(translucent > panel.width() * panel.height() / 2,
              qPrintable(QStringLiteral("only %1 of %2 texels are translucent").arg(translucent).arg(panel.width() * panel.height())));
