@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -94,6 +96,7 @@ private slots:
     void viewKeepsRunningFrames();
     void resizeReachesAllThreeCameras();
     void pictureFillsTheViewInDevicePixels();
+    void helpPanelKeepsItsPlaceAndSizeForTheEye();
     void keyEventsReachTheKeyboardState_data();
     void keyEventsReachTheKeyboardState();
     void quickTapsReachOneFrame();
@@ -238,6 +241,91 @@ void GLWidgetTest::pictureFillsTheViewInDevicePixels()
     QVERIFY2(expected.width() >= view->width() * ratio - 1,
              qPrintable(QStringLiteral("surface %1 px wide in a view of %2 at ratio %3")
                             .arg(expected.width()).arg(view->width()).arg(ratio)));
+}
+
+// The help as the view shows it, measured in the picture: the panel is
+// found by what it does to the yard, which it darkens and tints blue under
+// its whole rectangle. Its place and size are figures for the eye, worked
+// out from its layout, times the screen's ratio (the test also runs with
+// QT_SCALE_FACTOR=2): a panel rasterised or placed for a screen that does
+// not scale would show there at half its size, against the left edge.
+void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
+{
+    GLWidget *view = m_window->view();
+    // Without the guide, so that hiding the help leaves the yard alone, not
+    // the hook's distance on a panel of its own.
+    QTest::keyClick(view, Qt::Key_H);
+    QVERIFY(!view->isGuideShown());
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->help().isShown());
+    const QImage withHelp = picture(*view);
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY(!view->help().isVisible());
+    const QImage yard = picture(*view);
+    const qreal ratio = view->surface()->devicePixelRatio();
+    const QSize viewport = view->surface()->size() * ratio;
+    QCOMPARE(withHelp.size(), viewport);
+    QCOMPARE(yard.size(), viewport);
+
+    QRect panel;
+    for (int y = 0; y < viewport.height(); ++y) {
+        const QRgb *shown = reinterpret_cast<const QRgb *>(withHelp.constScanLine(y));
+        const QRgb *under = reinterpret_cast<const QRgb *>(yard.constScanLine(y));
+        for (int x = 0; x < viewport.width(); ++x) {
+            if (shown[x] != under[x])
+                panel |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(!panel.isEmpty(), "the help changed nothing in the picture");
+    // Its edges, clear of the rounded corners and of the text, are the
+    // panel's dark blue at an opacity of 200 laid over the yard: (12, 20, 40)
+    // premultiplied is (9, 16, 31), and 55 / 255 of the yard shows through.
+    const int corner = qRound(8 * ratio);
+    PixelMismatches notPanel(3);
+    const auto checkPanel = [&](int x, int y) {
+        const QRgb under = yard.pixel(x, y);
+        notPanel.check(x, y,
+                       {9 + qRound(qRed(under) * 55 / 255.0), 16 + qRound(qGreen(under) * 55 / 255.0),
+                        31 + qRound(qBlue(under) * 55 / 255.0)},
+                       withHelp.pixel(x, y));
+    };
+    for (int x = panel.left() + corner; x <= panel.right() - corner; ++x) {
+        checkPanel(x, panel.top());
+        checkPanel(x, panel.bottom());
+    }
+    for (int y = panel.top() + corner; y <= panel.bottom() - corner; ++y) {
+        checkPanel(panel.left(), y);
+        checkPanel(panel.right(), y);
+    }
+    QVERIFY2(notPanel.count() == 0,
+             qPrintable(QStringLiteral("%1 pixels on the edges of the change at %2, %3, %4 x %5 are not the panel; first %6")
+                            .arg(notPanel.count()).arg(panel.x()).arg(panel.y()).arg(panel.width())
+                            .arg(panel.height()).arg(notPanel.first())));
+
+    // For the eye: 12 from the left; 8 of padding above and below, the 16
+    // rows of the key table and the 2 lines of the status without the guide
+    // (camera, car), each a line of the 13 px text, and between them a rule
+    // of 1 with 6 on either side. Its width is the panel's own at a ratio
+    // of 1.
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    QFont bold = font;
+    bold.setBold(true);
+    const int line = std::max(QFontMetrics(font).height(), QFontMetrics(bold).height());
+    const int high = 8 + 16 * line + 6 + 1 + 6 + 2 * line + 8;
+    HelpOverlay unscaled;
+    unscaled.setStatus(view->help().status());
+    QVERIFY(!unscaled.status().guideShown);
+    const int wide = unscaled.render(1.0).width();
+    const QString measured = QStringLiteral("the panel is at %1, %2, %3 x %4 device pixels in a view of %5 x %6 at ratio %7, "
+                                            "with lines of %8 and %9 wide for the eye")
+                                 .arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())
+                                 .arg(viewport.width()).arg(viewport.height()).arg(ratio).arg(line).arg(wide);
+    QVERIFY2(panel.left() == qRound(12 * ratio), qPrintable(measured));
+    QVERIFY2(panel.width() == qRound(wide * ratio), qPrintable(measured));
+    QVERIFY2(panel.height() == qRound(high * ratio), qPrintable(measured));
+    // Half-way down: as much of the view above it as below, to a pixel.
+    QVERIFY2(std::abs(panel.top() - (viewport.height() - panel.bottom() - 1)) <= 1, qPrintable(measured));
 }
 
 void GLWidgetTest::keyEventsReachTheKeyboardState_data()

@@ -1,5 +1,6 @@
 #include "app/HelpOverlay.h"
 #include "scene/InputTable.h"
+#include "support/Compare.h"
 #include "support/GLFixture.h"
 #include "support/YardFixture.h"
 #include "world/Scene.h"
@@ -8,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_METATYPE(HelpOverlay::Status)
@@ -55,6 +57,62 @@ int blended(int over, int alpha, int under)
     return over + int(std::lround(under * (255 - alpha) / 255.0));
 }
 
+// The text is pale on a dark panel: every channel of a pixel the text covers
+// is high, while the panel over anything, its rule and the picture under it
+// (here a plain dark green) keep at least one channel low.
+bool isText(QRgb pixel)
+{
+    constexpr int paleAtLeast = 120;
+    return std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >= paleAtLeast;
+}
+
+// The bands of text in a picture, top to bottom: runs of pixel rows that
+// hold text, each separated from the next by rows that hold none. Each band
+// is returned as its rows, cut from the picture's whole width, so that two
+// bands compare equal wherever the panel moved them.
+QVector<QImage> textBands(const QImage &picture)
+{
+    QVector<QImage> bands;
+    int top = -1;
+    for (int y = 0; y <= picture.height(); ++y) {
+        bool text = false;
+        for (int x = 0; y < picture.height() && x < picture.width() && !text; ++x)
+            text = isText(picture.pixel(x, y));
+        if (text && top < 0) {
+            top = y;
+        } else if (!text && top >= 0) {
+            bands << picture.copy(0, top, picture.width(), y - top);
+            top = -1;
+        }
+    }
+    return bands;
+}
+
+// The help drawn over a plain picture by the view's own path: laid out,
+// rasterised at the ratio, and drawn as its quad.
+QImage drawnHelp(GLFixture &gl, const HelpOverlay::Status &status, bool shown, qreal ratio)
+{
+    gl.makeCurrent();
+    gl.bind();
+    QOpenGLFunctions &f = gl.functions();
+    f.glClearColor(40 / 255.0f, 160 / 255.0f, 90 / 255.0f, 1.0f);
+    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    HelpOverlay help;
+    help.setShown(shown);
+    help.setStatus(status);
+    help.draw(gl.size(), ratio);
+    help.releaseGL();
+    return gl.grab().convertToFormat(QImage::Format_RGB32);
+}
+
+QString describeBands(const QVector<QImage> &bands)
+{
+    QStringList heights;
+    for (const QImage &band : bands)
+        heights << QString::number(band.height());
+    return QStringLiteral("%1 bands, %2 rows high").arg(bands.size()).arg(heights.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 // The key help's content, its panel and how it is drawn over the picture.
@@ -74,6 +132,10 @@ private slots:
     void changedOnlyWhenWhatShowsChanges();
     void drawsThePanelTexelForPixelAndRestoresTheGLState_data();
     void drawsThePanelTexelForPixelAndRestoresTheGLState();
+    void everyRowAndStatusLineIsABandOfText_data();
+    void everyRowAndStatusLineIsABandOfText();
+    void aStatusLineChangesOneBandOnly_data();
+    void aStatusLineChangesOneBandOnly();
 };
 
 void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
@@ -361,13 +423,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
 
     const QImage picture = gl.grab().convertToFormat(QImage::Format_RGBA8888);
     const QRect placed(HelpOverlay::placement(panel.size(), viewport, 1.0), panel.size());
-    int wrong = 0;
-    QString first;
+    PixelMismatches wrong(2);
     int translucent = 0;
     for (int y = 0; y < viewport.height(); ++y) {
         for (int x = 0; x < viewport.width(); ++x) {
-            const QRgb seen = picture.pixel(x, y);
-            int expected[3] = {under[0], under[1], under[2]};
+            std::array<int, 3> expected = {under[0], under[1], under[2]};
             if (placed.contains(x, y)) {
                 // Red, green, blue, alpha; premultiplied.
                 const uchar *bytes = panel.constScanLine(y - placed.y()) + 4 * (x - placed.x());
@@ -376,24 +436,132 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
                 if (bytes[3] > 0 && bytes[3] < 255)
                     ++translucent;
             }
-            const int channels[3] = {qRed(seen), qGreen(seen), qBlue(seen)};
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(channels[c] - expected[c]) > 2) {
-                    if (wrong++ == 0)
-                        first = QStringLiteral("pixel (%1, %2): expected %3, %4, %5, saw %6, %7, %8")
-                                    .arg(x).arg(y).arg(expected[0]).arg(expected[1]).arg(expected[2])
-                                    .arg(channels[0]).arg(channels[1]).arg(channels[2]);
-                    break;
-                }
-            }
+            wrong.check(x, y, expected, picture.pixel(x, y));
         }
     }
-    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels differ from the panel laid over the picture at %2, %3; first %4")
-                                        .arg(wrong).arg(placed.x()).arg(placed.y()).arg(first)));
+    QVERIFY2(wrong.count() == 0, qPrintable(QStringLiteral("%1 pixels differ from the panel laid over the picture at %2, %3; first %4")
+                                                .arg(wrong.count()).arg(placed.x()).arg(placed.y()).arg(wrong.first())));
     // The panel lets the picture through.
     QVERIFY2(translucent > panel.width() * panel.height() / 2,
              qPrintable(QStringLiteral("only %1 of %2 texels are translucent").arg(translucent).arg(panel.width() * panel.height())));
     help.releaseGL();
+}
+
+void HelpOverlayTest::everyRowAndStatusLineIsABandOfText_data()
+{
+    QTest::addColumn<HelpOverlay::Status>("status");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("statusLines");
+
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QByteArray at = " at " + QByteArray::number(ratio);
+        // Camera, car, hook.
+        QTest::newRow("start" + at) << status(0, YardReport::CarOnGround, false) << true << ratio << 3;
+        // Camera, car, hook, paused.
+        QTest::newRow("paused on the hook" + at)
+            << status(1, YardReport::CarOnHook, true, 0.96) << true << ratio << 4;
+        // Camera, car.
+        QTest::newRow("without the guide" + at)
+            << status(0, YardReport::CarOnGround, false, 7.34, false) << true << ratio << 2;
+        // Camera, car, new yard.
+        QTest::newRow("crushed" + at) << status(2, YardReport::CarCrushed, false) << true << ratio << 3;
+        // Camera, car, paused, new yard.
+        QTest::newRow("crushed and paused" + at) << status(2, YardReport::CarCrushed, true) << true << ratio << 4;
+        // Only the pause, or the hook and the pause, with no key table.
+        QTest::newRow("paused, help hidden" + at)
+            << status(0, YardReport::CarOnGround, true, 7.34, false) << false << ratio << 1;
+        QTest::newRow("hook and pause, help hidden" + at)
+            << status(0, YardReport::CarOnGround, true) << false << ratio << 2;
+    }
+}
+
+// What the picture shows, not what the panel meant to draw: one band of text
+// for each row of the input table (with the help shown) and each status
+// line, none printed over another, none left out.
+void HelpOverlayTest::everyRowAndStatusLineIsABandOfText()
+{
+    QFETCH(HelpOverlay::Status, status);
+    QFETCH(bool, shown);
+    QFETCH(qreal, ratio);
+    QFETCH(int, statusLines);
+    GLFixture gl(QSize(720, 800));
+    GLFIXTURE_REQUIRE(gl);
+    const QImage picture = drawnHelp(gl, status, shown, ratio);
+    const int rows = shown ? int(std::size(controlRows)) : 0;
+    const QVector<QImage> bands = textBands(picture);
+    QVERIFY2(bands.size() == rows + statusLines,
+             qPrintable(QStringLiteral("expected %1 key rows and %2 status lines, saw %3")
+                            .arg(rows).arg(statusLines).arg(describeBands(bands))));
+}
+
+void HelpOverlayTest::aStatusLineChangesOneBandOnly_data()
+{
+    QTest::addColumn<HelpOverlay::Status>("before");
+    QTest::addColumn<HelpOverlay::Status>("after");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<qreal>("ratio");
+    // The band that is new, counted from the top in the picture after the
+    // change, and whether it was added (the other bands all stay).
+    QTest::addColumn<int>("band");
+    QTest::addColumn<bool>("added");
+
+    // The key table takes the first 16 bands.
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QByteArray at = " at " + QByteArray::number(ratio);
+        QTest::newRow("camera" + at) << status(0, YardReport::CarOnGround, false)
+                                     << status(2, YardReport::CarOnGround, false) << true << ratio << 16 << false;
+        QTest::newRow("car" + at) << status(0, YardReport::CarOnGround, false, 7.34, false)
+                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << 17
+                                  << false;
+        QTest::newRow("hook's distance" + at) << status(0, YardReport::CarOnGround, false, 7.34)
+                                              << status(0, YardReport::CarOnGround, false, 2.46) << true << ratio
+                                              << 18 << false;
+        QTest::newRow("paused" + at) << status(0, YardReport::CarOnGround, false)
+                                     << status(0, YardReport::CarOnGround, true) << true << ratio << 19 << true;
+        QTest::newRow("paused once crushed" + at) << status(1, YardReport::CarCrushed, false)
+                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << 18
+                                                  << true;
+        QTest::newRow("hook's distance, help hidden" + at)
+            << status(0, YardReport::CarOnGround, false, 7.34) << status(0, YardReport::CarOnGround, false, 2.46)
+            << false << ratio << 0 << false;
+        QTest::newRow("paused, help hidden" + at)
+            << status(0, YardReport::CarOnGround, false) << status(0, YardReport::CarOnGround, true) << false
+            << ratio << 1 << true;
+    }
+}
+
+// A change of one status line shows in its own band and nowhere else: the
+// bands above and below it are the same rows of pixels as before (wherever
+// the panel, centred on the view, moved them).
+void HelpOverlayTest::aStatusLineChangesOneBandOnly()
+{
+    QFETCH(HelpOverlay::Status, before);
+    QFETCH(HelpOverlay::Status, after);
+    QFETCH(bool, shown);
+    QFETCH(qreal, ratio);
+    QFETCH(int, band);
+    QFETCH(bool, added);
+    GLFixture gl(QSize(720, 800));
+    GLFIXTURE_REQUIRE(gl);
+    const QVector<QImage> was = textBands(drawnHelp(gl, before, shown, ratio));
+    const QVector<QImage> is = textBands(drawnHelp(gl, after, shown, ratio));
+    QCOMPARE(is.size(), was.size() + (added ? 1 : 0));
+
+    // The bands that stayed: the same from the top down to the change, and
+    // from the bottom up to it.
+    int same = 0;
+    while (same < was.size() && same < is.size() && was[same] == is[same])
+        ++same;
+    int sameBelow = 0;
+    while (sameBelow < was.size() - same && sameBelow < is.size() - same
+           && was[was.size() - 1 - sameBelow] == is[is.size() - 1 - sameBelow])
+        ++sameBelow;
+    const int newBands = int(is.size()) - same - sameBelow;
+    QVERIFY2(newBands == 1 && same == band,
+             qPrintable(QStringLiteral("expected band %1 of %2 to change, saw bands %3 to %4 change (before: %5; after: %6)")
+                            .arg(band).arg(is.size()).arg(same).arg(same + newBands - 1)
+                            .arg(describeBands(was), describeBands(is))));
 }
 
 QTEST_MAIN(HelpOverlayTest)

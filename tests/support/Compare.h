@@ -2,6 +2,7 @@
 
 #include <QGenericMatrix>
 #include <QMatrix4x4>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -45,6 +46,40 @@ inline QString describe(const std::array<int, 4> &pixel)
 {
     return QStringLiteral("(%1, %2, %3, %4)").arg(pixel[0]).arg(pixel[1]).arg(pixel[2]).arg(pixel[3]);
 }
+
+// Pixels held to the colours expected of them, each channel within a
+// tolerance: how many are off, and the first of them in words.
+class PixelMismatches
+{
+public:
+    explicit PixelMismatches(int tolerance)
+        : m_tolerance(tolerance)
+    {
+    }
+
+    // Red, green and blue expected at (x, y), and the pixel seen there.
+    void check(int x, int y, const std::array<int, 3> &expected, QRgb seen)
+    {
+        const std::array<int, 3> channels = {qRed(seen), qGreen(seen), qBlue(seen)};
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(channels[c] - expected[c]) > m_tolerance) {
+                if (m_count++ == 0)
+                    m_first = QStringLiteral("pixel (%1, %2): expected %3, %4, %5, saw %6, %7, %8")
+                                  .arg(x).arg(y).arg(expected[0]).arg(expected[1]).arg(expected[2])
+                                  .arg(channels[0]).arg(channels[1]).arg(channels[2]);
+                return;
+            }
+        }
+    }
+
+    int count() const { return m_count; }
+    const QString &first() const { return m_first; }
+
+private:
+    int m_tolerance;
+    int m_count = 0;
+    QString m_first;
+};
 
 // Exact, bit for bit: where the arithmetic is fixed, a result that is merely
 // close is a different computation.
