@@ -77,6 +77,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
                                         QCoreApplication::translate("CommandLine",
                                                                     "Start without the hook guide and the hook's distance (H shows them).")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("reset-settings"),
+        QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("gl-info"),
         QCoreApplication::translate("CommandLine", "Prints what OpenGL the program finds here, then exits.")));
     for (const QtOption &qtOption : qtOptions) {
@@ -124,7 +127,7 @@ QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
 
 } // namespace
 
-std::optional<int> answerCommandLine(int &argc, char **argv, Options &options)
+std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &request)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -139,7 +142,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, Options &options)
     if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv);
-        options.guide = !parser.isSet(QStringLiteral("no-guide"));
+        request.noGuide = parser.isSet(QStringLiteral("no-guide"));
+        request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
         return std::nullopt;
     }
 

@@ -4,13 +4,29 @@
 
 #include <optional>
 
+// What the command line asks of a run that starts.
+struct StartRequest
+{
+    // Start with the defaults and forget the saved choices.
+    bool resetSettings = false;
+    bool noGuide = false;
+
+    // The saved choices with the command line's over them, for this run.
+    Options over(Options saved) const
+    {
+        if (noGuide)
+            saved.guide = false;
+        return saved;
+    }
+};
+
 // The program's command line, read before the application object exists so
 // that --help, --version and a mistyped option are answered at once, without
 // a display and without opening a window.
 //
 // The program's own options are --help (-h), --help-all, --version (-v) and
-// --gl-info, which prints what OpenGL there is and exits, and --no-guide,
-// which goes into the options for the run.
+// --gl-info, which prints what OpenGL there is and exits; --no-guide, which
+// goes over the saved choices for this run only, and --reset-settings.
 // Qt's own options (-platform, -display, -style, ...) are accepted here and
 // applied by the application object as in any Qt program. Anything else, an
 // unknown option or an argument, is a mistake.
@@ -19,4 +35,4 @@
 // the help and the version, printed on standard output; 2 for a mistake,
 // reported on standard error; that of --gl-info. Returns nothing when the
 // program should run.
-std::optional<int> answerCommandLine(int &argc, char **argv, Options &options);
+std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &request);

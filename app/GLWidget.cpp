@@ -4,12 +4,14 @@
 #include "world/Scene.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,9 +52,13 @@ private:
 GLWidget::GLWidget(QWidget *parent)
     : QWidget(parent)
     , m_shader(std::make_unique<DiffuseShader>())
+    , m_pictureNoteTimer(new QTimer(this))
     , m_surface(new GLSurface(*this))
     , m_container(QWidget::createWindowContainer(m_surface, this))
 {
+    m_pictureNoteTimer->setSingleShot(true);
+    m_pictureNoteTimer->setInterval(pictureNoteMs);
+    connect(m_pictureNoteTimer, &QTimer::timeout, this, &GLWidget::forgetPictureNote);
     // Clicks on the picture give the focus to the view, not the container.
     m_container->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
@@ -170,7 +176,7 @@ void GLWidget::runYard()
 
 void GLWidget::updateHelpStatus()
 {
-    m_help.setStatus({m_world->report(), m_guideShown});
+    m_help.setStatus({m_world->report(), m_guideShown, m_picture});
 }
 
 void GLWidget::frame()
@@ -214,8 +220,11 @@ void GLWidget::showChanges()
 
 void GLWidget::setHelpShown(bool shown)
 {
+    const bool changed = shown != m_help.isShown();
     m_help.setShown(shown);
     showChanges();
+    if (changed)
+        emit choicesChanged();
 }
 
 bool GLWidget::isPaused() const
@@ -235,10 +244,13 @@ void GLWidget::setPaused(bool paused)
 
 void GLWidget::setGuideShown(bool shown)
 {
+    const bool changed = shown != m_guideShown;
     m_guideShown = shown;
     if (m_world)
         m_world->setGuideShown(shown);
     showChanges();
+    if (changed)
+        emit choicesChanged();
 }
 
 // The old yard's GL buffers are freed and the new one's made in the view's
@@ -259,6 +271,41 @@ void GLWidget::newYard()
     m_surface->doneCurrent();
     m_pictureChange.forget();
     m_surface->render();
+}
+
+// Drawn again for the file, without the help, into the window's back
+// buffer, which the next picture clears: the yard comes out of the very
+// depth buffer and colour format that the view shows it with.
+QImage GLWidget::yardPicture()
+{
+    if (!m_world || m_viewport.isEmpty() || !m_surface->makeCurrent())
+        return {};
+    m_frame.draw(*m_world, *m_shader);
+    // The shader's alpha is not the picture's: the yard is opaque.
+    QImage picture(m_viewport, QImage::Format_RGBX8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_viewport.width(), m_viewport.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    m_surface->doneCurrent();
+    return picture.mirrored();
+}
+
+void GLWidget::savePicture(const QString &folder)
+{
+    const QImage picture = yardPicture();
+    if (picture.isNull())
+        return;
+    m_picture = PictureFile::save(picture, folder, QDateTime::currentDateTime());
+    m_pictureNoteTimer->start();
+    // The back buffer holds the yard without the help: the view draws again,
+    // with the note.
+    m_pictureChange.forget();
+    showChanges();
+}
+
+void GLWidget::forgetPictureNote()
+{
+    m_picture = PictureFile();
+    showChanges();
 }
 
 void GLWidget::toggleFullScreen()
@@ -295,6 +342,8 @@ const KeyBinding *bindingOf(const QKeyEvent &event)
         return bindingFor(Control::NewYard);
     if (event.matches(QKeySequence::FullScreen))
         return bindingFor(Control::FullScreen);
+    if (event.matches(QKeySequence::Save))
+        return bindingFor(Control::SavePicture);
     if (chords != Qt::NoModifier && chords != Qt::ControlModifier)
         return nullptr;
     return ::bindingOf(event.key(), chords == Qt::ControlModifier);
@@ -325,6 +374,9 @@ bool GLWidget::runCommand(QKeyEvent &event)
         break;
     case Control::NewYard:
         newYard();
+        break;
+    case Control::SavePicture:
+        savePicture();
         break;
     case Control::FullScreen:
         toggleFullScreen();

@@ -8,11 +8,13 @@
 #include "world/Frame.h"
 #include "world/PictureChange.h"
 
+#include <QImage>
 #include <QOpenGLFunctions>
 #include <QWidget>
 #include <memory>
 
 class DiffuseShader;
+class QTimer;
 class Scene;
 
 // The OpenGL view. It owns the world, the shading program, the keyboard state
@@ -28,8 +30,8 @@ class Scene;
 // the wheel) reach the active camera as its motion, in the same argument of
 // the same pass; the rest are commands of the view, acted on once per
 // press: Home puts the camera back, H shows and hides the hook guide, F1 the
-// help, P pauses, Ctrl+N builds a new yard, F11 toggles full screen, Esc
-// leaves it and Ctrl+Q quits.
+// help, P pauses, Ctrl+N builds a new yard, Print and Ctrl+S save a picture,
+// F11 toggles full screen, Esc leaves it and Ctrl+Q quits.
 class GLWidget : public QWidget, private GLSurface::Client, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -69,8 +71,19 @@ public:
     void setGuideShown(bool shown);
     // Replaces the yard with a new one as at start, running.
     void newYard();
+    // The yard as the view draws it, without the help over it; a null
+    // image before the GL context exists.
+    QImage yardPicture();
+    // Saves the yard's picture into the given folder (the Pictures folder
+    // by default) and tells for a few seconds, in the status, where it went
+    // or why it could not be saved.
+    void savePicture(const QString &folder = PictureFile::folder());
+    // How long the status tells of a picture.
+    static constexpr int pictureNoteMs = 5000;
 
 signals:
+    // The player showed or hid the help or the hook guide.
+    void choicesChanged();
     // A frame has been drawn and shown.
     void frameSwapped();
     // This OpenGL cannot run the program: no context could be made, or the
@@ -117,6 +130,7 @@ private:
     void togglePause() { setPaused(!isPaused()); }
     void toggleGuide() { setGuideShown(!m_guideShown); }
     void cameraHome() { m_input.camera.home(); }
+    void forgetPictureNote();
     void toggleFullScreen();
     void leaveFullScreen();
     void quit();
@@ -135,6 +149,9 @@ private:
     PictureChange m_pictureChange;
     HelpOverlay m_help;
     bool m_guideShown = true;
+    // The last picture's note for the status, until m_pictureNoteTimer ends.
+    PictureFile m_picture;
+    QTimer *m_pictureNoteTimer;
     // The viewport, in device pixels.
     QSize m_viewport;
     int m_framesDrawn = 0;

@@ -80,6 +80,20 @@ QString hookText(int target, long hookTenths, long actsUnderTenths)
     return text(words).arg(tenths(hookTenths), tenths(actsUnderTenths));
 }
 
+QString pictureText(const PictureFile &picture)
+{
+    switch (picture.outcome) {
+    case PictureFile::Saved:
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "Picture saved: %1")).arg(picture.path);
+    case PictureFile::FolderNotWritable:
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "Picture not saved: cannot write into %1")).arg(picture.path);
+    case PictureFile::DiskFull:
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "Picture not saved: the disk of %1 is full")).arg(picture.path);
+    default:
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "Picture not saved: %1")).arg(picture.reason);
+    }
+}
+
 } // namespace
 
 HelpOverlay::HelpOverlay() = default;
@@ -89,7 +103,8 @@ HelpOverlay::~HelpOverlay() = default;
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
     return keys == other.keys && camera == other.camera && car == other.car && paused == other.paused
-        && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths;
+        && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
+        && picture == other.picture;
 }
 
 QStringList HelpOverlay::statusLines() const
@@ -104,8 +119,9 @@ bool HelpOverlay::isVisible() const
     return !content().isEmpty();
 }
 
-// With the key table: the camera, the car, the hook, the pause and what
-// follows the end; without it, only the hook and the pause.
+// With the key table: the camera, the car, the hook, the pause, what
+// follows the end and the picture's note; without it, only the hook, the
+// pause and the picture's note.
 QStringList HelpOverlay::linesOf(const Content &shows)
 {
     QStringList lines;
@@ -119,6 +135,8 @@ QStringList HelpOverlay::linesOf(const Content &shows)
         lines << pausedText();
     if (shows.keys && shows.car == YardReport::CarCrushed)
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Ctrl+N starts a new yard"));
+    if (shows.picture.outcome != PictureFile::None)
+        lines << pictureText(shows.picture);
     return lines;
 }
 
@@ -135,6 +153,7 @@ HelpOverlay::Content HelpOverlay::content() const
         shows.car = yard.car;
     }
     shows.paused = yard.paused;
+    shows.picture = m_status.picture;
     if (m_status.guideShown && yard.target != YardReport::NoTarget) {
         shows.target = yard.target;
         shows.hookTenths = std::lround(yard.hookDistance * 10.0);

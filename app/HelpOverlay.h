@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PictureFile.h"
 #include "world/YardReport.h"
 
 #include <QImage>
@@ -12,11 +13,11 @@ class ScreenQuad;
 
 // The help over the picture: every row of the input table and, below it, the
 // status: the camera in use, what the car is doing, how far the hook is from
-// its next target, whether the yard is paused, and once the car is crushed,
-// how to start again. It sits on a semi-opaque panel at the left of the
+// its next target, whether the yard is paused, once the car is crushed, how
+// to start again, and for a few seconds where a picture went. It sits on a semi-opaque panel at the left of the
 // view, half-way down, clear of the sky at the top and of the ground in
-// front at the bottom. With the help hidden, the hook's distance and a
-// paused yard still show on a small panel of their own. The status is the
+// front at the bottom. With the help hidden, the hook's distance, a paused
+// yard and a picture's note still show on a small panel of their own. The status is the
 // yard's report, only worded here.
 //
 // The panel is laid out and rasterised at the screen's device pixel ratio
@@ -29,6 +30,9 @@ public:
         YardReport yard;
         // The hook's distance is told while the hook guide shows.
         bool guideShown = true;
+        // The picture last saved, or why it could not be; None when there
+        // is nothing to tell.
+        PictureFile picture;
     };
 
     // Distance from the view's left edge, in device-independent pixels.
@@ -80,8 +84,12 @@ private:
         int target = YardReport::NoTarget;
         long hookTenths = 0;
         long actsUnderTenths = 0;
+        PictureFile picture;
 
-        bool isEmpty() const { return !keys && !paused && target == YardReport::NoTarget; }
+        bool isEmpty() const
+        {
+            return !keys && !paused && target == YardReport::NoTarget && picture.outcome == PictureFile::None;
+        }
         bool operator==(const Content &other) const;
         bool operator!=(const Content &other) const { return !(*this == other); }
     };

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/GLWidget.h"
+#include "app/HelpOverlay.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,6 +31,25 @@ GLWidget *MainWindow::view() const
     return m_form->widget;
 }
 
+Options MainWindow::choices() const
+{
+    Options now;
+    now.help = view()->help().isShown();
+    now.fullScreen = isFullScreen();
+    now.guide = view()->isGuideShown();
+    return now;
+}
+
+// Full screen keeps the other states, so that leaving it goes back to a
+// maximized window.
+void MainWindow::apply(const Options &choices)
+{
+    view()->setHelpShown(choices.help);
+    view()->setGuideShown(choices.guide);
+    if (choices.fullScreen != isFullScreen())
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
 // Full screen, the picture reaches the screen's edges; the margins come back
 // with the window.
 void MainWindow::changeEvent(QEvent *event)
@@ -39,6 +59,8 @@ void MainWindow::changeEvent(QEvent *event)
         m_form->gridLayout->setContentsMargins(margin, margin, margin, margin);
     }
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        emit choicesChanged();
 }
 
 void MainWindow::setUpForm()
@@ -58,6 +80,7 @@ void MainWindow::setUpForm()
     m_form->widget = new GLWidget(m_form->centralWidget);
     m_form->widget->setObjectName(QStringLiteral("widget"));
     m_form->widget->setFocusPolicy(Qt::StrongFocus);
+    connect(m_form->widget, &GLWidget::choicesChanged, this, &MainWindow::choicesChanged);
     m_form->gridLayout->addWidget(m_form->widget, 0, 0, 1, 1);
 
     setCentralWidget(m_form->centralWidget);

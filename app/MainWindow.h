@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Options.h"
+
 #include <QMainWindow>
 #include <memory>
 
@@ -16,6 +18,15 @@ public:
     ~MainWindow() override;
 
     GLWidget *view() const;
+
+    // The player's choices as the window and the view show them now.
+    Options choices() const;
+    // Shows the help, the guide and full screen as the choices say.
+    void apply(const Options &choices);
+
+signals:
+    // The player changed one of the choices.
+    void choicesChanged();
 
 protected:
     void changeEvent(QEvent *event) override;

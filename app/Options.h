@@ -1,8 +1,13 @@
 #pragma once
 
-// How this run of the program is set up: what the command line chose.
+// How this run of the program is set up: the player's choices, as the
+// settings kept them and the command line changed them for this run.
 struct Options
 {
+    // The key help over the picture.
+    bool help = true;
+    // The window fills the screen.
+    bool fullScreen = false;
     // The hook guide, with the hook's distance in the status.
     bool guide = true;
 };

@@ -3,6 +3,7 @@
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "app/Settings.h"
 
 #include <QApplication>
 
@@ -27,15 +28,22 @@ void keepHeapBetweenFrames()
 
 int main(int argc, char *argv[])
 {
-    Options options;
-    if (const std::optional<int> exitCode = answerCommandLine(argc, argv, options))
+    StartRequest request;
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv, request))
         return *exitCode;
     if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
+    // Where the settings live.
+    QCoreApplication::setOrganizationName(QStringLiteral("Mavle"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
+    Settings settings(request.resetSettings);
+    settings.startRun(request.over(settings.saved()));
     MainWindow window;
-    window.view()->setGuideShown(options.guide);
+    window.apply(request.over(settings.saved()));
+    QObject::connect(&window, &MainWindow::choicesChanged, &window,
+                     [&window, &settings] { settings.keep(window.choices()); });
     QObject::connect(window.view(), &GLWidget::glFailed, &window,
                      [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();

@@ -153,7 +153,7 @@ public:
     void frameWithHelp()
     {
         passes();
-        m_help.setStatus({m_scene->report(), true});
+        m_help.setStatus({m_scene->report(), true, {}});
         m_driver->yardFrame().draw(*m_scene, *m_shader);
         m_help.draw(m_gl.size(), 1.0);
         m_gl.functions().glFlush();

@@ -15,8 +15,13 @@
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -117,6 +122,8 @@ private slots:
     void commandsRunOnceWhileTheirKeyRepeats();
     void mouseAndCameraKeysMoveTheActiveCamera();
     void hTogglesTheGuideAndItsDistance();
+    void savedPictureIsTheViewWithoutTheHelp();
+    void aPictureThatCannotBeSavedSaysWhy();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -302,7 +309,7 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
                             .arg(notPanel.count()).arg(panel.x()).arg(panel.y()).arg(panel.width())
                             .arg(panel.height()).arg(notPanel.first())));
 
-    // For the eye: 12 from the left; 8 of padding above and below, the 16
+    // For the eye: 12 from the left; 8 of padding above and below, the 17
     // rows of the key table and the 2 lines of the status without the guide
     // (camera, car), each a line of the 13 px text, and between them a rule
     // of 1 with 6 on either side. Its width is the panel's own at a ratio
@@ -312,7 +319,7 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     QFont bold = font;
     bold.setBold(true);
     const int line = std::max(QFontMetrics(font).height(), QFontMetrics(bold).height());
-    const int high = 8 + 16 * line + 6 + 1 + 6 + 2 * line + 8;
+    const int high = 8 + 17 * line + 6 + 1 + 6 + 2 * line + 8;
     HelpOverlay unscaled;
     unscaled.setStatus(view->help().status());
     QVERIFY(!unscaled.status().guideShown);
@@ -935,6 +942,93 @@ void GLWidgetTest::hTogglesTheGuideAndItsDistance()
     QVERIFY(view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QCOMPARE(differingPixels(picture(*view), shown), 0);
+}
+
+// Print and Ctrl+S save what the view draws without the key help, into the
+// Pictures folder that the desktop's folder settings name; the status tells
+// where it went for a few seconds, also with the help hidden, and then the
+// picture is the view's alone again.
+void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString pictures = home.filePath(QStringLiteral("Pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    QFile folders(home.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(folders.open(QIODevice::WriteOnly));
+    folders.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    folders.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([&] {
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    QCOMPARE(PictureFile::folder(), pictures);
+
+    GLWidget *view = m_window->view();
+    // Only the help would show over the yard.
+    view->setGuideShown(false);
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->help().isShown());
+    const QImage withHelp = picture(*view);
+
+    QStringList saved;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_S, Qt::ControlModifier}, {Qt::Key_Print, Qt::NoModifier}};
+    for (const auto &key : keys) {
+        QTest::keyClick(view, key.key, key.modifiers);
+        const QStringList files = QDir(pictures).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), saved.size() + 1);
+        for (const QString &file : files) {
+            if (!saved.contains(file))
+                saved << file;
+        }
+        const QString path = QDir(pictures).filePath(saved.constLast());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Mavle \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d( \\(2\\))?\\.png$"))
+                     .match(saved.constLast())
+                     .hasMatch(),
+                 qPrintable(saved.constLast()));
+        QVERIFY2(view->help().statusLines().contains(QStringLiteral("Picture saved: ") + path),
+                 qPrintable(view->help().statusLines().join(QLatin1Char('\n'))));
+    }
+    // The note shows, with the help and without it.
+    QVERIFY(picture(*view) != withHelp);
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY(view->help().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->help().isVisible(), GLWidget::pictureNoteMs * 3);
+    QCOMPARE(view->help().statusLines().filter(QStringLiteral("Picture")), QStringList());
+    const QImage yard = picture(*view);
+    QVERIFY(yard != withHelp);
+    for (const QString &file : std::as_const(saved)) {
+        const QImage written(QDir(pictures).filePath(file), "PNG");
+        QCOMPARE(written.size(), yard.size());
+        const int differing = differingPixels(written.convertToFormat(QImage::Format_RGB32), yard);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ from the view's picture without the help")
+                                                .arg(file).arg(differing)));
+    }
+}
+
+// Into a folder that is not there: the status says so, and no file is made.
+void GLWidgetTest::aPictureThatCannotBeSavedSaysWhy()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    GLWidget *view = m_window->view();
+    QTRY_VERIFY(view->framesDrawn() > 0);
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY(!view->help().isShown());
+    const QString missing = home.filePath(QStringLiteral("gone"));
+    view->savePicture(missing);
+    QVERIFY2(view->help().statusLines().contains(QStringLiteral("Picture not saved: cannot write into ") + missing),
+             qPrintable(view->help().statusLines().join(QLatin1Char('\n'))));
+    QVERIFY(view->help().isVisible());
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(GLWidgetTest)

@@ -30,6 +30,8 @@ PT_WIN_Y=0
 PT_WIN_W=0
 PT_WIN_H=0
 PT_PIXELS=0
+# Where the program keeps its settings and saves its pictures in a test.
+PT_PICTURES=""
 
 # A comparison counts pixels whose colours differ by more than this.
 PT_FUZZ="3%"
@@ -95,6 +97,12 @@ program_test_begin() {
 
     PT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/mavle-$PT_NAME.XXXXXX")"
     trap pt_cleanup EXIT
+    # The program keeps the player's choices and saves pictures: each test
+    # starts from the defaults, and nothing reaches the user's own folders.
+    export XDG_CONFIG_HOME="$PT_DIR/config"
+    PT_PICTURES="$PT_DIR/pictures"
+    mkdir -p "$XDG_CONFIG_HOME" "$PT_PICTURES"
+    echo "XDG_PICTURES_DIR=\"$PT_PICTURES\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
     trap 'exit 143' TERM
     trap 'exit 130' INT
 

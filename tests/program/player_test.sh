@@ -2,8 +2,8 @@
 # The player's commands on the real program, typed from outside under a
 # real window manager: F1 hides and shows the key help, P pauses so that
 # held keys move nothing, Ctrl+N brings back the start picture after
-# driving, F11 and Esc enter and leave full screen, Ctrl+Q quits with exit
-# code 0.
+# driving, F11 and Esc enter and leave full screen, Ctrl+S saves a picture,
+# Ctrl+Q quits with exit code 0.
 #
 #   tests/program/player_test.sh PATH-TO-MAVLE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -75,6 +75,24 @@ for leave in F11 Escape; do
     wait_for_wm_state absent _NET_WM_STATE_FULLSCREEN 30
     wait_for_wm_state present _NET_WM_STATE_MAXIMIZED_VERT 30
 done
+
+# Ctrl+S saves the yard as a PNG of the view's size in the Pictures folder
+# (Print would too, but the window manager takes it here).
+activate_window
+xdotool key ctrl+s
+deadline=$((SECONDS + 30))
+while :; do
+    saved=("$PT_PICTURES"/Mavle\ *.png)
+    [[ -f "${saved[0]}" ]] && break
+    ((SECONDS < deadline)) || fail "Ctrl+S saved no picture into $PT_PICTURES within 30 s: $(ls -A "$PT_PICTURES")"
+    sleep 0.3
+done
+((${#saved[@]} == 1)) || fail "one Ctrl+S saved ${#saved[@]} pictures: ${saved[*]}"
+read_view_geometry
+size="$(identify -format '%m %wx%h' "${saved[0]}")"
+[[ "$size" == "PNG ${PT_VIEW_W}x${PT_VIEW_H}" ]] ||
+    fail "the saved picture is '$size', expected a PNG of the view's ${PT_VIEW_W}x${PT_VIEW_H}"
+pt_log "Ctrl+S: ${saved[0]##*/}, $size"
 
 # Ctrl+Q ends the program with exit code 0.
 activate_window

@@ -1,0 +1,106 @@
+#include "app/Settings.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace {
+
+// Every choice that is kept, a row each.
+struct Entry
+{
+    const char *key;
+    bool Options::*member;
+};
+
+constexpr Entry entries[] = {
+    {"help", &Options::help},
+    {"fullScreen", &Options::fullScreen},
+    {"guide", &Options::guide},
+};
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("Settings", source);
+}
+
+// Only true and false: anything else, a number included, was not written by
+// the program and means nothing sure.
+std::optional<bool> boolOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString word = value.toString().trimmed();
+        if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Settings::Settings(bool forget)
+{
+    QSettings settings;
+    if (forget) {
+        settings.clear();
+        settings.sync();
+        if (settings.status() == QSettings::AccessError) {
+            qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Cannot forget the settings in %1; starting with the defaults."))
+                                        .arg(settings.fileName());
+        }
+        return;
+    }
+    // A file that cannot be parsed may still give some keys: none of them
+    // is trusted.
+    if (settings.status() != QSettings::NoError) {
+        qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Cannot read the settings in %1; starting with the defaults."))
+                                    .arg(settings.fileName());
+        return;
+    }
+    QStringList unusable;
+    for (const Entry &entry : entries) {
+        const QString key = QString::fromLatin1(entry.key);
+        if (!settings.contains(key))
+            continue;
+        if (const std::optional<bool> value = boolOf(settings.value(key)))
+            m_saved.*entry.member = *value;
+        else
+            unusable << key;
+    }
+    if (!unusable.isEmpty()) {
+        qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Ignored the settings %1 in %2, which hold no usable value; using the defaults for them."))
+                                    .arg(unusable.join(QLatin1String(", ")), settings.fileName());
+    }
+    m_run = m_saved;
+}
+
+void Settings::keep(const Options &now)
+{
+    QSettings settings;
+    bool changed = false;
+    for (const Entry &entry : entries) {
+        const bool value = now.*entry.member;
+        if (value == m_run.*entry.member)
+            continue;
+        m_run.*entry.member = value;
+        m_saved.*entry.member = value;
+        settings.setValue(QString::fromLatin1(entry.key), value);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    settings.sync();
+    if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
+        m_warnedAboutWriting = true;
+        qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Cannot save the settings in %1; the choices of this run will not be remembered."))
+                                    .arg(settings.fileName());
+    }
+}

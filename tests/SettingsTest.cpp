@@ -1,0 +1,213 @@
+#include "app/Settings.h"
+#include "support/Skip.h"
+#include "support/SmallDisk.h"
+#include "support/WarningRecorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString describe(const Options &options)
+{
+    return QStringLiteral("help %1, full screen %2, guide %3")
+        .arg(options.help)
+        .arg(options.fullScreen)
+        .arg(options.guide);
+}
+
+bool operator==(const Options &a, const Options &b)
+{
+    return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide;
+}
+
+} // namespace
+
+// The player's choices on the disk, in a configuration folder of the test's
+// own. Each test keeps its settings under a name of its own, so that no
+// file of another test is read.
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void changesSurviveAndTheCommandLineIsNotSaved();
+    void nothingIsWrittenWithoutAChange();
+    void unusableSettingsGiveTheDefaults_data();
+    void unusableSettingsGiveTheDefaults();
+    void aFolderThatCannotBeWrittenGivesOneWarning();
+    void resetForgetsWhatWasSaved();
+
+private:
+    QString fileName() const { return QSettings().fileName(); }
+    void writeFile(const QByteArray &contents);
+
+    QTemporaryDir m_config;
+};
+
+void SettingsTest::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    // Read once by QSettings, at its first use.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    QCoreApplication::setOrganizationName(QStringLiteral("Mavle"));
+}
+
+void SettingsTest::init()
+{
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QCoreApplication::setApplicationName(name);
+    QVERIFY(fileName().startsWith(m_config.path()));
+}
+
+void SettingsTest::writeFile(const QByteArray &contents)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(fileName()).path()));
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+// Each change is kept at once; what the command line chose for the run
+// (here, no guide) stays as it was saved, unless the player changes it.
+void SettingsTest::changesSurviveAndTheCommandLineIsNotSaved()
+{
+    const WarningRecorder warnings;
+    {
+        Settings settings;
+        QVERIFY2(settings.saved() == Options(), qPrintable(describe(settings.saved())));
+        Options run = settings.saved();
+        run.guide = false;
+        settings.startRun(run);
+        Options now = run;
+        now.help = false;
+        settings.keep(now);
+        now.fullScreen = true;
+        settings.keep(now);
+    }
+    Options expected;
+    expected.help = false;
+    expected.fullScreen = true;
+    const Settings again;
+    QVERIFY2(again.saved() == expected, qPrintable(describe(again.saved())));
+
+    // The player's own change of the guide is kept.
+    Settings settings;
+    Options run = settings.saved();
+    run.guide = false;
+    settings.startRun(run);
+    run.guide = true;
+    settings.keep(run);
+    run.guide = false;
+    settings.keep(run);
+    expected.guide = false;
+    QVERIFY2(Settings().saved() == expected, qPrintable(describe(Settings().saved())));
+    QCOMPARE(warnings.text(), QString());
+}
+
+void SettingsTest::nothingIsWrittenWithoutAChange()
+{
+    Settings settings;
+    settings.startRun(settings.saved());
+    settings.keep(settings.saved());
+    QVERIFY2(!QFile::exists(fileName()), "choices that did not change were written");
+    Options now = settings.saved();
+    now.help = false;
+    settings.keep(now);
+    QVERIFY(QFile::exists(fileName()));
+    QFile::remove(fileName());
+    for (int i = 0; i < 100; ++i)
+        settings.keep(now);
+    QVERIFY2(!QFile::exists(fileName()), "the same choices were written again");
+}
+
+void SettingsTest::unusableSettingsGiveTheDefaults_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("helpRead");
+    QTest::addColumn<QString>("warning");
+    // Cut off in the middle of a section's name, with bytes of another file.
+    static constexpr char corrupt[] = "help=false\n[Gen\x89PNG\r\n\x1a\n\x00\x00guide=\xff";
+    QTest::newRow("corrupt file") << QByteArray(corrupt, sizeof corrupt - 1) << false
+                                  << QStringLiteral("Cannot read the settings in ");
+    QTest::newRow("a number for a choice") << QByteArray("[General]\nhelp=false\nguide=12\n") << true
+                                           << QStringLiteral("Ignored the settings guide in ");
+    QTest::newRow("a list for a choice") << QByteArray("[General]\nhelp=false\nguide=a, b\nfullScreen=maybe\n") << true
+                                         << QStringLiteral("Ignored the settings fullScreen, guide in ");
+}
+
+// A file it cannot read, or a value that is not a choice, gives the
+// defaults for what it spoils, in one warning line; what is readable in a
+// readable file still counts, and the next change is kept as ever.
+void SettingsTest::unusableSettingsGiveTheDefaults()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, helpRead);
+    QFETCH(QString, warning);
+    writeFile(contents);
+    WarningRecorder warnings;
+    Settings settings;
+    Options expected;
+    expected.help = !helpRead;
+    QVERIFY2(settings.saved() == expected, qPrintable(describe(settings.saved())));
+    QCOMPARE(warnings.warnings().size(), 1);
+    QVERIFY2(warnings.text().contains(warning + fileName()), qPrintable(warnings.text()));
+
+    warnings.clear();
+    settings.startRun(settings.saved());
+    Options now = settings.saved();
+    now.fullScreen = true;
+    settings.keep(now);
+    QCOMPARE(warnings.text(), QString());
+    QCOMPARE(QSettings().value(QStringLiteral("fullScreen")).toString(), QStringLiteral("true"));
+}
+
+// The run goes on: one warning on the first change that cannot be saved,
+// none after it.
+void SettingsTest::aFolderThatCannotBeWrittenGivesOneWarning()
+{
+    const QString folder = QFileInfo(fileName()).path();
+    QVERIFY(QDir().mkpath(folder));
+    const SmallDisk readOnly(folder, 64, SmallDisk::ReadOnly);
+    if (!readOnly.isMounted())
+        MAVLE_SKIP(QStringLiteral("cannot mount a read-only folder: %1").arg(readOnly.error()));
+    WarningRecorder warnings;
+    Settings settings;
+    QVERIFY(settings.saved() == Options());
+    QCOMPARE(warnings.text(), QString());
+    settings.startRun(settings.saved());
+    Options now = settings.saved();
+    now.help = false;
+    settings.keep(now);
+    now.guide = false;
+    settings.keep(now);
+    QCOMPARE(warnings.warnings().size(), 1);
+    QVERIFY2(warnings.text().contains(QStringLiteral("Cannot save the settings in ") + fileName()),
+             qPrintable(warnings.text()));
+    QVERIFY(!QFile::exists(fileName()));
+}
+
+void SettingsTest::resetForgetsWhatWasSaved()
+{
+    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\n");
+    {
+        const Settings read;
+        QVERIFY(!(read.saved() == Options()));
+    }
+    const Settings reset(true);
+    QVERIFY2(reset.saved() == Options(), qPrintable(describe(reset.saved())));
+    const Settings after;
+    QVERIFY2(after.saved() == Options(), qPrintable(describe(after.saved())));
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "SettingsTest.moc"
