@@ -77,6 +77,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
                                         QCoreApplication::translate("CommandLine",
                                                                     "Start without the hook guide and the hook's distance (H shows them).")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("no-shadows"),
+        QCoreApplication::translate("CommandLine", "Draw the yard without shadows for this run.")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
@@ -140,10 +143,11 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
     const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
     const bool wantsVersion = parser.isSet(QStringLiteral("version"));
     if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
-        if (parser.isSet(QStringLiteral("gl-info")))
-            return printGLInfo(argc, argv);
         request.noGuide = parser.isSet(QStringLiteral("no-guide"));
+        request.noShadows = parser.isSet(QStringLiteral("no-shadows"));
         request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
+        if (parser.isSet(QStringLiteral("gl-info")))
+            return printGLInfo(argc, argv, request);
         return std::nullopt;
     }
 

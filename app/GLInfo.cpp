@@ -2,6 +2,8 @@
 
 #include "app/DisplayCheck.h"
 #include "app/GLSurface.h"
+#include "app/Settings.h"
+#include "render/ShadowMap.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -44,7 +46,7 @@ QVector<QPair<QString, QString>> currentGLFacts()
     };
 }
 
-int printGLInfo(int &argc, char **argv)
+int printGLInfo(int &argc, char **argv, const StartRequest &request)
 {
     if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
@@ -63,7 +65,18 @@ int printGLInfo(int &argc, char **argv)
         return noGLExitCode;
     }
 
-    const QVector<QPair<QString, QString>> facts = currentGLFacts();
+    QVector<QPair<QString, QString>> facts = currentGLFacts();
+    // As the run would choose: the command line over the saved choices.
+    QCoreApplication::setOrganizationName(QStringLiteral("Mavle"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
+    const Options saved = request.resetSettings ? Options() : Settings().saved();
+    const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
+    QString shadows = tr("off");
+    if (request.over(saved).shadows) {
+        ShadowMap map;
+        shadows = map.load() ? tr("on, %1 x %1 map").arg(map.size()) : tr("unavailable on this OpenGL");
+    }
+    facts.append({tr("Shadows"), shadows});
     int width = 0;
     for (const auto &fact : facts)
         width = std::max(width, int(fact.first.size()) + 1);

@@ -1,6 +1,8 @@
 #include "app/GLWidget.h"
 
 #include "render/DiffuseShader.h"
+#include "render/RenderTarget.h"
+#include "render/ShadowMap.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
@@ -74,6 +76,7 @@ GLWidget::~GLWidget()
     if (m_surface->makeCurrent()) {
         m_help.releaseGL();
         m_world.reset();
+        m_shadows.reset();
         m_shader.reset();
         m_surface->doneCurrent();
     }
@@ -82,10 +85,11 @@ GLWidget::~GLWidget()
 bool GLWidget::initializeGL()
 {
     initializeOpenGLFunctions();
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     if (!loadShader())
         return false;
+    m_shadows = std::make_unique<ShadowMap>();
+    if (!m_shadows->load())
+        m_shadows.reset();
     m_world = std::make_unique<Scene>();
     m_world->setGuideShown(m_guideShown);
     // The first frame covers everything since the view was made; it runs
@@ -150,7 +154,6 @@ void GLWidget::fail(const QString &found)
 // screen that scales.
 void GLWidget::resizeGL(int width, int height)
 {
-    glViewport(0, 0, width, height);
     m_viewport = QSize(width, height);
     m_world->resize(width, height);
 }
@@ -159,10 +162,20 @@ void GLWidget::resizeGL(int width, int height)
 // whenever the window needs its contents again.
 void GLWidget::paintGL()
 {
-    m_frame.draw(*m_world, *m_shader);
-    m_help.draw(m_viewport, m_surface->devicePixelRatio());
+    m_frame.draw(*m_world, *m_shader, target(), shadows(),
+                 [this] { m_help.draw(m_viewport, m_surface->devicePixelRatio()); });
     m_pictureChange.drawn(*m_world);
     ++m_framesDrawn;
+}
+
+RenderTarget GLWidget::target() const
+{
+    return {QOpenGLContext::currentContext()->defaultFramebufferObject(), m_viewport};
+}
+
+ShadowMap *GLWidget::shadows() const
+{
+    return m_shadowsShown ? m_shadows.get() : nullptr;
 }
 
 void GLWidget::runYard()
@@ -253,6 +266,19 @@ void GLWidget::setGuideShown(bool shown)
         emit choicesChanged();
 }
 
+// Nothing in the yard tells that the shadows came or went: the picture is
+// drawn again all the same.
+void GLWidget::setShadowsShown(bool shown)
+{
+    const bool changed = shown != m_shadowsShown;
+    m_shadowsShown = shown;
+    if (changed)
+        m_pictureChange.forget();
+    showChanges();
+    if (changed)
+        emit choicesChanged();
+}
+
 // The old yard's GL buffers are freed and the new one's made in the view's
 // context. The new yard gets its first frame before it is drawn, as the first
 // yard does; the help keeps its visibility.
@@ -280,7 +306,7 @@ QImage GLWidget::yardPicture()
 {
     if (!m_world || m_viewport.isEmpty() || !m_surface->makeCurrent())
         return {};
-    m_frame.draw(*m_world, *m_shader);
+    m_frame.draw(*m_world, *m_shader, target(), shadows());
     // The shader's alpha is not the picture's: the yard is opaque.
     QImage picture(m_viewport, QImage::Format_RGBX8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

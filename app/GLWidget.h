@@ -16,6 +16,8 @@
 class DiffuseShader;
 class QTimer;
 class Scene;
+class ShadowMap;
+struct RenderTarget;
 
 // The OpenGL view. It owns the world, the shading program, the keyboard state
 // and the frame clock. Every 16 ms it runs one frame of the yard, whether the
@@ -69,6 +71,11 @@ public:
     // holds for every new yard too.
     bool isGuideShown() const { return m_guideShown; }
     void setGuideShown(bool shown);
+    // The machines' shadows from the yard's directional light; where this
+    // OpenGL cannot draw them, the yard shows without them whatever the
+    // choice.
+    bool areShadowsShown() const { return m_shadowsShown; }
+    void setShadowsShown(bool shown);
     // Replaces the yard with a new one as at start, running.
     void newYard();
     // The yard as the view draws it, without the help over it; a null
@@ -108,6 +115,10 @@ private:
     void contextFailed() override;
 
     bool loadShader();
+    // Where the frame draws the picture: the surface's own framebuffer.
+    RenderTarget target() const;
+    // The shadow map that a frame draws with, or none.
+    ShadowMap *shadows() const;
     // The GL version, shading language and renderer of the current context.
     QString describeGL();
     void fail(const QString &found);
@@ -144,11 +155,14 @@ private:
     QPointF m_lastMouse;
     FrameClock m_clock;
     std::unique_ptr<DiffuseShader> m_shader;
+    // Null where this OpenGL cannot have one.
+    std::unique_ptr<ShadowMap> m_shadows;
     std::unique_ptr<Scene> m_world;
     Frame m_frame;
     PictureChange m_pictureChange;
     HelpOverlay m_help;
     bool m_guideShown = true;
+    bool m_shadowsShown = true;
     // The last picture's note for the status, until m_pictureNoteTimer ends.
     PictureFile m_picture;
     QTimer *m_pictureNoteTimer;

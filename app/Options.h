@@ -10,4 +10,6 @@ struct Options
     bool fullScreen = false;
     // The hook guide, with the hook's distance in the status.
     bool guide = true;
+    // The machines' shadows from the yard's directional light.
+    bool shadows = true;
 };

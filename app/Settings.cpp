@@ -21,6 +21,7 @@ constexpr Entry entries[] = {
     {"help", &Options::help},
     {"fullScreen", &Options::fullScreen},
     {"guide", &Options::guide},
+    {"shadows", &Options::shadows},
 };
 
 QString text(const char *source)

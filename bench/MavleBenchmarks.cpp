@@ -145,7 +145,7 @@ public:
     void frame()
     {
         passes();
-        m_driver->yardFrame().draw(*m_scene, *m_shader);
+        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -154,7 +154,7 @@ public:
     {
         passes();
         m_help.setStatus({m_scene->report(), true, {}});
-        m_driver->yardFrame().draw(*m_scene, *m_shader);
+        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target());
         m_help.draw(m_gl.size(), 1.0);
         m_gl.functions().glFlush();
     }

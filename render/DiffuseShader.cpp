@@ -50,6 +50,7 @@ struct DiffuseShader::Variant
     int viewProjection = -1;
     int nbLights = -1;
     std::array<LightLocations, maxLights> lights;
+    int shadowMatrix = -1;
 };
 
 namespace {
@@ -57,7 +58,10 @@ namespace {
 // The definitions that make a variant of the two shaders: for each light, by
 // its kind, the varyings that carry it from the vertex to the fragment shader
 // (LIGHT_VARYINGS), the vertex shader's call that fills them (LIGHT_OUTPUTS)
-// and the fragment shader's term (LIGHTS). Each goes on one line.
+// and the fragment shader's term (LIGHTS). Each goes on one line. A
+// shadowed light's term is multiplied by the share of the light that the
+// shadow map lets through, which SHADOW brings in; without a shadow the
+// definitions are those of the plain program.
 QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
 {
     QByteArray varyings = "#define LIGHT_VARYINGS";
@@ -73,7 +77,10 @@ QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
             const QByteArray facing = "vFacing" + n;
             varyings += " varying float " + facing + ";";
             outputs += " directionalOutputs(" + n + ", " + facing + ", " + color + ");";
-            terms += " diffuse += " + color + " * max(" + facing + " * inverseLength, 0.0);";
+            if (i == kinds.shadowed)
+                terms += " diffuse += " + color + " * (max(" + facing + " * inverseLength, 0.0) * lightThrough());";
+            else
+                terms += " diffuse += " + color + " * max(" + facing + " * inverseLength, 0.0);";
             break;
         }
         case LightKind::Point:
@@ -91,7 +98,8 @@ QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
         }
         }
     }
-    return varyings + "\n" + outputs + "\n" + terms + "\n";
+    const QByteArray shadow = kinds.shadowed >= 0 ? "#define SHADOW\n" : "";
+    return shadow + varyings + "\n" + outputs + "\n" + terms + "\n";
 }
 
 // The definitions go right after the version line.
@@ -134,6 +142,13 @@ DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources
         light.aperture = program.uniformLocation(prefix + ".aperture");
         light.direction = program.uniformLocation(prefix + ".direction");
     }
+    shadowMatrix = program.uniformLocation("shadowMatrix");
+    const int shadowMap = program.uniformLocation("shadowMap");
+    if (shadowMap >= 0) {
+        program.bind();
+        program.setUniformValue(shadowMap, shadowMapUnit);
+        program.release();
+    }
 }
 
 ShaderSources DiffuseShader::sources(const Kinds &kinds, const QString &fragmentShaderPath)
@@ -165,12 +180,14 @@ DiffuseShader::Variant &DiffuseShader::current()
     return *m_current;
 }
 
-DiffuseShader::Kinds DiffuseShader::kindsOf(const QVector<Light *> &lights)
+DiffuseShader::Kinds DiffuseShader::kindsOf(const QVector<Light *> &lights) const
 {
     Kinds kinds;
     kinds.count = int(std::min<qsizetype>(lights.size(), maxLights));
     for (int i = 0; i < kinds.count; ++i)
         kinds.kinds[i] = lightKind(*lights.at(i));
+    if (m_shadow.light >= 0 && m_shadow.light < kinds.count && kinds.kinds[m_shadow.light] == LightKind::Directional)
+        kinds.shadowed = m_shadow.light;
     return kinds;
 }
 
@@ -184,14 +201,17 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
     return *m_variants.back();
 }
 
-void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *> &lights)
+void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *> &lights, const Shadow &shadow)
 {
+    m_shadow = shadow;
     const Kinds kinds = kindsOf(lights);
     if (!m_current || !(m_current->kinds == kinds))
         m_current = &variantFor(kinds);
     m_current->program.bind();
     setViewProjection(camera);
     setLights(lights);
+    if (kinds.shadowed >= 0)
+        m_current->program.setUniformValue(m_current->shadowMatrix, m_shadow.toMap);
     m_current->program.release();
 }
 
@@ -226,7 +246,7 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
     }
 }
 
-DiffuseShader::Attributes DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
+MeshProgram::Attributes DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
 {
     Variant &variant = current();
     QOpenGLShaderProgram &program = variant.program;

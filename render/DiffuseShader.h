@@ -2,7 +2,9 @@
 
 #include "render/LightKind.h"
 #include "render/ShaderSources.h"
+#include "scene/MeshProgram.h"
 
+#include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 #include <QString>
 #include <QVector>
@@ -13,7 +15,6 @@
 class Camera;
 class Light;
 class QColor;
-class QMatrix4x4;
 
 // The one shading program: per-fragment diffuse lighting from up to eight
 // directional, point and spot lights. The view sets the frame uniforms once a
@@ -24,19 +25,40 @@ class QMatrix4x4;
 // nothing else; a frame binds the variant for its lights. In each variant the
 // vertex shader works out what is linear across a triangle for every light,
 // so that the fragment shader reads no uniform.
-class DiffuseShader
+//
+// With a shadow map, one directional light's term is darkened where the map
+// says that something stands between the light and the fragment; that is a
+// variant of its own, and without a shadow the program is the plain one.
+class DiffuseShader : public MeshProgram
 {
 public:
     static constexpr int maxLights = 8;
+    // The texture unit the shadow map is read from: the units below it are
+    // left to whatever else a frame draws.
+    static constexpr int shadowMapUnit = 1;
 
-    // The kinds of the lights that reach the shader, in order: what a
-    // variant is compiled for.
+    // The kinds of the lights that reach the shader, in order, and which of
+    // them is shadowed (-1: none): what a variant is compiled for.
     struct Kinds
     {
         std::array<LightKind, maxLights> kinds{};
         int count = 0;
+        int shadowed = -1;
 
-        bool operator==(const Kinds &other) const { return count == other.count && kinds == other.kinds; }
+        bool operator==(const Kinds &other) const
+        {
+            return count == other.count && kinds == other.kinds && shadowed == other.shadowed;
+        }
+    };
+
+    // The directional light whose term a shadow map darkens: its index among
+    // the lights (-1: no shadow), and the matrix that takes a point in world
+    // space to the map's texture coordinates and depth, each from 0 to 1.
+    // The map is bound to shadowMapUnit while the meshes are drawn.
+    struct Shadow
+    {
+        int light = -1;
+        QMatrix4x4 toMap;
     };
 
     // The two shaders exactly as the variant for the kinds compiles them,
@@ -57,28 +79,25 @@ public:
     // Everything needs the GL context current.
     bool load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
 
-    // Picks the variant for the lights, then sets the view-projection matrix
-    // and the first eight lights on it.
-    void setFrameUniforms(const Camera &camera, const QVector<Light *> &lights);
+    // Picks the variant for the lights and the shadow, then sets the
+    // view-projection matrix, the first eight lights and the shadow's matrix
+    // on it. The shadow holds until the next call.
+    void setFrameUniforms(const Camera &camera, const QVector<Light *> &lights, const Shadow &shadow);
+    void setFrameUniforms(const Camera &camera, const QVector<Light *> &lights)
+    {
+        setFrameUniforms(camera, lights, Shadow());
+    }
     // The program must be bound for these two. Lights of other kinds than
     // the variant in use has bind the variant for them, which then needs its
     // view-projection matrix set too.
     void setViewProjection(const Camera &camera);
     void setLights(const QVector<Light *> &lights);
 
-    // What a mesh sets its attribute arrays on: the bound program and where
-    // its "vertex" and "normal" attributes are.
-    struct Attributes
-    {
-        QOpenGLShaderProgram &program;
-        int vertex;
-        int normal;
-    };
-
     // Binds the program, sets the object's uniforms and hands back the
-    // program with its attribute locations; release() ends the object's draw.
-    Attributes bindObject(const QMatrix4x4 &modelMatrix, const QColor &color);
-    void release();
+    // program with its "vertex" and "normal" attribute locations; release()
+    // ends the object's draw.
+    Attributes bindObject(const QMatrix4x4 &modelMatrix, const QColor &color) override;
+    void release() override;
 
     // Of the variant in use since the last setFrameUniforms (the first one is
     // compiled here if no frame has asked for one yet): whether it linked, what
@@ -91,8 +110,9 @@ public:
 private:
     struct Variant;
 
-    // Of the first eight lights.
-    static Kinds kindsOf(const QVector<Light *> &lights);
+    // Of the first eight lights, with the shadow of the last
+    // setFrameUniforms.
+    Kinds kindsOf(const QVector<Light *> &lights) const;
     Variant &variantFor(const Kinds &kinds);
     Variant &current();
 
@@ -100,4 +120,5 @@ private:
     ShaderSources m_sources;
     std::vector<std::unique_ptr<Variant>> m_variants;
     Variant *m_current = nullptr;
+    Shadow m_shadow;
 };

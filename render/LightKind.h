@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVector>
+
 class Light;
 
 // What a light is to the renderer, decided here alone for every program and
@@ -11,3 +13,7 @@ enum class LightKind : char { Directional = 0, Point = 1, Spot = 2 };
 // otherwise an aperture of 0 makes it a point light, and anything else a spot
 // light. A NaN is not 0.
 LightKind lightKind(const Light &light);
+
+// The index of the first directional light among the first count lights
+// (all of them if there are fewer), or -1: the light that casts the shadows.
+int firstDirectional(const QVector<Light *> &lights, int count);

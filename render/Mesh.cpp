@@ -1,6 +1,6 @@
 #include "render/Mesh.h"
 
-#include "render/DiffuseShader.h"
+#include "scene/MeshProgram.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -62,9 +62,16 @@ void Mesh::setColor(const QColor &color)
     m_color = color;
 }
 
-void Mesh::draw(DiffuseShader &shader)
+void Mesh::draw(MeshProgram &program)
 {
-    const DiffuseShader::Attributes bound = shader.bindObject(worldMatrix(), m_color);
+    if (m_castsShadow || !program.drawsCastersOnly())
+        drawSelf(program);
+    AbstractObject::draw(program);
+}
+
+void Mesh::drawSelf(MeshProgram &with)
+{
+    const MeshProgram::Attributes bound = with.bindObject(worldMatrix(), m_color);
     QOpenGLShaderProgram &program = bound.program;
     const int vertex = bound.vertex;
     const int normal = bound.normal;
@@ -74,19 +81,21 @@ void Mesh::draw(DiffuseShader &shader)
     program.enableAttributeArray(vertex);
     m_vertexBuffer.release();
 
-    m_normalBuffer.bind();
-    program.setAttributeBuffer(normal, GL_FLOAT, 0, 3, 0);
-    program.enableAttributeArray(normal);
-    m_normalBuffer.release();
+    // A depth program reads no normals.
+    if (normal >= 0) {
+        m_normalBuffer.bind();
+        program.setAttributeBuffer(normal, GL_FLOAT, 0, 3, 0);
+        program.enableAttributeArray(normal);
+        m_normalBuffer.release();
+    }
 
     m_indexBuffer.bind();
     QOpenGLContext::currentContext()->functions()->glDrawElements(
         GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
     m_indexBuffer.release();
 
-    program.disableAttributeArray(normal);
+    if (normal >= 0)
+        program.disableAttributeArray(normal);
     program.disableAttributeArray(vertex);
-    shader.release();
-
-    AbstractObject::draw(shader);
+    with.release();
 }

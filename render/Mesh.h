@@ -23,8 +23,14 @@ public:
     void setColor(const QColor &color);
     const QColor &color() const { return m_color; }
 
-    // Draws this mesh, then its children.
-    void draw(DiffuseShader &shader) override;
+    // Whether the mesh casts a shadow: true unless told otherwise. A pass
+    // that draws only the casters leaves the others out, their children
+    // not.
+    void setCastsShadow(bool casts) { m_castsShadow = casts; }
+    bool castsShadow() const { return m_castsShadow; }
+
+    // Draws this mesh with the pass's program, then its children.
+    void draw(MeshProgram &program) override;
 
     // Where a ray in the mesh's own coordinates first meets its surface
     // from outside: the t of origin + t * direction, t >= 0, or infinity
@@ -38,9 +44,12 @@ public:
     int indexCount() const { return m_indexCount; }
 
 private:
+    void drawSelf(MeshProgram &with);
+
     QColor m_color;
     QOpenGLBuffer m_vertexBuffer;
     QOpenGLBuffer m_normalBuffer;
     QOpenGLBuffer m_indexBuffer;
     int m_indexCount = 0;
+    bool m_castsShadow = true;
 };

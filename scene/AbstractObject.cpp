@@ -39,10 +39,10 @@ void AbstractObject::collectLights(QVector<Light *> &lights)
         m_children.at(i)->collectLights(lights);
 }
 
-void AbstractObject::draw(DiffuseShader &shader)
+void AbstractObject::draw(MeshProgram &program)
 {
     for (int i = 0; i < m_children.size(); ++i)
-        m_children.at(i)->draw(shader);
+        m_children.at(i)->draw(program);
 }
 
 void AbstractObject::setParent(AbstractObject *parent)

@@ -47,10 +47,10 @@ public:
         record();
         AbstractObject::collectLights(lights);
     }
-    void draw(DiffuseShader &shader) override
+    void draw(MeshProgram &program) override
     {
         record();
-        AbstractObject::draw(shader);
+        AbstractObject::draw(program);
     }
 
     // Extra work done during this node's own animate, before its children.

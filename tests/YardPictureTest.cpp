@@ -99,7 +99,7 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
     DiffuseShader *shaders[2] = {&program, &straightforward};
     for (int i = 0; i < 2; ++i) {
         gl.beginFrame();
-        driver.yardFrame().draw(scene, *shaders[i]);
+        driver.yardFrame().draw(scene, *shaders[i], gl.target());
         pictures[i] = readFramebuffer(gl);
     }
 
@@ -159,10 +159,10 @@ void YardPictureTest::groundSeenFromBelowIsDrawn()
     scene.updateWorldMatrix();
 
     gl.beginFrame();
-    gl.functions().glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    driver.yardFrame().draw(scene, shader);
+    RenderTarget target = gl.target();
+    target.background = Qt::red;
+    driver.yardFrame().draw(scene, shader, target);
     const std::vector<unsigned char> picture = readFramebuffer(gl);
-    gl.functions().glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     int background = 0;
     int firstX = -1;

@@ -8,7 +8,8 @@
 // CAMERA is the key that picks it (1, 2 or 3). STAGE is "fresh" (the yard
 // as it starts) or "crushed" (the car carried along the route into the
 // compactor, the stroke over and the boom raised clear). SHADER is "program"
-// (the program's shader) or "reference" (the straightforward shader that
+// (the program's shader), "shadows" (the same with the shadows, as the
+// program draws by default) or "reference" (the straightforward shader that
 // loops over the lights, independent of the program's).
 //
 // It also prints where the parked car and the compactor appear in the
@@ -16,6 +17,7 @@
 // "compactor X Y WIDTH HEIGHT", in pixels from the top-left corner; and
 // "car-now X Y WIDTH HEIGHT" for where the car is at the stage drawn.
 #include "render/DiffuseShader.h"
+#include "render/ShadowMap.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -63,7 +65,7 @@ void printRect(const char *name, const QRect &rect)
 int usage(const QString &message)
 {
     QTextStream(stderr) << "YardRender: " << message << "\n"
-                        << "usage: YardRender WIDTH HEIGHT 1|2|3 fresh|crushed program|reference OUT.png\n";
+                        << "usage: YardRender WIDTH HEIGHT 1|2|3 fresh|crushed program|shadows|reference OUT.png\n";
     return 2;
 }
 
@@ -85,7 +87,8 @@ int main(int argc, char *argv[])
         return usage(QStringLiteral("bad camera %1").arg(args[3]));
     if (stage != QLatin1String("fresh") && stage != QLatin1String("crushed"))
         return usage(QStringLiteral("bad stage %1").arg(stage));
-    if (shaderName != QLatin1String("program") && shaderName != QLatin1String("reference"))
+    if (shaderName != QLatin1String("program") && shaderName != QLatin1String("shadows")
+        && shaderName != QLatin1String("reference"))
         return usage(QStringLiteral("bad shader %1").arg(shaderName));
 
     GLFixture gl(size);
@@ -130,7 +133,13 @@ int main(int argc, char *argv[])
         printRect("car-now", screenRect(view, {&car.bodyBox(), &car.cabinBox()}, size));
 
         gl.beginFrame();
-        driver.yardFrame().draw(scene, shader);
+        ShadowMap shadows;
+        const bool withShadows = shaderName == QLatin1String("shadows");
+        if (withShadows && !shadows.load()) {
+            QTextStream(stderr) << "YardRender: no shadow map on this OpenGL\n";
+            return 1;
+        }
+        driver.yardFrame().draw(scene, shader, gl.target(), withShadows ? &shadows : nullptr);
         std::vector<unsigned char> pixels(std::size_t(size.width()) * size.height() * 4);
         QOpenGLFunctions &f = gl.functions();
         f.glPixelStorei(GL_PACK_ALIGNMENT, 1);

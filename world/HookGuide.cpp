@@ -32,6 +32,9 @@ HookGuide::HookGuide(AbstractObject *parent)
 {
     m_line.setColor(lineColor);
     m_marker.setColor(plainColor);
+    // A guide drawn over the yard, not a thing in it.
+    m_line.setCastsShadow(false);
+    m_marker.setCastsShadow(false);
 }
 
 HookGuide::~HookGuide() = default;

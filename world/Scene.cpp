@@ -57,6 +57,8 @@ Scene::Scene()
 {
     m_ground.localMatrix().scale(groundHalfWidth);
     m_ground.setColor(groundColor);
+    // Everything stands on the ground: there is nothing under it to shadow.
+    m_ground.setCastsShadow(false);
 
     m_car.localMatrix().translate(-7, 0, 0);
     m_compactor.localMatrix().translate(6, 0, -5);

@@ -23,9 +23,26 @@
 // A software renderer runs every branch of every fragment and reads every
 // uniform lane by lane, so the terms are branch-free, read no uniform at all,
 // and each light costs one square root.
+//
+// With SHADOW defined, the shadowed directional light's term is multiplied
+// by lightThrough(), for example
+//     diffuse += vColor0 * (max(vFacing0 * inverseLength, 0.0) * lightThrough());
 
 varying vec3 vNormal;
 LIGHT_VARYINGS
+
+#ifdef SHADOW
+uniform sampler2DShadow shadowMap;
+varying vec3 vShadow;
+
+// The share of the directional light that reaches the fragment: the map
+// compares the fragment's depth with the four texels around it and blends
+// the four answers, so that a shadow's edge is soft over one texel.
+float lightThrough()
+{
+    return shadow2D(shadowMap, vShadow).r;
+}
+#endif
 
 // The cosine of incidence over the squared distance, or 0 from behind.
 float pointFactor(vec3 N, vec3 toLight)

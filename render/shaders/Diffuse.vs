@@ -33,6 +33,11 @@
 // LIGHT_OUTPUTS filling them, for example
 //     spotOutputs(0, world, vToLight0, vAlong0, vEdge0, vColor0); ...
 // A fragment shader that does not read them leaves them out.
+//
+// With SHADOW defined, a directional light's term is shadowed: the vertex
+// shader hands over where the vertex lies in the shadow map (its texture
+// coordinates and depth), linear across a triangle as the map's projection
+// is orthographic.
 
 struct Light
 {
@@ -59,6 +64,11 @@ uniform vec4 surfaceColor;
 varying vec3 vVertex;
 varying vec3 vNormal;
 LIGHT_VARYINGS
+
+#ifdef SHADOW
+uniform mat4 shadowMatrix;
+varying vec3 vShadow;
+#endif
 
 // A light's term counts only while the light is among the first nbLights
 // and of its kind.
@@ -93,5 +103,8 @@ void main()
     vVertex = world;
     vNormal = normalize(normalMatrix * normal);
     gl_Position = viewProjectionMatrix * vec4(world, 1.0);
+#ifdef SHADOW
+    vShadow = (shadowMatrix * vec4(world, 1.0)).xyz;
+#endif
     LIGHT_OUTPUTS
 }

@@ -34,8 +34,9 @@ check_ground() {
             "(wanted green 20 to 190 and more than twice red and blue)"
 }
 
-# Without the hook guide: the reference pictures are of the yard as built.
-start_program --no-guide
+# Without the hook guide and the shadows: the reference pictures are of the
+# yard as built, as the straightforward shader draws it.
+start_program --no-guide --no-shadows
 # The reference pictures are of the yard alone.
 hide_help first overview
 overview=overview

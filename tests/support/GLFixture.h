@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/RenderTarget.h"
 #include "support/Skip.h"
 
 #include <QByteArray>
@@ -47,6 +48,9 @@ public:
     void clear();
     // makeCurrent(), bind() and clear(): a fresh frame.
     void beginFrame();
+    // The framebuffer and its whole size, for the program's frame to draw
+    // into.
+    RenderTarget target() const { return {m_framebuffer->handle(), m_size}; }
     QImage grab();
 
     // The four bytes (red, green, blue, alpha) that the framebuffer holds at

@@ -1,0 +1,231 @@
+#include "render/ShadowMap.h"
+
+#include "render/Mesh.h"
+#include "scene/Light.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QVector3D>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The smallest side of the light's box across the light, in the yard's
+// units; larger boxes double it.
+constexpr float smallestSide = 8.0f;
+// Room around the casters, across the light and along it.
+constexpr float sideMargin = 0.25f;
+constexpr float depthMargin = 0.5f;
+// A light this close to level throws shadows too long to follow down to the
+// ground; the box then ends behind the casters.
+constexpr float levelLight = 0.05f;
+
+QOpenGLExtraFunctions &gl()
+{
+    return *QOpenGLContext::currentContext()->extraFunctions();
+}
+
+struct Bounds
+{
+    QVector3D low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max()};
+    QVector3D high{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                   -std::numeric_limits<float>::max()};
+    // Along the light, the farthest that a caster's shadow reaches down to
+    // the ground.
+    float deepest = -std::numeric_limits<float>::max();
+
+    bool isEmpty() const { return low.x() > high.x(); }
+    void add(const QVector3D &p)
+    {
+        low = QVector3D(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
+        high = QVector3D(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
+    }
+};
+
+void append(std::vector<float> &values, const QMatrix4x4 &matrix)
+{
+    const float *data = matrix.constData();
+    values.insert(values.end(), data, data + 16);
+}
+
+// Every shape fills at most the cube from -1 to 1 on each axis of its own
+// coordinates.
+void addCasters(const AbstractObject &node, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
+                std::vector<float> &readings)
+{
+    const auto *mesh = dynamic_cast<const Mesh *>(&node);
+    if (mesh && mesh->castsShadow() && mesh->indexCount() > 0) {
+        append(readings, mesh->worldMatrix());
+        readings.push_back(float(mesh->indexCount()));
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector3D local(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+            const QVector3D world = mesh->worldMatrix().map(local);
+            const QVector3D seen = lightView.map(world);
+            bounds.add(seen);
+            // The view looks down -z: the distance along the light is -z.
+            const float distance = -seen.z();
+            if (along.y() < -levelLight && world.y() > 0.0f)
+                bounds.deepest = std::max(bounds.deepest, distance + world.y() / -along.y());
+        }
+    }
+    for (const AbstractObject *child : node.children())
+        addCasters(*child, lightView, along, bounds, readings);
+}
+
+// The side of the box that holds an extent: a power of two times the
+// smallest side.
+float sideFor(float extent)
+{
+    float side = smallestSide;
+    while (side < extent)
+        side *= 2.0f;
+    return side;
+}
+
+} // namespace
+
+ShadowMap::ShadowMap(int size)
+    : m_size(size)
+{
+}
+
+ShadowMap::~ShadowMap()
+{
+    if (!QOpenGLContext::currentContext())
+        return;
+    if (m_framebuffer != 0)
+        gl().glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_texture != 0)
+        gl().glDeleteTextures(1, &m_texture);
+}
+
+bool ShadowMap::load()
+{
+    if (!m_depth.load())
+        return false;
+    QOpenGLExtraFunctions &f = gl();
+    f.glGenTextures(1, &m_texture);
+    f.glBindTexture(GL_TEXTURE_2D, m_texture);
+    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_size, m_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   nullptr);
+    // A lookup compares the fragment's depth with the four texels around it
+    // and blends the answers; beyond the map's edge, whose texels no caster
+    // ever reaches, everything is lit.
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint previous = 0;
+    f.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    f.glGenFramebuffers(1, &m_framebuffer);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_texture, 0);
+    // Depth alone: no colour buffer to draw into or read from.
+    const GLenum none = GL_NONE;
+    f.glDrawBuffers(1, &none);
+    f.glReadBuffer(GL_NONE);
+    const bool complete = f.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    f.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (!complete) {
+        f.glDeleteFramebuffers(1, &m_framebuffer);
+        f.glDeleteTextures(1, &m_texture);
+        m_framebuffer = 0;
+        m_texture = 0;
+    }
+    return complete;
+}
+
+bool ShadowMap::fit(const AbstractObject &root, const Light &light)
+{
+    const QVector4D z = light.worldMatrix().column(2);
+    const QVector3D along = QVector3D(z.x(), z.y(), z.z()).normalized();
+    // Any up will do but one along the light.
+    const QVector3D up = std::abs(along.y()) < 0.99f ? QVector3D(0, 1, 0) : QVector3D(0, 0, -1);
+    QMatrix4x4 lightView;
+    lightView.lookAt(QVector3D(0, 0, 0), along, up);
+
+    Bounds bounds;
+    m_now.clear();
+    addCasters(root, lightView, along, bounds, m_now);
+    if (bounds.isEmpty())
+        return false;
+
+    const auto across = [this](float low, float high, float &from, float &to) {
+        const float side = sideFor(high - low + 2.0f * sideMargin);
+        const float texel = side / float(m_size);
+        const float margin = std::max(sideMargin, 2.0f * texel);
+        from = std::floor((low - margin) / texel) * texel;
+        to = from + side;
+    };
+    float left = 0, right = 0, bottom = 0, top = 0;
+    across(bounds.low.x(), bounds.high.x(), left, right);
+    across(bounds.low.y(), bounds.high.y(), bottom, top);
+    const float nearest = -bounds.high.z() - depthMargin;
+    const float farthest = std::max(-bounds.low.z(), bounds.deepest) + depthMargin;
+
+    QMatrix4x4 projection;
+    projection.ortho(left, right, bottom, top, nearest, farthest);
+    m_lightMatrix = projection * lightView;
+    QMatrix4x4 toTexture;
+    toTexture.translate(0.5f, 0.5f, 0.5f);
+    toTexture.scale(0.5f);
+    m_toMap = toTexture * m_lightMatrix;
+    append(m_now, m_lightMatrix);
+    return true;
+}
+
+bool ShadowMap::render(AbstractObject &root, const Light &light)
+{
+    if (!isLoaded() || !fit(root, light))
+        return false;
+    if (m_hasDrawn && m_now == m_drawn)
+        return true;
+
+    QOpenGLExtraFunctions &f = gl();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    f.glViewport(0, 0, m_size, m_size);
+    f.glDisable(GL_BLEND);
+    // Both sides of every face: the casters are seen from the light's side
+    // whatever way their faces turn, and a shadow holds tight to its
+    // caster's foot.
+    f.glDisable(GL_CULL_FACE);
+    f.glEnable(GL_DEPTH_TEST);
+    f.glDepthFunc(GL_LESS);
+    f.glDepthMask(GL_TRUE);
+    f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    f.glEnable(GL_POLYGON_OFFSET_FILL);
+    f.glPolygonOffset(slopeOffset, constantOffset);
+    f.glClear(GL_DEPTH_BUFFER_BIT);
+
+    m_depth.setLightMatrix(m_lightMatrix);
+    root.draw(m_depth);
+
+    m_drawn.swap(m_now);
+    m_hasDrawn = true;
+    ++m_drawCount;
+    return true;
+}
+
+void ShadowMap::bind(int unit) const
+{
+    QOpenGLExtraFunctions &f = gl();
+    f.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    f.glBindTexture(GL_TEXTURE_2D, m_texture);
+    f.glActiveTexture(GL_TEXTURE0);
+}
+
+void ShadowMap::unbind(int unit) const
+{
+    QOpenGLExtraFunctions &f = gl();
+    f.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    f.glActiveTexture(GL_TEXTURE0);
+}
