@@ -51,6 +51,7 @@ struct DiffuseShader::Variant
     int nbLights = -1;
     std::array<LightLocations, maxLights> lights;
     int shadowMatrix = -1;
+    int shadowNormalOffset = -1;
 };
 
 namespace {
@@ -60,7 +61,8 @@ namespace {
 // (LIGHT_VARYINGS), the vertex shader's call that fills them (LIGHT_OUTPUTS)
 // and the fragment shader's term (LIGHTS). Each goes on one line. A
 // shadowed light's term is multiplied by the share of the light that the
-// shadow map lets through, which SHADOW brings in; without a shadow the
+// shadow map lets through, which SHADOW, the light's index, brings in;
+// without a shadow the
 // definitions are those of the plain program.
 QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
 {
@@ -98,7 +100,7 @@ QByteArray lightDefinitions(const DiffuseShader::Kinds &kinds)
         }
         }
     }
-    const QByteArray shadow = kinds.shadowed >= 0 ? "#define SHADOW\n" : "";
+    const QByteArray shadow = kinds.shadowed >= 0 ? "#define SHADOW " + QByteArray::number(kinds.shadowed) + "\n" : "";
     return shadow + varyings + "\n" + outputs + "\n" + terms + "\n";
 }
 
@@ -143,6 +145,7 @@ DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources
         light.direction = program.uniformLocation(prefix + ".direction");
     }
     shadowMatrix = program.uniformLocation("shadowMatrix");
+    shadowNormalOffset = program.uniformLocation("shadowNormalOffset");
     const int shadowMap = program.uniformLocation("shadowMap");
     if (shadowMap >= 0) {
         program.bind();
@@ -210,8 +213,10 @@ void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *
     m_current->program.bind();
     setViewProjection(camera);
     setLights(lights);
-    if (kinds.shadowed >= 0)
+    if (kinds.shadowed >= 0) {
         m_current->program.setUniformValue(m_current->shadowMatrix, m_shadow.toMap);
+        m_current->program.setUniformValue(m_current->shadowNormalOffset, m_shadow.normalOffset);
+    }
     m_current->program.release();
 }
 

@@ -54,11 +54,14 @@ public:
     // The directional light whose term a shadow map darkens: its index among
     // the lights (-1: no shadow), and the matrix that takes a point in world
     // space to the map's texture coordinates and depth, each from 0 to 1.
-    // The map is bound to shadowMapUnit while the meshes are drawn.
+    // The map is bound to shadowMapUnit while the meshes are drawn. A
+    // fragment looks its shadow up this far out along its normal, in world
+    // units, times the sine of the light's angle to the normal.
     struct Shadow
     {
         int light = -1;
         QMatrix4x4 toMap;
+        float normalOffset = 0.0f;
     };
 
     // The two shaders exactly as the variant for the kinds compiles them,

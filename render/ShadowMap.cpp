@@ -158,9 +158,11 @@ bool ShadowMap::fit(const AbstractObject &root, const Light &light)
     if (bounds.isEmpty())
         return false;
 
+    m_texelSize = 0.0f;
     const auto across = [this](float low, float high, float &from, float &to) {
         const float side = sideFor(high - low + 2.0f * sideMargin);
         const float texel = side / float(m_size);
+        m_texelSize = std::max(m_texelSize, texel);
         const float margin = std::max(sideMargin, 2.0f * texel);
         from = std::floor((low - margin) / texel) * texel;
         to = from + side;

@@ -52,6 +52,8 @@ public:
     // projection alone.
     const QMatrix4x4 &toMap() const { return m_toMap; }
     const QMatrix4x4 &lightMatrix() const { return m_lightMatrix; }
+    // The larger side of a texel, in world units.
+    float texelSize() const { return m_texelSize; }
     // How many times the map has been drawn.
     int drawCount() const { return m_drawCount; }
 
@@ -65,6 +67,10 @@ public:
     // its own depth. Small, so that a shadow starts where its caster stands.
     static constexpr float slopeOffset = 2.0f;
     static constexpr float constantOffset = 4.0f;
+    // How far out along its normal a fragment looks its shadow up, in
+    // texels, at a grazing angle to the light: what the depth offset does
+    // not reach on a curved surface near where it turns from the light.
+    static constexpr float normalOffsetTexels = 1.5f;
 
 private:
     // Fits the box; false when nothing casts.
@@ -76,6 +82,7 @@ private:
     DepthShader m_depth;
     QMatrix4x4 m_lightMatrix;
     QMatrix4x4 m_toMap;
+    float m_texelSize = 0.0f;
     // What the map was drawn from (the light's matrix, then every caster's
     // world matrix and index count), and what the latest fit found, kept
     // from frame to frame so that a steady frame allocates nothing.

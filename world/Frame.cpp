@@ -38,6 +38,7 @@ void Frame::drawPasses(AbstractObject &root, const Camera &camera, const QVector
         if (sun >= 0 && shadows->render(root, *lights.at(sun))) {
             shadow.light = sun;
             shadow.toMap = shadows->toMap();
+            shadow.normalOffset = ShadowMap::normalOffsetTexels * shadows->texelSize();
         }
     }
 

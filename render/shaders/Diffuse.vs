@@ -34,10 +34,13 @@
 //     spotOutputs(0, world, vToLight0, vAlong0, vEdge0, vColor0); ...
 // A fragment shader that does not read them leaves them out.
 //
-// With SHADOW defined, a directional light's term is shadowed: the vertex
-// shader hands over where the vertex lies in the shadow map (its texture
-// coordinates and depth), linear across a triangle as the map's projection
-// is orthographic.
+// With SHADOW defined, as the index of a directional light, that light's
+// term is shadowed: the vertex shader hands over where the vertex lies in
+// the shadow map (its texture coordinates and depth), linear across a
+// triangle as the map's projection is orthographic. The point looked up is
+// moved out along the normal, the more the more the surface turns from the
+// light, so that a face at a grazing angle to the light does not meet its
+// own neighbouring texels in the map; facing the light, it stays put.
 
 struct Light
 {
@@ -67,6 +70,7 @@ LIGHT_VARYINGS
 
 #ifdef SHADOW
 uniform mat4 shadowMatrix;
+uniform float shadowNormalOffset;
 varying vec3 vShadow;
 #endif
 
@@ -104,7 +108,9 @@ void main()
     vNormal = normalize(normalMatrix * normal);
     gl_Position = viewProjectionMatrix * vec4(world, 1.0);
 #ifdef SHADOW
-    vShadow = (shadowMatrix * vec4(world, 1.0)).xyz;
+    float cosine = -dot(vNormal, normalize(lights[SHADOW].direction));
+    float sine = sqrt(max(1.0 - cosine * cosine, 0.0));
+    vShadow = (shadowMatrix * vec4(world + vNormal * (shadowNormalOffset * sine), 1.0)).xyz;
 #endif
     LIGHT_OUTPUTS
 }

@@ -1,0 +1,529 @@
+#include "render/DiffuseShader.h"
+#include "render/ShadowMap.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "shapes/Cube.h"
+#include "shapes/Plane.h"
+#include "shapes/Sphere.h"
+#include "support/GLFixture.h"
+#include "support/YardDriver.h"
+#include "world/Frame.h"
+#include "world/Scene.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int width = 480;
+constexpr int height = 480;
+
+const QColor white(255, 255, 255, 255);
+
+// The yard's directional light: turned 45 degrees about x, it shines down
+// and towards +z, so that a point h above the ground throws its shadow h
+// further along +z.
+const QVector3D sunDirection = QVector3D(0.0f, -1.0f, 1.0f).normalized();
+
+// A picture read back with the world position of every pixel, from the
+// depth buffer: what lies where.
+struct Picture
+{
+    std::vector<unsigned char> rgba;
+    std::vector<QVector3D> world;
+    std::vector<bool> covered;
+
+    int green(int pixel) const { return rgba[std::size_t(pixel) * 4 + 1]; }
+    int channel(int pixel, int c) const { return rgba[std::size_t(pixel) * 4 + std::size_t(c)]; }
+};
+
+Picture readPicture(GLFixture &gl, const Camera &camera)
+{
+    QOpenGLFunctions &f = gl.functions();
+    Picture picture;
+    picture.rgba.resize(std::size_t(width) * height * 4);
+    std::vector<float> depth(std::size_t(width) * height);
+    f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    f.glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    const QMatrix4x4 fromClip = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
+    picture.world.resize(depth.size());
+    picture.covered.resize(depth.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t(y) * width + std::size_t(x);
+            const QVector3D ndc((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1, depth[i] * 2 - 1);
+            picture.world[i] = fromClip.map(ndc);
+            picture.covered[i] = depth[i] < 1.0f;
+        }
+    }
+    return picture;
+}
+
+// Whether the ray from p towards the light passes within the radius of the
+// centre.
+bool rayPassesWithin(const QVector3D &p, const QVector3D &centre, float radius)
+{
+    const QVector3D toLight = -sunDirection;
+    const QVector3D d = centre - p;
+    const float along = QVector3D::dotProduct(d, toLight);
+    if (along < 0)
+        return d.length() < radius;
+    return (d - along * toLight).length() < radius;
+}
+
+// Whether the ray from p towards the light meets the box.
+bool rayMeetsBox(const QVector3D &p, const QVector3D &low, const QVector3D &high)
+{
+    const QVector3D toLight = -sunDirection;
+    float enter = 0.0f;
+    float leave = 1e9f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(toLight[axis]) < 1e-6f) {
+            if (p[axis] < low[axis] || p[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - p[axis]) / toLight[axis];
+        float t1 = (high[axis] - p[axis]) / toLight[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave;
+}
+
+// A ball floating over the ground, a box standing on it and the yard's
+// directional light, seen straight from above; a point light where a row
+// asks for one.
+struct Stage
+{
+    static constexpr float ballRadius = 1.0f;
+    static constexpr float ballX = 2.0f;
+    // The box: x from -4 to -2, y from 0 to 2, z from -1 to 1.
+    const QVector3D boxLow{-4.0f, 0.0f, -1.0f};
+    const QVector3D boxHigh{-2.0f, 2.0f, 1.0f};
+
+    explicit Stage(float ballHeight)
+        : ground(&root)
+        , box(&root)
+        , ball(&root)
+        , sun(&root, white)
+        , camera(&root, width, height, 45.0f, 0.1f, 100.0f)
+    {
+        ground.localMatrix().scale(20.0f);
+        ground.setColor(QColor(60, 200, 60));
+        ground.setCastsShadow(false);
+        box.localMatrix().translate(-3.0f, 1.0f, 0.0f);
+        box.setColor(QColor(200, 200, 200));
+        setBallHeight(ballHeight);
+        ball.setColor(QColor(200, 200, 200));
+        sun.localMatrix().rotate(45.0f, 1.0f, 0.0f, 0.0f);
+        camera.lookAt({0.0f, 14.0f, 2.5f}, {0.0f, 0.0f, 2.5f}, {0.0f, 0.0f, -1.0f});
+    }
+
+    void setBallHeight(float ballHeight)
+    {
+        ballCentre = QVector3D(ballX, ballHeight, 0.0f);
+        ball.localMatrix().setToIdentity();
+        ball.localMatrix().translate(ballCentre);
+        ball.localMatrix().scale(ballRadius);
+    }
+
+    void addLamp()
+    {
+        lamp = std::make_unique<Light>(&root, white, 60.0f);
+        lamp->localMatrix().translate(2.0f, 3.0f, 6.0f);
+    }
+
+    // The directional light comes and goes from the tree.
+    void setSunShining(bool shining) { sun.setParent(shining ? &root : nullptr); }
+
+    // Drawn through the program's passes, with or without the shadow map.
+    Picture draw(GLFixture &gl, DiffuseShader &shader, ShadowMap *shadows)
+    {
+        root.updateWorldMatrix();
+        QVector<Light *> lights;
+        root.collectLights(lights);
+        Frame::drawPasses(root, camera, lights, shader, gl.target(), shadows);
+        gl.functions().glFinish();
+        return readPicture(gl, camera);
+    }
+
+    bool onGround(const QVector3D &p) const { return std::abs(p.y()) < 0.01f; }
+    bool onBall(const QVector3D &p) const { return std::abs((p - ballCentre).length() - ballRadius) < 0.05f; }
+    bool onBox(const QVector3D &p) const
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            if (p[axis] < boxLow[axis] - 0.01f || p[axis] > boxHigh[axis] + 0.01f)
+                return false;
+        return true;
+    }
+
+    // How much of the light falls straight on a surface with this normal.
+    static float facing(const QVector3D &normal) { return -QVector3D::dotProduct(normal, sunDirection); }
+
+    // The box's face that a point on it lies on.
+    QVector3D boxNormal(const QVector3D &p) const
+    {
+        QVector3D normal;
+        float nearest = 1e9f;
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int side = 0; side < 2; ++side) {
+                const float distance = std::abs(p[axis] - (side ? boxHigh[axis] : boxLow[axis]));
+                if (distance < nearest) {
+                    nearest = distance;
+                    normal = QVector3D();
+                    normal[axis] = side ? 1.0f : -1.0f;
+                }
+            }
+        }
+        return normal;
+    }
+
+    // Lit through and through, with a margin around every shadow for its
+    // soft edge and the fit of the shapes' facets; false for the faces
+    // turned away from the light.
+    bool clearlyLit(const QVector3D &p) const
+    {
+        constexpr float margin = 0.12f;
+        constexpr float grazing = 0.05f;
+        const QVector3D grown = QVector3D(margin, margin, margin);
+        // A convex shape's face turned to the light is never shadowed by
+        // the shape itself.
+        bool ballCasts = true;
+        bool boxCasts = true;
+        QVector3D normal;
+        if (onGround(p)) {
+            normal = QVector3D(0, 1, 0);
+        } else if (onBall(p)) {
+            normal = (p - ballCentre).normalized();
+            ballCasts = false;
+        } else if (onBox(p)) {
+            normal = boxNormal(p);
+            boxCasts = false;
+        } else {
+            return false;
+        }
+        if (facing(normal) < grazing)
+            return false;
+        return !(ballCasts && rayPassesWithin(p, ballCentre, ballRadius + margin))
+            && !(boxCasts && rayMeetsBox(p, boxLow - grown, boxHigh + grown));
+    }
+
+    // Ground that the ball's shadow covers wholly.
+    bool inBallShadow(const QVector3D &p) const
+    {
+        return onGround(p) && rayPassesWithin(p, ballCentre, ballRadius - 0.12f);
+    }
+
+    AbstractObject root{nullptr};
+    Plane ground;
+    Cube box;
+    Sphere ball;
+    Light sun;
+    Camera camera;
+    std::unique_ptr<Light> lamp;
+    QVector3D ballCentre;
+};
+
+// Of the pictures, every mesh that a subtree holds, casting or not.
+void setCasting(AbstractObject &node, bool casts)
+{
+    if (auto *mesh = dynamic_cast<Mesh *>(&node))
+        mesh->setCastsShadow(casts);
+    for (AbstractObject *child : node.children())
+        setCasting(*child, casts);
+}
+
+AbstractObject *findNode(AbstractObject &node, const AbstractObject *wanted)
+{
+    if (&node == wanted)
+        return &node;
+    for (AbstractObject *child : node.children())
+        if (AbstractObject *found = findNode(*child, wanted))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The directional light's shadows: where they fall, that they hold to what
+// casts them, that lit surfaces keep their colour, that only the directional
+// light's term is shadowed, and that everything in the yard that should
+// cast one does.
+class ShadowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void litSurfacesKeepTheirColour();
+    void shadowStartsAtTheFootOfWhatStands();
+    void shadowFallsWhereTheLightPutsIt_data();
+    void shadowFallsWhereTheLightPutsIt();
+    void pointLightIsNotShadowed();
+    void theYardCastsItsShadows_data();
+    void theYardCastsItsShadows();
+    void mapIsDrawnAgainOnlyWhenACasterMoves();
+
+private:
+    std::unique_ptr<GLFixture> m_gl;
+    std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<ShadowMap> m_shadows;
+};
+
+void ShadowTest::init()
+{
+    m_gl = std::make_unique<GLFixture>(QSize(width, height));
+    if (!m_gl->isValid())
+        return;
+    m_gl->makeCurrent();
+    m_shader = std::make_unique<DiffuseShader>();
+    QVERIFY(m_shader->load());
+    m_shadows = std::make_unique<ShadowMap>();
+    QVERIFY(m_shadows->load());
+}
+
+void ShadowTest::cleanup()
+{
+    if (m_gl && m_gl->isValid())
+        m_gl->makeCurrent();
+    m_shadows.reset();
+    m_shader.reset();
+    m_gl.reset();
+}
+
+// No speckled self-shadowing: every pixel of a face turned to the light, of
+// the ball or the box, and of the open ground is what it is without the
+// shadows, pixel for pixel.
+void ShadowTest::litSurfacesKeepTheirColour()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
+    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+
+    int checked[3] = {0, 0, 0};
+    int wrong = 0;
+    QString first;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = plain.world[std::size_t(i)];
+        if (!plain.covered[std::size_t(i)] || !stage.clearlyLit(p))
+            continue;
+        ++checked[stage.onGround(p) ? 0 : stage.onBall(p) ? 1 : 2];
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(plain.channel(i, c) - shadowed.channel(i, c)) > 1) {
+                if (wrong++ == 0)
+                    first = QStringLiteral("at (%1, %2, %3): %4 without shadows, %5 with them")
+                                .arg(double(p.x())).arg(double(p.y())).arg(double(p.z()))
+                                .arg(plain.channel(i, c)).arg(shadowed.channel(i, c));
+                break;
+            }
+        }
+    }
+    QVERIFY2(checked[0] > 10000 && checked[1] > 1000 && checked[2] > 1000,
+             qPrintable(QStringLiteral("lit pixels checked: %1 of ground, %2 of the ball, %3 of the box")
+                            .arg(checked[0]).arg(checked[1]).arg(checked[2])));
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 of %2 lit pixels darkened, first %3")
+                                        .arg(wrong).arg(checked[0] + checked[1] + checked[2]).arg(first)));
+}
+
+// From the box's foot on the side away from the light, along the light's
+// way over the ground, the shadow starts at once: not one lit pixel between
+// the box and its shadow, nor in it.
+void ShadowTest::shadowStartsAtTheFootOfWhatStands()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
+    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+
+    // Columns of the picture over the middle of the box's foot, from the
+    // foot along +z to well inside the shadow, which ends 2 beyond it.
+    int scanned = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = plain.world[std::size_t(i)];
+        if (!plain.covered[std::size_t(i)] || !stage.onGround(p))
+            continue;
+        if (p.x() < -3.5f || p.x() > -2.5f || p.z() <= stage.boxHigh.z() || p.z() > stage.boxHigh.z() + 1.5f)
+            continue;
+        ++scanned;
+        QVERIFY2(shadowed.green(i) * 10 < plain.green(i),
+                 qPrintable(QStringLiteral("ground at (%1, %2), %3 beyond the box's foot, is lit: green %4, "
+                                           "%5 without shadows")
+                                .arg(double(p.x())).arg(double(p.z()))
+                                .arg(double(p.z() - stage.boxHigh.z()))
+                                .arg(shadowed.green(i)).arg(plain.green(i))));
+    }
+    QVERIFY2(scanned > 500, qPrintable(QStringLiteral("only %1 ground pixels scanned").arg(scanned)));
+}
+
+void ShadowTest::shadowFallsWhereTheLightPutsIt_data()
+{
+    QTest::addColumn<float>("ballHeight");
+    QTest::newRow("ball 2.5 above the ground") << 2.5f;
+    QTest::newRow("ball 4 above the ground") << 4.0f;
+}
+
+// The ball's shadow on the ground is centred under the ball moved along +z
+// by the ball's height: the middle of the darkened ground, measured in the
+// picture.
+void ShadowTest::shadowFallsWhereTheLightPutsIt()
+{
+    QFETCH(float, ballHeight);
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(ballHeight);
+    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
+    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+
+    // The darkened ground on the ball's side of the picture, away from the
+    // box's shadow, weighed by how dark it is.
+    double weight = 0;
+    QVector3D sum;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = plain.world[std::size_t(i)];
+        if (!plain.covered[std::size_t(i)] || !stage.onGround(p) || p.x() < 0.0f || plain.green(i) == 0)
+            continue;
+        const double darkened = 1.0 - double(shadowed.green(i)) / plain.green(i);
+        weight += darkened;
+        sum += float(darkened) * p;
+    }
+    QVERIFY2(weight > 1000, qPrintable(QStringLiteral("hardly any shadow: %1 pixels' worth").arg(weight)));
+    const QVector3D centre = sum / float(weight);
+    const QVector3D expected(Stage::ballX, 0.0f, ballHeight);
+    QVERIFY2((centre - expected).length() < 0.05f,
+             qPrintable(QStringLiteral("shadow centred at (%1, %2), expected (%3, %4)")
+                            .arg(double(centre.x())).arg(double(centre.z()))
+                            .arg(double(expected.x())).arg(double(expected.z()))));
+}
+
+// In the ball's shadow a point light lights the ground as it does with the
+// directional light gone: only the directional light's term is shadowed.
+void ShadowTest::pointLightIsNotShadowed()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    stage.addLamp();
+    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+    stage.setSunShining(false);
+    const Picture lampOnly = stage.draw(*m_gl, *m_shader, nullptr);
+
+    int inShadow = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = shadowed.world[std::size_t(i)];
+        if (!shadowed.covered[std::size_t(i)] || !stage.inBallShadow(p))
+            continue;
+        ++inShadow;
+        QVERIFY2(lampOnly.green(i) > 20, qPrintable(QStringLiteral("the lamp leaves (%1, %2) dark: green %3")
+                                                        .arg(double(p.x())).arg(double(p.z())).arg(lampOnly.green(i))));
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(std::abs(shadowed.channel(i, c) - lampOnly.channel(i, c)) <= 1,
+                     qPrintable(QStringLiteral("in the shadow at (%1, %2), channel %3: %4 with both lights, "
+                                               "%5 with the lamp alone")
+                                    .arg(double(p.x())).arg(double(p.z())).arg(c)
+                                    .arg(shadowed.channel(i, c)).arg(lampOnly.channel(i, c))));
+    }
+    QVERIFY2(inShadow > 1000, qPrintable(QStringLiteral("only %1 pixels in the shadow").arg(inShadow)));
+}
+
+void ShadowTest::theYardCastsItsShadows_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("caster");
+
+    QTest::newRow("car on the ground") << int(Scene::OnGround) << QStringLiteral("car");
+    QTest::newRow("car on the hook") << int(Scene::OnHook) << QStringLiteral("car");
+    QTest::newRow("car in the compactor") << int(Scene::InCompactor) << QStringLiteral("car");
+    QTest::newRow("hook") << int(Scene::OnGround) << QStringLiteral("hook");
+    // With the arm turned aside: along the light, the jib's shadow covers
+    // the cable's.
+    QTest::newRow("cable") << int(Scene::OnGround) << QStringLiteral("cable");
+    QTest::newRow("crane") << int(Scene::OnGround) << QStringLiteral("crane");
+    QTest::newRow("compactor") << int(Scene::OnGround) << QStringLiteral("compactor");
+}
+
+// Each part of the yard darkens the picture where its shadow falls, on the
+// ground or on the other machines: the yard drawn with every caster, against
+// the yard where that part alone casts nothing.
+void ShadowTest::theYardCastsItsShadows()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, caster);
+    GLFIXTURE_REQUIRE(*m_gl);
+
+    Scene scene;
+    scene.resize(width, height);
+    SceneDriver driver(scene);
+    driver.frame(YardDriver::routeFrameMs);
+    if (stage >= Scene::OnHook)
+        driver.driveToTheCar();
+    if (stage >= Scene::InCompactor) {
+        driver.carryToTheCompactor();
+        // Half-way through the stroke.
+        for (int frame = 0; frame < 50; ++frame)
+            driver.frame(YardDriver::routeFrameMs);
+    }
+    QCOMPARE(int(scene.transferState()), stage);
+    if (caster == QLatin1String("cable"))
+        driver.hold({Qt::Key_Q}, 60);
+
+    AbstractObject *subject = nullptr;
+    if (caster == QLatin1String("car"))
+        subject = &scene.car();
+    else if (caster == QLatin1String("hook"))
+        subject = findNode(scene, &scene.crane().hookDisc());
+    else if (caster == QLatin1String("cable"))
+        subject = findNode(scene, &scene.crane().cableRod());
+    else if (caster == QLatin1String("crane"))
+        subject = &scene.crane();
+    else
+        subject = &scene.compactor();
+    QVERIFY(subject);
+
+    const auto picture = [&]() {
+        driver.yardFrame().draw(scene, *m_shader, m_gl->target(), m_shadows.get());
+        m_gl->functions().glFinish();
+        return readPicture(*m_gl, *scene.activeCamera());
+    };
+    const Picture all = picture();
+    setCasting(*subject, false);
+    const Picture without = picture();
+    setCasting(*subject, true);
+
+    int darker = 0;
+    for (int i = 0; i < width * height; ++i) {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += without.channel(i, c) - all.channel(i, c);
+        if (sum > 12)
+            ++darker;
+    }
+    QVERIFY2(darker > 30, qPrintable(QStringLiteral("the %1 darkens only %2 pixels").arg(caster).arg(darker)));
+}
+
+// The map is drawn from the casters alone: the camera moving draws nothing
+// into it, a caster moving draws it again.
+void ShadowTest::mapIsDrawnAgainOnlyWhenACasterMoves()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    stage.draw(*m_gl, *m_shader, m_shadows.get());
+    const int drawn = m_shadows->drawCount();
+    stage.camera.lookAt({0.0f, 12.0f, 4.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, -1.0f});
+    stage.draw(*m_gl, *m_shader, m_shadows.get());
+    QCOMPARE(m_shadows->drawCount(), drawn);
+    stage.setBallHeight(3.0f);
+    stage.draw(*m_gl, *m_shader, m_shadows.get());
+    QCOMPARE(m_shadows->drawCount(), drawn + 1);
+}
+
+QTEST_MAIN(ShadowTest)
+#include "ShadowTest.moc"
