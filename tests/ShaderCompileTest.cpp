@@ -1,3 +1,4 @@
+#include "render/DepthShader.h"
 #include "render/DiffuseShader.h"
 #include "render/ScreenQuad.h"
 #include "support/Skip.h"
@@ -102,9 +103,10 @@ QString errorsByFile(const QString &output, const QStringList &files)
 // Every shader source the program can build passes the Khronos reference
 // compiler, glslangValidator, for the GLSL version it declares: the
 // shading program's variants for the sequences of light kinds, each with
-// and without flat varyings, with its own fragment shader and with the
-// straightforward one the picture tests hold it against, and the screen
-// quad's. The sources come from the program's own code, exactly as it hands
+// and without flat varyings, without a shadow and with the first
+// directional light shadowed, with its own fragment shader and with the
+// straightforward one the picture tests hold it against; the shadow map's
+// depth program and the screen quad's. The sources come from the program's own code, exactly as it hands
 // them to the driver. A driver is free to accept more than the language
 // allows; the next one may not.
 class ShaderCompileTest : public QObject
@@ -131,7 +133,7 @@ void ShaderCompileTest::everyShaderCompiles_data()
     QTest::addColumn<QList<QByteArray>>("sequences");
     QTest::addColumn<bool>("screenQuad");
 
-    QTest::newRow("screen quad") << QList<QByteArray>() << true;
+    QTest::newRow("screen quad and depth program") << QList<QByteArray>() << true;
     // The terms of a variant follow its lights one by one, each by its kind
     // and index. Every sequence up to the yard's four lights, and beyond,
     // every kind at every index up to the eight the program takes.
@@ -163,16 +165,27 @@ void ShaderCompileTest::everyShaderCompiles()
         const ShaderSources quad = ScreenQuad::sources();
         add(QStringLiteral("screen-quad"), "vert", quad.vertex);
         add(QStringLiteral("screen-quad"), "frag", quad.fragment);
+        const ShaderSources depth = DepthShader::sources();
+        add(QStringLiteral("depth"), "vert", depth.vertex);
+        add(QStringLiteral("depth"), "frag", depth.fragment);
     }
     for (const QByteArray &sequence : sequences) {
         const QString lights = sequence.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(sequence);
-        const DiffuseShader::Kinds kinds = kindsFrom(sequence);
+        DiffuseShader::Kinds kinds = kindsFrom(sequence);
         const ShaderSources program = DiffuseShader::sources(kinds);
         add(QStringLiteral("diffuse-") + lights, "vert", program.vertex);
         add(QStringLiteral("diffuse-") + lights, "frag", program.fragment);
         // With the program's own vertex shader.
         add(QStringLiteral("reference-") + lights, "frag",
             DiffuseShader::sources(kinds, QStringLiteral(":/Reference/ReferenceDiffuse.fs")).fragment);
+        // The first directional light shadowed, as a frame with a shadow
+        // map does.
+        kinds.shadowed = int(sequence.indexOf('d'));
+        if (kinds.shadowed >= 0) {
+            const ShaderSources shadowed = DiffuseShader::sources(kinds);
+            add(QStringLiteral("shadowed-") + lights, "vert", shadowed.vertex);
+            add(QStringLiteral("shadowed-") + lights, "frag", shadowed.fragment);
+        }
     }
 
     QTemporaryDir folder;
