@@ -33,6 +33,19 @@
 //                       beside a GPU) and of the whole process (with the
 //                       software renderer's rasterizing), hidden and shown,
 //                       and how much more each is with the help shown, in %
+//   BM_ShadowCost       what the shadows add to a frame, side by side: blocks
+//                       of frames without and with them in turns, each
+//                       finished and timed alone, both while the crane moves
+//                       (the shadow map drawn again every frame) and while
+//                       the yard stands still (the picture drawn again from
+//                       the map as it is: the lookup alone). Its counters
+//                       are the CPU per frame of the whole process, with
+//                       the software renderer's rasterizing, and the wall
+//                       time per frame: off_/on_ moving and still, and
+//                       pass_us (the shadow pass: what moving adds over
+//                       still) and lookup_us (what the shadowed shader adds
+//                       to a still frame), both from the process CPU; the
+//                       map's side is the third argument
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -62,6 +75,7 @@
 
 #include "app/HelpOverlay.h"
 #include "render/DiffuseShader.h"
+#include "render/ShadowMap.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
@@ -113,6 +127,11 @@ public:
             m_error = QStringLiteral("the shading program did not link");
             return;
         }
+        m_shadows = std::make_unique<ShadowMap>();
+        if (!m_shadows->load()) {
+            m_error = QStringLiteral("no shadow map on this OpenGL");
+            return;
+        }
         m_scene = std::make_unique<Scene>();
         m_scene->resize(size.width(), size.height());
         m_driver = std::make_unique<SceneDriver>(*m_scene);
@@ -127,6 +146,7 @@ public:
         m_help.releaseGL();
         m_driver.reset();
         m_scene.reset();
+        m_shadows.reset();
         m_shader.reset();
     }
 
@@ -146,6 +166,24 @@ public:
     {
         passes();
         m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target());
+        m_gl.functions().glFlush();
+    }
+
+    // With a shadow map of the given side or without; moving runs the
+    // yard's passes first, still draws the yard again as it stands.
+    void shadowFrame(bool moving, int mapSize)
+    {
+        if (moving)
+            passes();
+        ShadowMap *shadows = nullptr;
+        if (mapSize > 0) {
+            if (m_shadows->size() != mapSize) {
+                m_shadows = std::make_unique<ShadowMap>(mapSize);
+                m_shadows->load();
+            }
+            shadows = m_shadows.get();
+        }
+        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target(), shadows);
         m_gl.functions().glFlush();
     }
 
@@ -183,6 +221,7 @@ private:
     GLFixture m_gl;
     QString m_error;
     std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<ShadowMap> m_shadows;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<SceneDriver> m_driver;
     HelpOverlay m_help;
@@ -424,6 +463,68 @@ void BM_HelpCost(benchmark::State &state)
     state.counters["process_more_pct"] = more(hidden.process, shown.process);
 }
 
+void BM_ShadowCost(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    const int mapSize = int(state.range(2));
+    yard->shadowFrame(true, mapSize);
+    gl.glFinish();
+
+    constexpr int blockFrames = 10;
+    struct Spent
+    {
+        double process = 0.0;
+        double wall = 0.0;
+    };
+    // Off and on, moving and still.
+    Spent spent[2][2];
+    auto block = [yard, &gl, mapSize](bool on, bool moving, Spent &into) {
+        // The first frame of a block puts the map in the state the block
+        // times: drawn for the yard as it stands.
+        yard->shadowFrame(false, on ? mapSize : 0);
+        gl.glFinish();
+        const double process = processCpuSeconds();
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int i = 0; i < blockFrames; ++i)
+            yard->shadowFrame(moving, on ? mapSize : 0);
+        gl.glFinish();
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        into.process += processCpuSeconds() - process;
+        into.wall += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    };
+    // The four kinds in turns, each first in every fourth iteration.
+    int first = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            const int kind = (first + k) % 4;
+            const bool on = kind & 1;
+            const bool moving = kind & 2;
+            block(on, moving, spent[on][moving]);
+        }
+        first = (first + 1) % 4;
+    }
+    checkCarOnGround(state, *yard);
+    if (state.iterations() == 0)
+        return;
+
+    const double frames = double(state.iterations()) * blockFrames;
+    auto perFrame = [frames](double seconds) { return seconds * 1e6 / frames; };
+    state.counters["off_moving_us"] = perFrame(spent[0][1].process);
+    state.counters["on_moving_us"] = perFrame(spent[1][1].process);
+    state.counters["off_still_us"] = perFrame(spent[0][0].process);
+    state.counters["on_still_us"] = perFrame(spent[1][0].process);
+    state.counters["wall_off_moving_us"] = perFrame(spent[0][1].wall);
+    state.counters["wall_on_moving_us"] = perFrame(spent[1][1].wall);
+    state.counters["lookup_us"] = perFrame(spent[1][0].process - spent[0][0].process);
+    state.counters["pass_us"] = perFrame((spent[1][1].process - spent[0][1].process)
+                                         - (spent[1][0].process - spent[0][0].process));
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -534,6 +635,18 @@ BENCHMARK(BM_HelpPanel)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HelpCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadowCost)
+    ->Args({1258, 759, ShadowMap::defaultSize})
+    ->Args({1898, 1039, ShadowMap::defaultSize})
+    ->Args({2538, 1399, ShadowMap::defaultSize})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The map's side tried at the middle size.
+BENCHMARK(BM_ShadowCost)
+    ->Args({1898, 1039, 512})
+    ->Args({1898, 1039, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

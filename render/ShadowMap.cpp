@@ -110,7 +110,9 @@ bool ShadowMap::load()
     QOpenGLExtraFunctions &f = gl();
     f.glGenTextures(1, &m_texture);
     f.glBindTexture(GL_TEXTURE_2D, m_texture);
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_size, m_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16 bits tell depths apart to a millimetre over the box's depth, and
+    // a software renderer reads half the memory of 24 bits per lookup.
+    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_size, m_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                    nullptr);
     // A lookup compares the fragment's depth with the four texels around it
     // and blends the answers; beyond the map's edge, whose texels no caster
