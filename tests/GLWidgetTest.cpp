@@ -122,6 +122,7 @@ private slots:
     void commandsRunOnceWhileTheirKeyRepeats();
     void mouseAndCameraKeysMoveTheActiveCamera();
     void hTogglesTheGuideAndItsDistance();
+    void shadowsAreOneChoiceAway();
     void savedPictureIsTheViewWithoutTheHelp();
     void aPictureThatCannotBeSavedSaysWhy();
 
@@ -942,6 +943,30 @@ void GLWidgetTest::hTogglesTheGuideAndItsDistance()
     QVERIFY(view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QCOMPARE(differingPixels(picture(*view), shown), 0);
+}
+
+// The shadows show from the start and go with one choice, drawn at once
+// even while paused, and come back exactly as they were.
+void GLWidgetTest::shadowsAreOneChoiceAway()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->areShadowsShown());
+    const QImage shadowed = view->yardPicture();
+    QSignalSpy changed(view, &GLWidget::choicesChanged);
+    QTest::keyClick(view, Qt::Key_P);
+    const int drawn = view->framesDrawn();
+    view->setShadowsShown(false);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY2(view->framesDrawn() > drawn, "turning the shadows off while paused drew nothing");
+    const QImage plain = view->yardPicture();
+    const int shadowPixels = differingPixels(shadowed, plain);
+    QVERIFY2(shadowPixels > view->width() * view->height() / 100,
+             qPrintable(QStringLiteral("only %1 pixels show the shadows").arg(shadowPixels)));
+    view->setShadowsShown(true);
+    QCOMPARE(changed.count(), 2);
+    QTest::keyClick(view, Qt::Key_P);
+    QCOMPARE(differingPixels(view->yardPicture(), shadowed), 0);
 }
 
 // Print and Ctrl+S save what the view draws without the key help, into the
