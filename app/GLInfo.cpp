@@ -73,8 +73,10 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
     const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
     QString shadows = tr("off");
     if (request.over(saved).shadows) {
+        // Before OpenGL 2.0 there are no shaders to try, only Qt's warnings.
         ShadowMap map;
-        shadows = map.load() ? tr("on, %1 x %1 map").arg(map.size()) : tr("unavailable on this OpenGL");
+        const bool drawn = context.format().majorVersion() >= 2 && map.load();
+        shadows = drawn ? tr("on, %1 x %1 map").arg(map.size()) : tr("unavailable on this OpenGL");
     }
     facts.append({tr("Shadows"), shadows});
     int width = 0;

@@ -14,15 +14,16 @@ namespace {
 
 QString describe(const Options &options)
 {
-    return QStringLiteral("help %1, full screen %2, guide %3")
+    return QStringLiteral("help %1, full screen %2, guide %3, shadows %4")
         .arg(options.help)
         .arg(options.fullScreen)
-        .arg(options.guide);
+        .arg(options.guide)
+        .arg(options.shadows);
 }
 
 bool operator==(const Options &a, const Options &b)
 {
-    return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide;
+    return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide && a.shadows == b.shadows;
 }
 
 } // namespace
@@ -93,10 +94,13 @@ void SettingsTest::changesSurviveAndTheCommandLineIsNotSaved()
         settings.keep(now);
         now.fullScreen = true;
         settings.keep(now);
+        now.shadows = false;
+        settings.keep(now);
     }
     Options expected;
     expected.help = false;
     expected.fullScreen = true;
+    expected.shadows = false;
     const Settings again;
     QVERIFY2(again.saved() == expected, qPrintable(describe(again.saved())));
 

@@ -11,8 +11,8 @@ program_test_begin "$0" "$@"
 # CASE|ENVIRONMENT|EXIT CODE|LINES STANDARD OUTPUT MUST HOLD (regular
 # expressions, separated by ;)|WHAT STANDARD ERROR MUST SAY
 cases=(
-    'usable GL|-|0|^OpenGL version: +[2-9]\.[0-9].*Mesa;^OpenGL renderer: +llvmpipe;^OpenGL vendor: +.;^GLSL version: +[1-9]\.[0-9];^Platform: +xcb$|'
-    'GL 1.1|MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=110|0|^OpenGL version: +1\.1 ;^OpenGL renderer: +llvmpipe;^GLSL version: +none$;^Platform: +xcb$|'
+    'usable GL|-|0|^OpenGL version: +[2-9]\.[0-9].*Mesa;^OpenGL renderer: +llvmpipe;^OpenGL vendor: +.;^GLSL version: +[1-9]\.[0-9];^Platform: +xcb$;^Shadows: +on, 1024 x 1024 map$|'
+    'GL 1.1|MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=110|0|^OpenGL version: +1\.1 ;^OpenGL renderer: +llvmpipe;^GLSL version: +none$;^Platform: +xcb$;^Shadows: +unavailable on this OpenGL$|'
     'no GL|QT_XCB_GL_INTEGRATION=none|1||^OpenGL: no context could be made on xcb$'
 )
 for row in "${cases[@]}"; do
