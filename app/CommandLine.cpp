@@ -77,6 +77,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
                                         QCoreApplication::translate("CommandLine",
                                                                     "Start without the hook guide and the hook's distance (H shows them).")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("no-antialiasing"),
+        QCoreApplication::translate("CommandLine", "Draw without smoothing the edges: faster, with jagged edges.")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
@@ -143,6 +146,7 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv);
         request.noGuide = parser.isSet(QStringLiteral("no-guide"));
+        request.noAntialiasing = parser.isSet(QStringLiteral("no-antialiasing"));
         request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
         return std::nullopt;
     }

@@ -10,12 +10,15 @@ struct StartRequest
     // Start with the defaults and forget the saved choices.
     bool resetSettings = false;
     bool noGuide = false;
+    bool noAntialiasing = false;
 
     // The saved choices with the command line's over them, for this run.
     Options over(Options saved) const
     {
         if (noGuide)
             saved.guide = false;
+        if (noAntialiasing)
+            saved.antialiasing = false;
         return saved;
     }
 };
@@ -25,8 +28,9 @@ struct StartRequest
 // a display and without opening a window.
 //
 // The program's own options are --help (-h), --help-all, --version (-v) and
-// --gl-info, which prints what OpenGL there is and exits; --no-guide, which
-// goes over the saved choices for this run only, and --reset-settings.
+// --gl-info, which prints what OpenGL there is and exits; --no-guide and
+// --no-antialiasing, which go over the saved choices for this run only, and
+// --reset-settings.
 // Qt's own options (-platform, -display, -style, ...) are accepted here and
 // applied by the application object as in any Qt program. Anything else, an
 // unknown option or an argument, is a mistake.

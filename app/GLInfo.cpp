@@ -2,6 +2,7 @@
 
 #include "app/DisplayCheck.h"
 #include "app/GLSurface.h"
+#include "render/PictureTarget.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,6 +42,7 @@ QVector<QPair<QString, QString>> currentGLFacts()
         {tr("OpenGL vendor"), glString(gl, GL_VENDOR)},
         {tr("GLSL version"), hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : tr("none")},
         {tr("Platform"), QGuiApplication::platformName()},
+        {tr("Antialiasing"), Antialiasing::forCurrentContext(true).describe()},
     };
 }
 

@@ -37,6 +37,7 @@ Options MainWindow::choices() const
     now.help = view()->help().isShown();
     now.fullScreen = isFullScreen();
     now.guide = view()->isGuideShown();
+    now.antialiasing = view()->isAntialiased();
     return now;
 }
 
@@ -46,6 +47,7 @@ void MainWindow::apply(const Options &choices)
 {
     view()->setHelpShown(choices.help);
     view()->setGuideShown(choices.guide);
+    view()->setAntialiased(choices.antialiasing);
     if (choices.fullScreen != isFullScreen())
         setWindowState(windowState() ^ Qt::WindowFullScreen);
 }

@@ -21,6 +21,7 @@ constexpr Entry entries[] = {
     {"help", &Options::help},
     {"fullScreen", &Options::fullScreen},
     {"guide", &Options::guide},
+    {"antialiasing", &Options::antialiasing},
 };
 
 QString text(const char *source)

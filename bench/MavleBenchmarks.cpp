@@ -33,6 +33,14 @@
 //                       beside a GPU) and of the whole process (with the
 //                       software renderer's rasterizing), hidden and shown,
 //                       and how much more each is with the help shown, in %
+//   BM_AntialiasingCost what each way of smoothing the edges adds to a frame,
+//                       side by side: blocks of frames (the passes, the
+//                       colour pass and its resolve, finished) drawn straight
+//                       into the view, through the edge filter, and through
+//                       a multisampled framebuffer of 4 samples, in turns,
+//                       each block timed alone. Counters: the wall time and
+//                       the process's CPU per frame of each, and how much
+//                       more each is than the frame drawn straight, in %
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -62,6 +70,7 @@
 
 #include "app/HelpOverlay.h"
 #include "render/DiffuseShader.h"
+#include "render/PictureTarget.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
@@ -73,12 +82,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -146,6 +158,14 @@ public:
     {
         passes();
         m_driver->yardFrame().draw(*m_scene, *m_shader);
+        m_gl.functions().glFlush();
+    }
+
+    // A frame drawn through the given target.
+    void frameThrough(PictureTarget &picture)
+    {
+        passes();
+        m_driver->yardFrame().draw(*m_scene, *m_shader, &picture);
         m_gl.functions().glFlush();
     }
 
@@ -424,6 +444,71 @@ void BM_HelpCost(benchmark::State &state)
     state.counters["process_more_pct"] = more(hidden.process, shown.process);
 }
 
+void BM_AntialiasingCost(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    struct Candidate
+    {
+        const char *name;
+        Antialiasing antialiasing;
+        PictureTarget target;
+        double wall = 0.0;
+        double process = 0.0;
+    };
+    Candidate candidates[] = {
+        {"direct", {}, {}},
+        {"filter", {Antialiasing::EdgeFilter, 0}, {}},
+        {"msaa4", {Antialiasing::Multisample, 4}, {}},
+        {"copy", {Antialiasing::Multisample, 0}, {}},
+    };
+    for (Candidate &candidate : candidates) {
+        candidate.target.setAntialiasing(candidate.antialiasing);
+        candidate.target.resize(yard->gl().size());
+        // The objects are made, and the filter compiled, before the timing.
+        for (int i = 0; i < laterWarmUpFrames; ++i)
+            yard->frameThrough(candidate.target);
+    }
+    gl.glFinish();
+
+    constexpr int blockFrames = 5;
+    constexpr int count = int(std::size(candidates));
+    auto block = [yard, &gl](Candidate &candidate) {
+        const auto wallBefore = std::chrono::steady_clock::now();
+        const double process = processCpuSeconds();
+        for (int i = 0; i < blockFrames; ++i)
+            yard->frameThrough(candidate.target);
+        gl.glFinish();
+        candidate.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        candidate.process += processCpuSeconds() - process;
+    };
+    // Each candidate goes first in turn, so none always follows another.
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            block(candidates[(first + i) % count]);
+        first = (first + 1) % count;
+    }
+    checkCarOnGround(state, *yard);
+    yard->gl().makeCurrent();
+    for (Candidate &candidate : candidates)
+        candidate.target.releaseGL();
+    if (state.iterations() == 0)
+        return;
+
+    const double frames = double(state.iterations()) * blockFrames;
+    const Candidate &direct = candidates[0];
+    for (const Candidate &candidate : candidates) {
+        const std::string name = candidate.name;
+        state.counters[name + "_ms"] = candidate.wall * 1e3 / frames;
+        state.counters[name + "_cpu_ms"] = candidate.process * 1e3 / frames;
+        if (&candidate != &direct)
+            state.counters[name + "_more_pct"] = (candidate.wall / direct.wall - 1.0) * 100.0;
+    }
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -534,6 +619,7 @@ BENCHMARK(BM_HelpPanel)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_HelpCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AntialiasingCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@ class DiffuseShader;
 class FrameClock;
 struct Input;
 class Light;
+class PictureTarget;
 class Scene;
 
 // One frame of the yard, written once: the view, the tests and the
@@ -21,7 +22,9 @@ class Scene;
 //      very frame;
 //   5. collect the lights, in pre-order (the crane's headlight first).
 // draw() then shows the result with the lights just collected: clear, the
-// frame uniforms through the active camera, every mesh.
+// frame uniforms through the active camera, every mesh; with a picture
+// target, into the target, which then resolves the picture into the
+// framebuffer that was bound.
 //
 // The list of lights is kept from frame to frame, so that a steady frame
 // allocates nothing.
@@ -29,8 +32,9 @@ class Frame
 {
 public:
     void run(Scene &scene, const Input &input, const FrameClock &clock);
-    // Needs the GL context current and the shading program loaded.
-    void draw(Scene &scene, DiffuseShader &shader) const;
+    // Needs the GL context current and the shading program loaded. Without
+    // a target, straight into the bound framebuffer.
+    void draw(Scene &scene, DiffuseShader &shader, PictureTarget *picture = nullptr) const;
 
     // The lights of the last run, in pre-order.
     const QVector<Light *> &lights() const { return m_lights; }

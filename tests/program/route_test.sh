@@ -59,8 +59,9 @@ region_matches() {
 # saying why, if the car did not go where the route takes it. Everything
 # that does not depend on the keys' timing fails the test at once.
 route_attempt() {
-    # Without the hook guide: the reference pictures are of the yard as built.
-    start_program --no-guide
+    # Without the hook guide: the reference pictures are of the yard as built;
+    # and without antialiasing, which they are drawn without.
+    start_program --no-guide --no-antialiasing
     restore_to_size 640 400
     activate_window
     wait_for_steady_picture with-help 60

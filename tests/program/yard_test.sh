@@ -34,8 +34,9 @@ check_ground() {
             "(wanted green 20 to 190 and more than twice red and blue)"
 }
 
-# Without the hook guide: the reference pictures are of the yard as built.
-start_program --no-guide
+# Without the hook guide: the reference pictures are of the yard as built;
+# and without antialiasing, which they are drawn without.
+start_program --no-guide --no-antialiasing
 # The reference pictures are of the yard alone.
 hide_help first overview
 overview=overview
