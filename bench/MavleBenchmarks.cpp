@@ -36,9 +36,8 @@
 //   BM_AntialiasingCost what each way of smoothing the edges adds to a frame,
 //                       side by side: blocks of frames (the passes, the
 //                       colour pass and its resolve, finished) drawn straight
-//                       into the view, through the edge filter, and through
-//                       a multisampled framebuffer of 4 samples, in turns,
-//                       each block timed alone. Counters: the wall time and
+//                       into the view and through a multisampled framebuffer
+//                       of 4 samples, in turns, each block timed alone. Counters: the wall time and
 //                       the process's CPU per frame of each, and how much
 //                       more each is than the frame drawn straight, in %
 //   BM_YardBuild        constructing the yard: geometry and upload
@@ -460,14 +459,12 @@ void BM_AntialiasingCost(benchmark::State &state)
     };
     Candidate candidates[] = {
         {"direct", {}, {}},
-        {"filter", {Antialiasing::EdgeFilter, 0}, {}},
-        {"msaa4", {Antialiasing::Multisample, 4}, {}},
-        {"copy", {Antialiasing::Multisample, 0}, {}},
+        {"msaa4", {4}, {}},
     };
     for (Candidate &candidate : candidates) {
         candidate.target.setAntialiasing(candidate.antialiasing);
         candidate.target.resize(yard->gl().size());
-        // The objects are made, and the filter compiled, before the timing.
+        // The objects are made before the timing.
         for (int i = 0; i < laterWarmUpFrames; ++i)
             yard->frameThrough(candidate.target);
     }

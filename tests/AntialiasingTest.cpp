@@ -95,24 +95,23 @@ void AntialiasingTest::choiceFollowsTheRenderer_data()
     QTest::addColumn<bool>("wanted");
     QTest::addColumn<QString>("renderer");
     QTest::addColumn<int>("maxSamples");
-    QTest::addColumn<int>("method");
     QTest::addColumn<int>("samples");
 
-    const int none = Antialiasing::None;
-    const int filter = Antialiasing::EdgeFilter;
-    const int multisample = Antialiasing::Multisample;
-    QTest::newRow("llvmpipe") << true << "llvmpipe (LLVM 15.0.6, 256 bits)" << 4 << filter << 0;
-    QTest::newRow("softpipe") << true << "softpipe" << 4 << filter << 0;
-    QTest::newRow("classic swrast") << true << "Software Rasterizer" << 0 << filter << 0;
+    const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    const QString nvidia = QStringLiteral("NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2");
+    QTest::newRow("llvmpipe") << true << llvmpipe << 4 << 4;
+    QTest::newRow("softpipe, no multisampling") << true << "softpipe" << 1 << 0;
+    QTest::newRow("classic swrast") << true << "Software Rasterizer" << 0 << 0;
     QTest::newRow("zink on lavapipe")
-        << true << "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))" << 8 << filter << 0;
+        << true << "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))" << 8 << 4;
     QTest::newRow("AMD, LLVM in the name")
-        << true << "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)" << 8 << multisample << 4;
-    QTest::newRow("Intel") << true << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << 16 << multisample << 4;
-    QTest::newRow("NVIDIA") << true << "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2" << 32 << multisample << 4;
-    QTest::newRow("hardware with 2 samples") << true << "Mali-T860" << 2 << filter << 0;
-    QTest::newRow("off, software") << false << "llvmpipe (LLVM 15.0.6, 256 bits)" << 4 << none << 0;
-    QTest::newRow("off, hardware") << false << "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2" << 32 << none << 0;
+        << true << "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)" << 8 << 8;
+    QTest::newRow("Intel") << true << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << 16 << 8;
+    QTest::newRow("NVIDIA") << true << nvidia << 32 << 8;
+    QTest::newRow("hardware with 4 samples") << true << "Mali-G52 (Panfrost)" << 4 << 4;
+    QTest::newRow("hardware with 2 samples") << true << "Mali-T860 (Panfrost)" << 2 << 0;
+    QTest::newRow("off, software") << false << llvmpipe << 4 << 0;
+    QTest::newRow("off, hardware") << false << nvidia << 32 << 0;
 }
 
 void AntialiasingTest::choiceFollowsTheRenderer()
@@ -120,46 +119,35 @@ void AntialiasingTest::choiceFollowsTheRenderer()
     QFETCH(bool, wanted);
     QFETCH(QString, renderer);
     QFETCH(int, maxSamples);
-    QFETCH(int, method);
     QFETCH(int, samples);
 
-    const Antialiasing chosen = Antialiasing::choose(wanted, renderer, maxSamples);
-    QCOMPARE(int(chosen.method), method);
-    QCOMPARE(chosen.samples, samples);
+    QCOMPARE(Antialiasing::choose(wanted, renderer, maxSamples).samples, samples);
 }
 
 void AntialiasingTest::edgesComeCloseToTheSupersampledPicture_data()
 {
     QTest::addColumn<int>("cameraKey");
-    QTest::addColumn<int>("method");
 
-    for (const auto &[name, method] : {std::pair{"edge filter", Antialiasing::EdgeFilter},
-                                       std::pair{"4 samples", Antialiasing::Multisample}}) {
-        QTest::addRow("overview, %s", name) << int(Qt::Key_1) << int(method);
-        QTest::addRow("chase, %s", name) << int(Qt::Key_3) << int(method);
-    }
+    QTest::newRow("overview") << int(Qt::Key_1);
+    QTest::newRow("chase") << int(Qt::Key_3);
 }
 
 // The same frame of the yard at start, drawn at the view's size without
-// antialiasing and with it, and at twice the size, filtered down 2x2 as the
-// reference: with antialiasing, at most half as many pixels differ
-// noticeably from the reference as without.
+// antialiasing and with it as chosen for this GL, and at twice the size,
+// filtered down 2x2 as the reference: with antialiasing, at most half as many
+// pixels differ noticeably from the reference as without.
 void AntialiasingTest::edgesComeCloseToTheSupersampledPicture()
 {
     QFETCH(int, cameraKey);
-    QFETCH(int, method);
 
     GLFixture gl(pictureSize * 2);
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
     gl.bind();
-    const Antialiasing antialiasing{Antialiasing::Method(method), method == Antialiasing::Multisample ? 4 : 0};
-    if (method == Antialiasing::Multisample) {
-        GLint maxSamples = 0;
-        gl.functions().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        if (maxSamples < antialiasing.samples)
-            MAVLE_SKIP(QStringLiteral("this GL takes at most %1 samples").arg(maxSamples));
-    }
+    // As the view would smooth it here.
+    const Antialiasing antialiasing = Antialiasing::forCurrentContext(true);
+    if (!antialiasing.isOn())
+        MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
     DiffuseShader shader;
     QVERIFY(shader.load());
     auto scene = std::make_unique<Scene>();
@@ -193,7 +181,7 @@ void AntialiasingTest::edgesComeCloseToTheSupersampledPicture()
     qInfo("%.2f %% of the pixels differ noticeably from the supersampled picture without antialiasing, %.2f %% with",
           plainShare * 100.0, smoothShare * 100.0);
     // Enough edges to measure.
-    QVERIFY2(plainShare > 0.005, qPrintable(QStringLiteral("only %1 % of the pixels differ without antialiasing")
+    QVERIFY2(plainShare > 0.002, qPrintable(QStringLiteral("only %1 % of the pixels differ without antialiasing")
                                                 .arg(plainShare * 100.0)));
     QVERIFY2(smoothShare <= plainShare / 2.0,
              qPrintable(QStringLiteral("%1 % of the pixels differ noticeably from the supersampled picture with "

@@ -1025,12 +1025,12 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
 {
     GLWidget *view = m_window->view();
     QVERIFY(view->isAntialiased());
-    QTRY_VERIFY(view->antialiasing().method != Antialiasing::None);
+    QTRY_VERIFY(view->antialiasing().isOn());
     QVERIFY(view->help().isShown());
     // Where the panel lets the yard through, it keeps a 55/255 of the
     // yard's difference; its text, light on dark, would change by more.
     constexpr int throughThePanel = 60;
-    // Rounding in the filter.
+    // Rounding in the resolve.
     constexpr int rounding = 2;
     for (const QSize &windowSize : {QSize(), QSize(720, 520)}) {
         if (!windowSize.isEmpty())
@@ -1038,10 +1038,10 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
         QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
         const QImage smooth = picture(*view);
         view->setAntialiased(false);
-        QCOMPARE(int(view->antialiasing().method), int(Antialiasing::None));
+        QVERIFY(!view->antialiasing().isOn());
         const QImage plain = picture(*view);
         view->setAntialiased(true);
-        QVERIFY(view->antialiasing().method != Antialiasing::None);
+        QVERIFY(view->antialiasing().isOn());
         QCOMPARE(smooth.size(), plain.size());
 
         const qreal ratio = view->surface()->devicePixelRatio();

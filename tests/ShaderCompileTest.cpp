@@ -1,5 +1,4 @@
 #include "render/DiffuseShader.h"
-#include "render/PictureTarget.h"
 #include "render/ScreenQuad.h"
 #include "support/Skip.h"
 
@@ -45,16 +44,6 @@ QList<QByteArray> everyKindAtEveryIndex(int count)
         sequences << sequence;
     }
     return sequences;
-}
-
-// The programs that come in one variant, by the name the rows give them.
-ShaderSources fixedProgram(const QString &name)
-{
-    if (name == QLatin1String("screen-quad"))
-        return ScreenQuad::sources();
-    if (name == QLatin1String("edge-filter"))
-        return PictureTarget::filterSources();
-    return {};
 }
 
 DiffuseShader::Kinds kindsFrom(const QByteArray &sequence)
@@ -114,8 +103,8 @@ QString errorsByFile(const QString &output, const QStringList &files)
 // compiler, glslangValidator, for the GLSL version it declares: the
 // shading program's variants for the sequences of light kinds, each with
 // and without flat varyings, with its own fragment shader and with the
-// straightforward one the picture tests hold it against, the screen quad's
-// and the edge filter's. The sources come from the program's own code, exactly as it hands
+// straightforward one the picture tests hold it against, and the screen
+// quad's. The sources come from the program's own code, exactly as it hands
 // them to the driver. A driver is free to accept more than the language
 // allows; the next one may not.
 class ShaderCompileTest : public QObject
@@ -140,25 +129,24 @@ void ShaderCompileTest::initTestCase()
 void ShaderCompileTest::everyShaderCompiles_data()
 {
     QTest::addColumn<QList<QByteArray>>("sequences");
-    QTest::addColumn<QString>("single");
+    QTest::addColumn<bool>("screenQuad");
 
-    QTest::newRow("screen quad") << QList<QByteArray>() << QStringLiteral("screen-quad");
-    QTest::newRow("edge filter") << QList<QByteArray>() << QStringLiteral("edge-filter");
+    QTest::newRow("screen quad") << QList<QByteArray>() << true;
     // The terms of a variant follow its lights one by one, each by its kind
     // and index. Every sequence up to the yard's four lights, and beyond,
     // every kind at every index up to the eight the program takes.
-    QTest::newRow("no lights") << everySequence(0) << QString();
-    QTest::newRow("every sequence of 1 light") << everySequence(1) << QString();
+    QTest::newRow("no lights") << everySequence(0) << false;
+    QTest::newRow("every sequence of 1 light") << everySequence(1) << false;
     for (int count = 2; count <= 4; ++count)
-        QTest::addRow("every sequence of %d lights", count) << everySequence(count) << QString();
+        QTest::addRow("every sequence of %d lights", count) << everySequence(count) << false;
     for (int count = 5; count <= DiffuseShader::maxLights; ++count)
-        QTest::addRow("every kind at every index of %d lights", count) << everyKindAtEveryIndex(count) << QString();
+        QTest::addRow("every kind at every index of %d lights", count) << everyKindAtEveryIndex(count) << false;
 }
 
 void ShaderCompileTest::everyShaderCompiles()
 {
     QFETCH(QList<QByteArray>, sequences);
-    QFETCH(QString, single);
+    QFETCH(bool, screenQuad);
     if (m_compiler.isEmpty())
         MAVLE_SKIP(QStringLiteral("glslangValidator, the reference compiler (Debian: glslang-tools), is not installed"));
 
@@ -171,10 +159,10 @@ void ShaderCompileTest::everyShaderCompiles()
         if (!flat.isEmpty())
             shaders << qMakePair(QStringLiteral("%1-flat.%2").arg(name, QLatin1String(stage)), flat);
     };
-    if (!single.isEmpty()) {
-        const ShaderSources fixed = fixedProgram(single);
-        add(single, "vert", fixed.vertex);
-        add(single, "frag", fixed.fragment);
+    if (screenQuad) {
+        const ShaderSources quad = ScreenQuad::sources();
+        add(QStringLiteral("screen-quad"), "vert", quad.vertex);
+        add(QStringLiteral("screen-quad"), "frag", quad.fragment);
     }
     for (const QByteArray &sequence : sequences) {
         const QString lights = sequence.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(sequence);
