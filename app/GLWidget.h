@@ -70,11 +70,11 @@ public:
     // holds for every new yard too.
     bool isGuideShown() const { return m_guideShown; }
     void setGuideShown(bool shown);
-    // Smooth edges (the default): the way is chosen for the GL when the
-    // context is made, or at once if it exists.
+    // Smooth edges (the default): the samples are chosen for the GL when
+    // the context is made, or at once if it exists.
     bool isAntialiased() const { return m_antialiased; }
     void setAntialiased(bool antialiased);
-    // How the pictures are smoothed: None until the GL context exists.
+    // How the pictures are smoothed: off until the GL context exists.
     const Antialiasing &antialiasing() const { return m_pictureTarget.antialiasing(); }
     // Replaces the yard with a new one as at start, running.
     void newYard();

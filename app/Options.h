@@ -10,6 +10,6 @@ struct Options
     bool fullScreen = false;
     // The hook guide, with the hook's distance in the status.
     bool guide = true;
-    // Smooth edges, in whatever way suits the GL.
+    // Smooth edges, with as many samples as suit the GL.
     bool antialiasing = true;
 };
