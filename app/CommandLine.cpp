@@ -80,6 +80,9 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
         QStringLiteral("no-shadows"),
         QCoreApplication::translate("CommandLine", "Draw the yard without shadows for this run.")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("no-antialiasing"),
+        QCoreApplication::translate("CommandLine", "Draw without smoothing the edges: faster, with jagged edges.")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
@@ -145,6 +148,7 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
     if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
         request.noGuide = parser.isSet(QStringLiteral("no-guide"));
         request.noShadows = parser.isSet(QStringLiteral("no-shadows"));
+        request.noAntialiasing = parser.isSet(QStringLiteral("no-antialiasing"));
         request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv, request);

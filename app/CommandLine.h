@@ -11,6 +11,7 @@ struct StartRequest
     bool resetSettings = false;
     bool noGuide = false;
     bool noShadows = false;
+    bool noAntialiasing = false;
 
     // The saved choices with the command line's over them, for this run.
     Options over(Options saved) const
@@ -19,6 +20,8 @@ struct StartRequest
             saved.guide = false;
         if (noShadows)
             saved.shadows = false;
+        if (noAntialiasing)
+            saved.antialiasing = false;
         return saved;
     }
 };
@@ -28,8 +31,9 @@ struct StartRequest
 // a display and without opening a window.
 //
 // The program's own options are --help (-h), --help-all, --version (-v) and
-// --gl-info, which prints what OpenGL there is and exits; --no-guide and
-// --no-shadows, which go over the saved choices for this run only, and
+// --gl-info, which prints what OpenGL there is and exits; --no-guide,
+// --no-shadows and --no-antialiasing, which go over the saved choices for
+// this run only, and
 // --reset-settings.
 // Qt's own options (-platform, -display, -style, ...) are accepted here and
 // applied by the application object as in any Qt program. Anything else, an

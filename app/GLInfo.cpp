@@ -3,6 +3,7 @@
 #include "app/DisplayCheck.h"
 #include "app/GLSurface.h"
 #include "app/Settings.h"
+#include "render/PictureTarget.h"
 #include "render/ShadowMap.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,11 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
     QCoreApplication::setOrganizationName(QStringLiteral("Mavle"));
     QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
     const Options saved = request.resetSettings ? Options() : Settings().saved();
+    const Options run = request.over(saved);
     const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
+    facts.append({tr("Antialiasing"), Antialiasing::forCurrentContext(run.antialiasing).describe()});
     QString shadows = tr("off");
-    if (request.over(saved).shadows) {
+    if (run.shadows) {
         // Before OpenGL 2.0 there are no shaders to try, only Qt's warnings.
         ShadowMap map;
         const bool drawn = context.format().majorVersion() >= 2 && map.load();

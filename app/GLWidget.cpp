@@ -75,6 +75,7 @@ GLWidget::~GLWidget()
     // made in.
     if (m_surface->makeCurrent()) {
         m_help.releaseGL();
+        m_pictureTarget.releaseGL();
         m_world.reset();
         m_shadows.reset();
         m_shader.reset();
@@ -90,6 +91,7 @@ bool GLWidget::initializeGL()
     m_shadows = std::make_unique<ShadowMap>();
     if (!m_shadows->load())
         m_shadows.reset();
+    m_pictureTarget.setAntialiasing(Antialiasing::forCurrentContext(m_antialiased));
     m_world = std::make_unique<Scene>();
     m_world->setGuideShown(m_guideShown);
     // The first frame covers everything since the view was made; it runs
@@ -159,10 +161,11 @@ void GLWidget::resizeGL(int width, int height)
 }
 
 // Draws the yard as the last frame left it: for a frame that changed it, and
-// whenever the window needs its contents again.
+// whenever the window needs its contents again. The help goes over the
+// finished picture, so that antialiasing leaves it sharp.
 void GLWidget::paintGL()
 {
-    m_frame.draw(*m_world, *m_shader, target(), shadows(),
+    m_frame.draw(*m_world, *m_shader, target(), shadows(), &m_pictureTarget,
                  [this] { m_help.draw(m_viewport, m_surface->devicePixelRatio()); });
     m_pictureChange.drawn(*m_world);
     ++m_framesDrawn;
@@ -279,6 +282,19 @@ void GLWidget::setShadowsShown(bool shown)
         emit choicesChanged();
 }
 
+void GLWidget::setAntialiased(bool antialiased)
+{
+    if (antialiased == m_antialiased)
+        return;
+    m_antialiased = antialiased;
+    if (!m_world || !m_surface->makeCurrent())
+        return;
+    m_pictureTarget.setAntialiasing(Antialiasing::forCurrentContext(antialiased));
+    m_surface->doneCurrent();
+    m_pictureChange.forget();
+    m_surface->render();
+}
+
 // The old yard's GL buffers are freed and the new one's made in the view's
 // context. The new yard gets its first frame before it is drawn, as the first
 // yard does; the help keeps its visibility.
@@ -306,7 +322,7 @@ QImage GLWidget::yardPicture()
 {
     if (!m_world || m_viewport.isEmpty() || !m_surface->makeCurrent())
         return {};
-    m_frame.draw(*m_world, *m_shader, target(), shadows());
+    m_frame.draw(*m_world, *m_shader, target(), shadows(), &m_pictureTarget);
     // The shader's alpha is not the picture's: the yard is opaque.
     QImage picture(m_viewport, QImage::Format_RGBX8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

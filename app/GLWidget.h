@@ -2,6 +2,7 @@
 
 #include "app/GLSurface.h"
 #include "app/HelpOverlay.h"
+#include "render/PictureTarget.h"
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyTaps.h"
@@ -76,6 +77,12 @@ public:
     // choice.
     bool areShadowsShown() const { return m_shadowsShown; }
     void setShadowsShown(bool shown);
+    // Smooth edges (the default): the samples are chosen for the GL when
+    // the context is made, or at once if it exists.
+    bool isAntialiased() const { return m_antialiased; }
+    void setAntialiased(bool antialiased);
+    // How the pictures are smoothed: off until the GL context exists.
+    const Antialiasing &antialiasing() const { return m_pictureTarget.antialiasing(); }
     // Replaces the yard with a new one as at start, running.
     void newYard();
     // The yard as the view draws it, without the help over it; a null
@@ -163,6 +170,10 @@ private:
     HelpOverlay m_help;
     bool m_guideShown = true;
     bool m_shadowsShown = true;
+    bool m_antialiased = true;
+    // Where the yard is drawn, and resolved into the window before the help
+    // goes over it.
+    PictureTarget m_pictureTarget;
     // The last picture's note for the status, until m_pictureNoteTimer ends.
     PictureFile m_picture;
     QTimer *m_pictureNoteTimer;

@@ -38,6 +38,7 @@ Options MainWindow::choices() const
     now.fullScreen = isFullScreen();
     now.guide = view()->isGuideShown();
     now.shadows = view()->areShadowsShown();
+    now.antialiasing = view()->isAntialiased();
     return now;
 }
 
@@ -48,6 +49,7 @@ void MainWindow::apply(const Options &choices)
     view()->setHelpShown(choices.help);
     view()->setGuideShown(choices.guide);
     view()->setShadowsShown(choices.shadows);
+    view()->setAntialiased(choices.antialiasing);
     if (choices.fullScreen != isFullScreen())
         setWindowState(windowState() ^ Qt::WindowFullScreen);
 }

@@ -12,4 +12,6 @@ struct Options
     bool guide = true;
     // The machines' shadows from the yard's directional light.
     bool shadows = true;
+    // Smooth edges, with as many samples as suit the GL.
+    bool antialiasing = true;
 };

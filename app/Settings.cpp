@@ -22,6 +22,7 @@ constexpr Entry entries[] = {
     {"fullScreen", &Options::fullScreen},
     {"guide", &Options::guide},
     {"shadows", &Options::shadows},
+    {"antialiasing", &Options::antialiasing},
 };
 
 QString text(const char *source)

@@ -46,6 +46,13 @@
 //                       still) and lookup_us (what the shadowed shader adds
 //                       to a still frame), both from the process CPU; the
 //                       map's side is the third argument
+//   BM_AntialiasingCost what each way of smoothing the edges adds to a frame,
+//                       side by side: blocks of frames (the passes, the
+//                       colour pass and its resolve, finished) drawn straight
+//                       into the view and through a multisampled framebuffer
+//                       of 4 samples, in turns, each block timed alone. Counters: the wall time and
+//                       the process's CPU per frame of each, and how much
+//                       more each is than the frame drawn straight, in %
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -76,6 +83,7 @@
 #include "app/HelpOverlay.h"
 #include "render/DiffuseShader.h"
 #include "render/ShadowMap.h"
+#include "render/PictureTarget.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
@@ -87,12 +95,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -184,6 +195,14 @@ public:
             shadows = m_shadows.get();
         }
         m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target(), shadows);
+        m_gl.functions().glFlush();
+    }
+
+    // A frame drawn through the given target.
+    void frameThrough(PictureTarget &picture)
+    {
+        passes();
+        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target(), nullptr, &picture);
         m_gl.functions().glFlush();
     }
 
@@ -525,6 +544,68 @@ void BM_ShadowCost(benchmark::State &state)
                                          - (spent[1][0].process - spent[0][0].process));
 }
 
+void BM_AntialiasingCost(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    QOpenGLFunctions &gl = yard->gl().functions();
+    struct Candidate
+    {
+        const char *name;
+        Antialiasing antialiasing;
+        PictureTarget target;
+        double wall = 0.0;
+        double process = 0.0;
+    };
+    Candidate candidates[] = {
+        {"direct", {}, {}},
+        {"msaa4", {4}, {}},
+    };
+    for (Candidate &candidate : candidates) {
+        candidate.target.setAntialiasing(candidate.antialiasing);
+        // The objects are made before the timing.
+        for (int i = 0; i < laterWarmUpFrames; ++i)
+            yard->frameThrough(candidate.target);
+    }
+    gl.glFinish();
+
+    constexpr int blockFrames = 5;
+    constexpr int count = int(std::size(candidates));
+    auto block = [yard, &gl](Candidate &candidate) {
+        const auto wallBefore = std::chrono::steady_clock::now();
+        const double process = processCpuSeconds();
+        for (int i = 0; i < blockFrames; ++i)
+            yard->frameThrough(candidate.target);
+        gl.glFinish();
+        candidate.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        candidate.process += processCpuSeconds() - process;
+    };
+    // Each candidate goes first in turn, so none always follows another.
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            block(candidates[(first + i) % count]);
+        first = (first + 1) % count;
+    }
+    checkCarOnGround(state, *yard);
+    yard->gl().makeCurrent();
+    for (Candidate &candidate : candidates)
+        candidate.target.releaseGL();
+    if (state.iterations() == 0)
+        return;
+
+    const double frames = double(state.iterations()) * blockFrames;
+    const Candidate &direct = candidates[0];
+    for (const Candidate &candidate : candidates) {
+        const std::string name = candidate.name;
+        state.counters[name + "_ms"] = candidate.wall * 1e3 / frames;
+        state.counters[name + "_cpu_ms"] = candidate.process * 1e3 / frames;
+        if (&candidate != &direct)
+            state.counters[name + "_more_pct"] = (candidate.wall / direct.wall - 1.0) * 100.0;
+    }
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -647,6 +728,7 @@ BENCHMARK(BM_ShadowCost)
     ->Args({1898, 1039, 2048})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_AntialiasingCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);

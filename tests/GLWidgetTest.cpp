@@ -26,7 +26,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -124,6 +126,7 @@ private slots:
     void hTogglesTheGuideAndItsDistance();
     void shadowsAreOneChoiceAway();
     void savedPictureIsTheViewWithoutTheHelp();
+    void antialiasingSmoothsTheYardButNotTheHelp();
     void aPictureThatCannotBeSavedSaysWhy();
 
 private:
@@ -1036,6 +1039,63 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
         const int differing = differingPixels(written.convertToFormat(QImage::Format_RGB32), yard);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ from the view's picture without the help")
                                                 .arg(file).arg(differing)));
+    }
+}
+
+// Antialiasing is on by default, in the way chosen for the GL. Turned off,
+// the picture changes along the yard's edges and nowhere else, at the view's
+// first size and after a resize (the picture follows the view); the help's
+// text is the same either way, since it goes over the finished picture.
+void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
+{
+    GLWidget *view = m_window->view();
+    QVERIFY(view->isAntialiased());
+    QTRY_VERIFY(view->antialiasing().isOn());
+    QVERIFY(view->help().isShown());
+    // Where the panel lets the yard through, it keeps a 55/255 of the
+    // yard's difference; its text, light on dark, would change by more.
+    constexpr int throughThePanel = 60;
+    // Rounding in the resolve.
+    constexpr int rounding = 2;
+    for (const QSize &windowSize : {QSize(), QSize(720, 520)}) {
+        if (!windowSize.isEmpty())
+            m_window->resize(windowSize);
+        QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+        const QImage smooth = picture(*view);
+        view->setAntialiased(false);
+        QVERIFY(!view->antialiasing().isOn());
+        const QImage plain = picture(*view);
+        view->setAntialiased(true);
+        QVERIFY(view->antialiasing().isOn());
+        QCOMPARE(smooth.size(), plain.size());
+
+        const qreal ratio = view->surface()->devicePixelRatio();
+        const QSize panel = view->help().render(ratio).size();
+        const QRect panelRect(HelpOverlay::placement(panel, smooth.size(), ratio), panel);
+        int edges = 0;
+        int panelChanged = 0;
+        for (int y = 0; y < smooth.height(); ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(smooth.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+            for (int x = 0; x < smooth.width(); ++x) {
+                const int differs = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                if (panelRect.contains(x, y))
+                    panelChanged += differs > throughThePanel;
+                else
+                    edges += differs > rounding;
+            }
+        }
+        const double edgeShare = double(edges) / double(smooth.width() * smooth.height());
+        QVERIFY2(edgeShare > 0.002 && edgeShare < 0.1,
+                 qPrintable(QStringLiteral("at %1x%2, antialiasing changed %3 % of the yard's pixels; "
+                                           "wanted its edges, more than 0.2 % and less than 10 %")
+                                .arg(smooth.width())
+                                .arg(smooth.height())
+                                .arg(edgeShare * 100.0)));
+        QVERIFY2(panelChanged == 0, qPrintable(QStringLiteral("antialiasing changed %1 pixels of the help's panel "
+                                                              "by more than the yard through it")
+                                                   .arg(panelChanged)));
     }
 }
 

@@ -14,16 +14,18 @@ namespace {
 
 QString describe(const Options &options)
 {
-    return QStringLiteral("help %1, full screen %2, guide %3, shadows %4")
+    return QStringLiteral("help %1, full screen %2, guide %3, shadows %4, antialiasing %5")
         .arg(options.help)
         .arg(options.fullScreen)
         .arg(options.guide)
-        .arg(options.shadows);
+        .arg(options.shadows)
+        .arg(options.antialiasing);
 }
 
 bool operator==(const Options &a, const Options &b)
 {
-    return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide && a.shadows == b.shadows;
+    return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide && a.shadows == b.shadows
+        && a.antialiasing == b.antialiasing;
 }
 
 } // namespace
@@ -79,7 +81,8 @@ void SettingsTest::writeFile(const QByteArray &contents)
 }
 
 // Each change is kept at once; what the command line chose for the run
-// (here, no guide) stays as it was saved, unless the player changes it.
+// (here, no guide and no antialiasing) stays as it was saved, unless the
+// player changes it.
 void SettingsTest::changesSurviveAndTheCommandLineIsNotSaved()
 {
     const WarningRecorder warnings;
@@ -88,6 +91,7 @@ void SettingsTest::changesSurviveAndTheCommandLineIsNotSaved()
         QVERIFY2(settings.saved() == Options(), qPrintable(describe(settings.saved())));
         Options run = settings.saved();
         run.guide = false;
+        run.antialiasing = false;
         settings.startRun(run);
         Options now = run;
         now.help = false;
@@ -202,10 +206,15 @@ void SettingsTest::aFolderThatCannotBeWrittenGivesOneWarning()
 
 void SettingsTest::resetForgetsWhatWasSaved()
 {
-    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\n");
+    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\nantialiasing=false\n");
     {
         const Settings read;
-        QVERIFY(!(read.saved() == Options()));
+        Options written;
+        written.help = false;
+        written.fullScreen = true;
+        written.guide = false;
+        written.antialiasing = false;
+        QVERIFY2(read.saved() == written, qPrintable(describe(read.saved())));
     }
     const Settings reset(true);
     QVERIFY2(reset.saved() == Options(), qPrintable(describe(reset.saved())));

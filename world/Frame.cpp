@@ -2,6 +2,7 @@
 
 #include "render/DiffuseShader.h"
 #include "render/LightKind.h"
+#include "render/PictureTarget.h"
 #include "render/RenderTarget.h"
 #include "render/ShadowMap.h"
 #include "world/Scene.h"
@@ -20,14 +21,14 @@ void Frame::run(Scene &scene, const Input &input, const FrameClock &clock)
 }
 
 void Frame::draw(Scene &scene, DiffuseShader &shader, const RenderTarget &target, ShadowMap *shadows,
-                 const std::function<void()> &overlay) const
+                 PictureTarget *picture, const std::function<void()> &overlay) const
 {
-    drawPasses(scene, *scene.activeCamera(), m_lights, shader, target, shadows, overlay);
+    drawPasses(scene, *scene.activeCamera(), m_lights, shader, target, shadows, picture, overlay);
 }
 
 void Frame::drawPasses(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                        DiffuseShader &shader, const RenderTarget &target, ShadowMap *shadows,
-                       const std::function<void()> &overlay)
+                       PictureTarget *picture, const std::function<void()> &overlay)
 {
     QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();
 
@@ -43,7 +44,7 @@ void Frame::drawPasses(AbstractObject &root, const Camera &camera, const QVector
     }
 
     // Colour pass: every face of every mesh, nearest in front, opaque.
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, picture ? picture->begin(target) : target.framebuffer);
     gl.glViewport(0, 0, target.size.width(), target.size.height());
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
@@ -62,8 +63,9 @@ void Frame::drawPasses(AbstractObject &root, const Camera &camera, const QVector
     if (shadow.light >= 0)
         shadows->unbind(DiffuseShader::shadowMapUnit);
 
-    // Resolve: the colour pass draws straight into the target, so there is
-    // nothing to resolve yet.
+    // Resolve: the picture into the target, which is left bound.
+    if (picture)
+        picture->resolve(target);
 
     // Overlay, over the finished picture.
     if (overlay)

@@ -11,6 +11,7 @@ class FrameClock;
 struct Input;
 class Light;
 struct RenderTarget;
+class PictureTarget;
 class Scene;
 class ShadowMap;
 
@@ -30,10 +31,12 @@ class ShadowMap;
 //   1. shadow: with a shadow map and a directional light among the lights
 //      the program takes, the casters' depth seen from the first such
 //      light, into the map;
-//   2. colour: into the target, cleared, the frame uniforms through the
-//      active camera, every mesh, the directional light's term shadowed
-//      where there was a shadow pass;
-//   3. resolve: the finished picture into the target's framebuffer;
+//   2. colour: into the target, or into the picture target's multisampled
+//      framebuffer where it smooths the edges, cleared, the frame uniforms
+//      through the active camera, every mesh, the directional light's term
+//      shadowed where there was a shadow pass;
+//   3. resolve: the picture target's samples averaged into the target's
+//      framebuffer;
 //   4. overlay: whatever the caller draws over the finished picture.
 // Each pass sets all the GL state it relies on at its start, whatever the
 // last one left.
@@ -46,14 +49,14 @@ public:
     void run(Scene &scene, const Input &input, const FrameClock &clock);
     // Needs the GL context current and the shading program loaded; the
     // shadow map, where there is one, loaded too. Without one, the picture
-    // has no shadows.
+    // has no shadows; without a picture target, its edges are not smoothed.
     void draw(Scene &scene, DiffuseShader &shader, const RenderTarget &target, ShadowMap *shadows = nullptr,
-              const std::function<void()> &overlay = {}) const;
+              PictureTarget *picture = nullptr, const std::function<void()> &overlay = {}) const;
     // The same passes for any tree, seen through the camera and lit by the
     // lights collected from it: what draw() runs for the yard.
     static void drawPasses(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                            DiffuseShader &shader, const RenderTarget &target, ShadowMap *shadows = nullptr,
-                           const std::function<void()> &overlay = {});
+                           PictureTarget *picture = nullptr, const std::function<void()> &overlay = {});
 
     // The lights of the last run, in pre-order.
     const QVector<Light *> &lights() const { return m_lights; }

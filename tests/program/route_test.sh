@@ -59,9 +59,9 @@ region_matches() {
 # saying why, if the car did not go where the route takes it. Everything
 # that does not depend on the keys' timing fails the test at once.
 route_attempt() {
-    # Without the hook guide and the shadows: the reference pictures are of
-    # the yard as built, as the straightforward shader draws it.
-    start_program --no-guide --no-shadows
+    # Without the hook guide, the shadows and antialiasing: the reference
+    # pictures are of the yard as built, as the straightforward shader draws it.
+    start_program --no-guide --no-shadows --no-antialiasing
     restore_to_size 640 400
     activate_window
     wait_for_steady_picture with-help 60

@@ -34,9 +34,9 @@ check_ground() {
             "(wanted green 20 to 190 and more than twice red and blue)"
 }
 
-# Without the hook guide and the shadows: the reference pictures are of the
-# yard as built, as the straightforward shader draws it.
-start_program --no-guide --no-shadows
+# Without the hook guide, the shadows and antialiasing: the reference
+# pictures are of the yard as built, as the straightforward shader draws it.
+start_program --no-guide --no-shadows --no-antialiasing
 # The reference pictures are of the yard alone.
 hide_help first overview
 overview=overview
