@@ -110,5 +110,4 @@ void ScreenQuad::draw(const QPoint &topLeft, const QSize &viewport)
     f.glBindTexture(GL_TEXTURE_2D, 0);
     m_program.release();
     f.glDisable(GL_BLEND);
-    f.glEnable(GL_DEPTH_TEST);
 }

@@ -130,8 +130,9 @@ private slots:
     void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
-    void drawsThePanelTexelForPixelAndRestoresTheGLState_data();
-    void drawsThePanelTexelForPixelAndRestoresTheGLState();
+    void drawsThePanelTexelForPixelInItsOwnGLState_data();
+    void drawsThePanelTexelForPixelInItsOwnGLState();
+    void aNewTenthLeavesTheKeyTableAsItIs();
     void everyRowAndStatusLineIsABandOfText_data();
     void everyRowAndStatusLineIsABandOfText();
     void aStatusLineChangesOneBandOnly_data();
@@ -386,7 +387,7 @@ void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
     help.releaseGL();
 }
 
-void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState_data()
+void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QSize>("viewport");
@@ -396,9 +397,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState_data()
 }
 
 // Every pixel under the panel is the panel's texel blended over the
-// picture, none beside it is touched, and the yard's drawing finds the GL
-// state it expects: the depth test on, no blending.
-void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
+// picture, none beside it is touched: the key table and the status, drawn
+// apart, meet as the one panel. It sets the state it needs whatever the
+// yard left (the depth test on, over a depth buffer nearer than anything),
+// and leaves blending off and the depth test to whatever draws next.
+void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState()
 {
     QFETCH(bool, paused);
     QFETCH(QSize, viewport);
@@ -409,7 +412,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     QOpenGLFunctions &f = gl.functions();
     const int under[3] = {40, 160, 90};
     f.glClearColor(under[0] / 255.0f, under[1] / 255.0f, under[2] / 255.0f, 1.0f);
+    f.glClearDepthf(0.0f);
     f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    f.glClearDepthf(1.0f);
+    f.glEnable(GL_DEPTH_TEST);
+    f.glDisable(GL_BLEND);
 
     HelpOverlay help;
     help.setShown(!paused);
@@ -418,7 +425,7 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     QVERIFY(panel.width() < viewport.width() && panel.height() < viewport.height());
     help.draw(viewport, 1.0);
 
-    QCOMPARE(f.glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_TRUE));
+    QCOMPARE(f.glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_FALSE));
     QCOMPARE(f.glIsEnabled(GL_BLEND), GLboolean(GL_FALSE));
 
     const QImage picture = gl.grab().convertToFormat(QImage::Format_RGBA8888);
@@ -444,6 +451,55 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     // The panel lets the picture through.
     QVERIFY2(translucent > panel.width() * panel.height() / 2,
              qPrintable(QStringLiteral("only %1 of %2 texels are translucent").arg(translucent).arg(panel.width() * panel.height())));
+    help.releaseGL();
+}
+
+// The key table is rasterised when it first shows and again only when the
+// panel's width or the ratio changes: a new tenth of the hook's distance,
+// the camera, the car, a pause and F1 back and forth rasterise the status
+// alone, while the table still shows.
+void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
+{
+    GLFixture gl(QSize(720, 800));
+    GLFIXTURE_REQUIRE(gl);
+    gl.beginFrame();
+    HelpOverlay help;
+    help.setStatus(status(0, YardReport::CarOnGround, false, 7.34));
+    help.draw(gl.size(), 1.0);
+    QCOMPARE(help.tableRasterisations(), 1);
+    const QImage before = gl.grab();
+
+    const QString panel = QStringLiteral("the panel is %1 wide").arg(help.render(1.0).width());
+    double distance = 7.34;
+    for (int tenth = 0; tenth < 40; ++tenth) {
+        distance -= 0.1;
+        help.setStatus(status(0, YardReport::CarOnGround, false, distance));
+        QVERIFY(help.changed());
+        gl.clear();
+        help.draw(gl.size(), 1.0);
+        QVERIFY2(help.tableRasterisations() == 1,
+                 qPrintable(QStringLiteral("the table was rasterised %1 times by %2 at %3; %4")
+                                .arg(help.tableRasterisations()).arg(tenth + 1).arg(distance).arg(panel)));
+    }
+    for (const HelpOverlay::Status &other : {status(1, YardReport::CarOnGround, false, 3.3),
+                                             status(1, YardReport::CarOnGround, true, 3.3),
+                                             status(0, YardReport::CarOnGround, false, 7.34)}) {
+        help.setStatus(other);
+        gl.clear();
+        help.draw(gl.size(), 1.0);
+    }
+    help.setShown(false);
+    help.draw(gl.size(), 1.0);
+    help.setShown(true);
+    gl.clear();
+    help.draw(gl.size(), 1.0);
+    QCOMPARE(help.tableRasterisations(), 1);
+    // The same panel as at first, to a pixel.
+    QVERIFY(gl.grab() == before);
+
+    // At another ratio it is the table's pixels that change.
+    help.draw(gl.size(), 2.0);
+    QCOMPARE(help.tableRasterisations(), 2);
     help.releaseGL();
 }
 

@@ -18,7 +18,10 @@ void Frame::run(Scene &scene, const Input &input, const FrameClock &clock)
 
 void Frame::draw(Scene &scene, DiffuseShader &shader) const
 {
-    QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();
+    // Whatever was drawn over the last picture (the help) set its own state.
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     shader.setFrameUniforms(*scene.activeCamera(), m_lights);
     scene.draw(shader);
 }
