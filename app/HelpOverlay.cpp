@@ -94,6 +94,44 @@ QString pictureText(const PictureFile &picture)
     }
 }
 
+QFont panelFont(bool bold)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(fontPixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// What the panel's layout needs of its fonts and of the key table's words:
+// the same for every status, and too slow to measure whenever a tenth
+// changes.
+struct PanelMeasures
+{
+    PanelMeasures()
+    {
+        const QFontMetrics metrics(panelFont(false));
+        const QFontMetrics keyMetrics(panelFont(true));
+        lineHeight = std::max(metrics.height(), keyMetrics.height());
+        for (const ControlRow &row : controlRows) {
+            keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(controlText(row.keys)));
+            actionColumn = std::max(actionColumn, metrics.horizontalAdvance(controlText(row.action)));
+        }
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+                widestDigit = QLatin1Char(digit);
+        }
+    }
+
+    int lineHeight = 0;
+    int keyColumn = 0;
+    int actionColumn = 0;
+    QChar widestDigit = QLatin1Char('0');
+};
+
+namespace {
+
 // The panel's layout for what it shows: the key table's columns, the status
 // lines and the sizes, in device-independent pixels. The panel paints in
 // two parts, the key table above the status, each into its own image of
@@ -105,26 +143,27 @@ class PanelLayout
 public:
     enum Part { Table, Status };
 
-    PanelLayout(bool keys, const QStringList &status)
+    PanelLayout(bool keys, const QStringList &status, const PanelMeasures &measures)
         : m_keys(keys)
         , m_status(status)
+        , m_font(panelFont(false))
+        , m_keyFont(panelFont(true))
+        , m_lineHeight(measures.lineHeight)
+        , m_keyWidth(measures.keyColumn)
+        , m_actionWidth(measures.actionColumn)
     {
-        m_font = QGuiApplication::font();
-        m_font.setPixelSize(fontPixels);
-        m_keyFont = m_font;
-        m_keyFont.setBold(true);
         const QFontMetrics metrics(m_font);
-        const QFontMetrics keyMetrics(m_keyFont);
-        m_lineHeight = std::max(metrics.height(), keyMetrics.height());
-        if (keys) {
-            for (const ControlRow &row : controlRows) {
-                m_keyWidth = std::max(m_keyWidth, keyMetrics.horizontalAdvance(controlText(row.keys)));
-                m_actionWidth = std::max(m_actionWidth, metrics.horizontalAdvance(controlText(row.action)));
-            }
-        }
         int statusWidth = 0;
-        for (const QString &line : status)
-            statusWidth = std::max(statusWidth, steadyWidth(metrics, line));
+        for (QString line : status) {
+            // Every digit as wide as the widest: a number that changes
+            // leaves the panel's width as it is, whatever the font's digits,
+            // so a new tenth never widens the panel and with it the table.
+            for (QChar &c : line) {
+                if (c.isDigit())
+                    c = measures.widestDigit;
+            }
+            statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
+        }
         width = 2 * padding + std::max(keys ? m_keyWidth + columnGap + m_actionWidth : 0, statusWidth);
         const int keyRows = keys ? int(std::size(controlRows)) : 0;
         m_tableHeight = keys ? padding + keyRows * m_lineHeight + 2 * ruleGap + 1 : 0;
@@ -180,30 +219,13 @@ public:
     int width = 0;
 
 private:
-    // The line's width with every digit as wide as the widest: a number
-    // that changes leaves the panel's width as it is, whatever the font's
-    // digits, so a new tenth never widens the panel and with it the table.
-    static int steadyWidth(const QFontMetrics &metrics, QString line)
-    {
-        QChar widest = QLatin1Char('0');
-        for (char digit = '1'; digit <= '9'; ++digit) {
-            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-                widest = QLatin1Char(digit);
-        }
-        for (QChar &c : line) {
-            if (c.isDigit())
-                c = widest;
-        }
-        return metrics.horizontalAdvance(line);
-    }
-
     bool m_keys;
     QStringList m_status;
     QFont m_font;
     QFont m_keyFont;
-    int m_lineHeight = 0;
-    int m_keyWidth = 0;
-    int m_actionWidth = 0;
+    int m_lineHeight;
+    int m_keyWidth;
+    int m_actionWidth;
     int m_tableHeight = 0;
     int m_height = 0;
 };
@@ -281,7 +303,7 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     const Content shows = content();
     if (shows.isEmpty())
         return {};
-    const PanelLayout layout(shows.keys, linesOf(shows));
+    const PanelLayout layout(shows.keys, linesOf(shows), measures());
     QImage table = layout.paint(PanelLayout::Table, devicePixelRatio);
     QImage status = layout.paint(PanelLayout::Status, devicePixelRatio);
     table.setDevicePixelRatio(1.0);
@@ -320,7 +342,7 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
         m_statusQuad->load();
     }
     if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio) {
-        const PanelLayout layout(shows.keys, linesOf(shows));
+        const PanelLayout layout(shows.keys, linesOf(shows), measures());
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
         if (shows.keys && (layout.width != m_tableWidth || devicePixelRatio != m_tableRatio)) {
@@ -339,6 +361,13 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
     if (shows.keys)
         m_tableQuad->draw(topLeft, viewport);
     m_statusQuad->draw(topLeft + QPoint(0, table.height()), viewport);
+}
+
+const PanelMeasures &HelpOverlay::measures() const
+{
+    if (!m_measures)
+        m_measures = std::make_unique<PanelMeasures>();
+    return *m_measures;
 }
 
 void HelpOverlay::releaseGL()

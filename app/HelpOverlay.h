@@ -10,6 +10,7 @@
 #include <memory>
 
 class ScreenQuad;
+struct PanelMeasures;
 
 // The help over the picture: every row of the input table and, below it, the
 // status: the camera in use, what the car is doing, how far the hook is from
@@ -103,9 +104,12 @@ private:
 
     Content content() const;
     static QStringList linesOf(const Content &shows);
+    // Measured once, for the words the panel has while it lives.
+    const PanelMeasures &measures() const;
 
     bool m_shown = true;
     Status m_status;
+    mutable std::unique_ptr<PanelMeasures> m_measures;
     // As last drawn, and as the textures hold it: the status's content, and
     // the table's width and whether it shows.
     Content m_drawn;
