@@ -3,6 +3,8 @@
 #include "app/DisplayCheck.h"
 #include "app/GLSurface.h"
 
+#include "app/Translations.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -34,13 +36,14 @@ QVector<QPair<QString, QString>> currentGLFacts()
     const QSurfaceFormat format = context->format();
     // Before OpenGL 2.0 there is no shading language to ask about.
     const bool hasGLSL = format.majorVersion() >= 2;
-    const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
+    const auto text = [](const char *source) { return QCoreApplication::translate("GLInfo", source); };
     return {
-        {tr("OpenGL version"), glString(gl, GL_VERSION)},
-        {tr("OpenGL renderer"), glString(gl, GL_RENDERER)},
-        {tr("OpenGL vendor"), glString(gl, GL_VENDOR)},
-        {tr("GLSL version"), hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : tr("none")},
-        {tr("Platform"), QGuiApplication::platformName()},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL version")), glString(gl, GL_VERSION)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL renderer")), glString(gl, GL_RENDERER)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL vendor")), glString(gl, GL_VENDOR)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "GLSL version")),
+         hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : text(QT_TRANSLATE_NOOP("GLInfo", "none"))},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "Platform")), QGuiApplication::platformName()},
     };
 }
 
@@ -49,6 +52,7 @@ int printGLInfo(int &argc, char **argv)
     if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
     QGuiApplication application(argc, argv);
+    installTranslations();
 
     const QSurfaceFormat format = GLSurface::viewFormat();
     QOffscreenSurface surface;

@@ -5,9 +5,12 @@
 #include "support/YardFixture.h"
 #include "world/Scene.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QOpenGLFunctions>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +108,30 @@ QImage drawnHelp(GLFixture &gl, const HelpOverlay::Status &status, bool shown, q
     return gl.grab().convertToFormat(QImage::Format_RGB32);
 }
 
+// For as long as it lives, the program speaks German to a German user: its
+// own translation installed, and German numbers.
+class InGerman
+{
+public:
+    InGerman()
+    {
+        m_loaded = m_translator.load(QStringLiteral(":/translations/mavle_de.qm"));
+        QCoreApplication::installTranslator(&m_translator);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~InGerman()
+    {
+        QCoreApplication::removeTranslator(&m_translator);
+        QLocale::setDefault(m_locale);
+    }
+    bool isLoaded() const { return m_loaded; }
+
+private:
+    QTranslator m_translator;
+    QLocale m_locale;
+    bool m_loaded = false;
+};
+
 QString describeBands(const QVector<QImage> &bands)
 {
     QStringList heights;
@@ -137,6 +164,10 @@ private slots:
     void everyRowAndStatusLineIsABandOfText();
     void aStatusLineChangesOneBandOnly_data();
     void aStatusLineChangesOneBandOnly();
+    void statusSpeaksGerman_data();
+    void statusSpeaksGerman();
+    void germanPanelHoldsEveryRow_data();
+    void germanPanelHoldsEveryRow();
 };
 
 void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
@@ -618,6 +649,111 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly()
              qPrintable(QStringLiteral("expected band %1 of %2 to change, saw bands %3 to %4 change (before: %5; after: %6)")
                             .arg(band).arg(is.size()).arg(same).arg(same + newBands - 1)
                             .arg(describeBands(was), describeBands(is))));
+}
+
+void HelpOverlayTest::statusSpeaksGerman_data()
+{
+    QTest::addColumn<HelpOverlay::Status>("status");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("start") << status(0, YardReport::CarOnGround, false) << true
+                           << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                          "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("paused on the hook") << status(1, YardReport::CarOnHook, true, 2.46) << true
+                                        << QStringList{"Kamera: vorn", "Auto: am Haken",
+                                                       "Haken: 2,5 zur Presse (setzt ab unter 1,0)",
+                                                       "Pause (P: weiter)"};
+    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false) << true
+                             << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Strg+N: neuer Schrottplatz"};
+    QTest::newRow("help hidden") << status(2, YardReport::CarInCompactor, true) << false
+                                 << QStringList{"Pause (P: weiter)"};
+}
+
+// What the panel says, in German: the status's lines (statusLines() words
+// them with the key table shown) and, hidden, the lines of the small panel.
+void HelpOverlayTest::statusSpeaksGerman()
+{
+    QFETCH(HelpOverlay::Status, status);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, lines);
+    const InGerman german;
+    QVERIFY2(german.isLoaded(), "the program carries no German");
+    HelpOverlay help;
+    help.setStatus(status);
+    help.setShown(shown);
+    if (shown) {
+        QCOMPARE(help.statusLines(), lines);
+        QCOMPARE(controlText(controlRows[0].action), QStringLiteral("Fahren"));
+        QCOMPARE(controlText(std::end(controlRows)[-1].keys), QStringLiteral("Strg+Q"));
+    } else {
+        // The small panel shows the pause alone: one band of text.
+        GLFixture gl(QSize(400, 300));
+        GLFIXTURE_REQUIRE(gl);
+        QCOMPARE(textBands(drawnHelp(gl, status, false, 1.0)).size(), 1);
+        QVERIFY(help.statusLines().endsWith(lines.constFirst()));
+    }
+}
+
+void HelpOverlayTest::germanPanelHoldsEveryRow_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<qreal>("ratio");
+    // The view of the restored window and of a maximized one on 1280x800,
+    // and the latter on a screen that doubles.
+    QTest::newRow("restored") << QSize(378, 278) << qreal(1.0);
+    QTest::newRow("maximized") << QSize(1258, 759) << qreal(1.0);
+    QTest::newRow("maximized at 2") << QSize(2516, 1518) << qreal(2.0);
+}
+
+// The longer German words widen the panel, and nothing of them is cut off:
+// the panel is as wide as its widest row, key and action with the gap
+// between them, and no text is drawn beyond it; the panel fits the view's
+// width. (Its bottom rows leave a view too low for it, in German as in
+// English.)
+void HelpOverlayTest::germanPanelHoldsEveryRow()
+{
+    QFETCH(QSize, viewport);
+    QFETCH(qreal, ratio);
+    const InGerman german;
+    QVERIFY2(german.isLoaded(), "the program carries no German");
+    const HelpOverlay::Status start = status(0, YardReport::CarOnHook, true, 12.34);
+
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    QFont bold = font;
+    bold.setBold(true);
+    int keys = 0;
+    int actions = 0;
+    for (const ControlRow &row : controlRows) {
+        keys = std::max(keys, QFontMetrics(bold).horizontalAdvance(controlText(row.keys)));
+        actions = std::max(actions, QFontMetrics(font).horizontalAdvance(controlText(row.action)));
+    }
+    HelpOverlay help;
+    help.setStatus(start);
+    const QImage panel = help.render(ratio);
+    const int wide = int(std::ceil(panel.width() / ratio));
+    // 8 of padding on either side, 12 between the columns.
+    QVERIFY2(wide >= 8 + keys + 12 + actions + 8,
+             qPrintable(QStringLiteral("the panel is %1 wide for keys of %2 and actions of %3")
+                            .arg(wide).arg(keys).arg(actions)));
+    QVERIFY2(panel.width() + 2 * HelpOverlay::margin * ratio <= viewport.width(),
+             qPrintable(QStringLiteral("a panel %1 wide in a view %2 wide").arg(panel.width()).arg(viewport.width())));
+
+    GLFixture gl(viewport);
+    GLFIXTURE_REQUIRE(gl);
+    const QImage picture = drawnHelp(gl, start, true, ratio);
+    const QRect placed(HelpOverlay::placement(panel.size(), viewport, ratio), panel.size());
+    int outside = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (isText(picture.pixel(x, y)) && !placed.adjusted(4, 0, -4, 0).contains(x, y))
+                ++outside;
+        }
+    }
+    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 pixels of text outside the panel at %2, %3, %4 x %5")
+                                          .arg(outside).arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                          .arg(placed.height())));
 }
 
 QTEST_MAIN(HelpOverlayTest)
