@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/GLInfo.h"
+#include "app/Translations.h"
 #include "scene/InputTable.h"
 
 #include <QCommandLineParser>
@@ -29,25 +30,25 @@ struct QtOption
 };
 
 constexpr QtOption qtOptions[] = {
-    {"platform", "name[:options]", false, "The platform plugin to use (xcb, wayland, ...)."},
-    {"platformpluginpath", "path", false, "Where to look for platform plugins."},
-    {"platformtheme", "name", false, "The platform theme to use."},
-    {"plugin", "name", false, "An extra plugin to load, such as an input device."},
-    {"display", "name", false, "The X display to use (X11 only)."},
-    {"geometry", "geometry", false, "The main window's geometry (X11 only)."},
-    {"qwindowgeometry", "geometry", false, "The main window's geometry."},
-    {"qwindowicon", "icon", false, "The main window's icon."},
-    {"qwindowtitle", "title", false, "The main window's title."},
-    {"name", "name", false, "The instance name for the window manager (X11 only)."},
-    {"visual", "id", false, "The X visual to use (X11 only)."},
-    {"session", "session", false, "Restores the application from an earlier session."},
-    {"style", "style", true, "The widget style."},
-    {"stylesheet", "file", true, "A style sheet for the widgets."},
-    {"qmljsdebugger", "arguments", true, "Enables the QML/JavaScript debugger."},
-    {"reverse", nullptr, false, "Lays the widgets out from right to left."},
-    {"widgetcount", nullptr, false, "Prints how many widgets were left at exit."},
-    {"nograb", nullptr, false, "Never grabs the mouse or the keyboard (X11 only)."},
-    {"dograb", nullptr, false, "Grabs even under a debugger (X11 only)."},
+    {"platform", "name[:options]", false, QT_TRANSLATE_NOOP("CommandLine", "The platform plugin to use (xcb, wayland, ...).")},
+    {"platformpluginpath", "path", false, QT_TRANSLATE_NOOP("CommandLine", "Where to look for platform plugins.")},
+    {"platformtheme", "name", false, QT_TRANSLATE_NOOP("CommandLine", "The platform theme to use.")},
+    {"plugin", "name", false, QT_TRANSLATE_NOOP("CommandLine", "An extra plugin to load, such as an input device.")},
+    {"display", "name", false, QT_TRANSLATE_NOOP("CommandLine", "The X display to use (X11 only).")},
+    {"geometry", "geometry", false, QT_TRANSLATE_NOOP("CommandLine", "The main window's geometry (X11 only).")},
+    {"qwindowgeometry", "geometry", false, QT_TRANSLATE_NOOP("CommandLine", "The main window's geometry.")},
+    {"qwindowicon", "icon", false, QT_TRANSLATE_NOOP("CommandLine", "The main window's icon.")},
+    {"qwindowtitle", "title", false, QT_TRANSLATE_NOOP("CommandLine", "The main window's title.")},
+    {"name", "name", false, QT_TRANSLATE_NOOP("CommandLine", "The instance name for the window manager (X11 only).")},
+    {"visual", "id", false, QT_TRANSLATE_NOOP("CommandLine", "The X visual to use (X11 only).")},
+    {"session", "session", false, QT_TRANSLATE_NOOP("CommandLine", "Restores the application from an earlier session.")},
+    {"style", "style", true, QT_TRANSLATE_NOOP("CommandLine", "The widget style.")},
+    {"stylesheet", "file", true, QT_TRANSLATE_NOOP("CommandLine", "A style sheet for the widgets.")},
+    {"qmljsdebugger", "arguments", true, QT_TRANSLATE_NOOP("CommandLine", "Enables the QML/JavaScript debugger.")},
+    {"reverse", nullptr, false, QT_TRANSLATE_NOOP("CommandLine", "Lays the widgets out from right to left.")},
+    {"widgetcount", nullptr, false, QT_TRANSLATE_NOOP("CommandLine", "Prints how many widgets were left at exit.")},
+    {"nograb", nullptr, false, QT_TRANSLATE_NOOP("CommandLine", "Never grabs the mouse or the keyboard (X11 only).")},
+    {"dograb", nullptr, false, QT_TRANSLATE_NOOP("CommandLine", "Grabs even under a debugger (X11 only).")},
 };
 
 // A Qt option given as "-name=value" where Qt reads only "-name value".
@@ -160,10 +161,14 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAVLE_VERSION));
+    installTranslations();
     const QString program = QCoreApplication::arguments().constFirst();
 
     if (!mistake.isEmpty()) {
-        print(stderr, QStringLiteral("%1: %2\n").arg(program, mistake)
+        // Worded again, now in the user's language.
+        QCommandLineParser again;
+        declareOptions(again, false);
+        print(stderr, QStringLiteral("%1: %2\n").arg(program, mistakeIn(again, arguments))
                   + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.\n").arg(program));
         return usageErrorExitCode;
     }

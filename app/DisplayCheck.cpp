@@ -1,5 +1,7 @@
 #include "app/DisplayCheck.h"
 
+#include "app/Translations.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,28 +60,36 @@ bool hasDefaultWaylandSocket()
 std::optional<int> requireDisplay(int argc, char **argv)
 {
     const bool displayOption = optionValue(argc, argv, "display").has_value();
-    QStringList tried;
+    // What was tried, translated once the translations are there.
+    std::vector<const char *> tried;
     for (const QString &entry : platformsToTry(argc, argv)) {
         const QString platform = entry.section(QLatin1Char(':'), 0, 0);
         if (platform == QLatin1String("xcb")) {
             if (displayOption || !qEnvironmentVariableIsEmpty("DISPLAY"))
                 return std::nullopt;
-            tried << QCoreApplication::translate("DisplayCheck", "X11 (DISPLAY is not set)");
+            tried.push_back(QT_TRANSLATE_NOOP("DisplayCheck", "X11 (DISPLAY is not set)"));
         } else if (platform.startsWith(QLatin1String("wayland"))) {
             if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || hasDefaultWaylandSocket())
                 return std::nullopt;
-            tried << QCoreApplication::translate("DisplayCheck",
-                                                 "Wayland (WAYLAND_DISPLAY is not set, and there is no wayland-0 "
-                                                 "in XDG_RUNTIME_DIR)");
+            tried.push_back(QT_TRANSLATE_NOOP("DisplayCheck", "Wayland (WAYLAND_DISPLAY is not set, and there is no "
+                                                              "wayland-0 in XDG_RUNTIME_DIR)"));
         } else {
             return std::nullopt;
         }
     }
-    if (tried.isEmpty())
+    if (tried.empty())
         return std::nullopt;
+    // In the user's language: an application object for the translations,
+    // one that needs no display.
+    int arguments = argc;
+    QCoreApplication application(arguments, argv);
+    installTranslations();
+    QStringList platforms;
+    for (const char *platform : tried)
+        platforms << QCoreApplication::translate("DisplayCheck", platform);
     QTextStream(stderr) << QCoreApplication::translate(
                                "DisplayCheck", "Mavle needs a graphical desktop and found none: it tried %1.")
-                               .arg(tried.join(QCoreApplication::translate("DisplayCheck", " and ")))
+                               .arg(platforms.join(QCoreApplication::translate("DisplayCheck", " and ")))
                         << '\n';
     return noDisplayExitCode;
 }

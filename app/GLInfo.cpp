@@ -6,6 +6,8 @@
 #include "render/PictureTarget.h"
 #include "render/ShadowMap.h"
 
+#include "app/Translations.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -37,13 +39,14 @@ QVector<QPair<QString, QString>> currentGLFacts()
     const QSurfaceFormat format = context->format();
     // Before OpenGL 2.0 there is no shading language to ask about.
     const bool hasGLSL = format.majorVersion() >= 2;
-    const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
+    const auto text = [](const char *source) { return QCoreApplication::translate("GLInfo", source); };
     return {
-        {tr("OpenGL version"), glString(gl, GL_VERSION)},
-        {tr("OpenGL renderer"), glString(gl, GL_RENDERER)},
-        {tr("OpenGL vendor"), glString(gl, GL_VENDOR)},
-        {tr("GLSL version"), hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : tr("none")},
-        {tr("Platform"), QGuiApplication::platformName()},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL version")), glString(gl, GL_VERSION)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL renderer")), glString(gl, GL_RENDERER)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "OpenGL vendor")), glString(gl, GL_VENDOR)},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "GLSL version")),
+         hasGLSL ? glString(gl, GL_SHADING_LANGUAGE_VERSION) : text(QT_TRANSLATE_NOOP("GLInfo", "none"))},
+        {text(QT_TRANSLATE_NOOP("GLInfo", "Platform")), QGuiApplication::platformName()},
     };
 }
 
@@ -52,6 +55,7 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
     if (const std::optional<int> exitCode = requireDisplay(argc, argv))
         return *exitCode;
     QGuiApplication application(argc, argv);
+    installTranslations();
 
     const QSurfaceFormat format = GLSurface::viewFormat();
     QOffscreenSurface surface;
@@ -72,16 +76,17 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
     QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
     const Options saved = request.resetSettings ? Options() : Settings().saved();
     const Options run = request.over(saved);
-    const auto tr = [](const char *text) { return QCoreApplication::translate("GLInfo", text); };
-    facts.append({tr("Antialiasing"), Antialiasing::forCurrentContext(run.antialiasing).describe()});
-    QString shadows = tr("off");
+    facts.append({QCoreApplication::translate("GLInfo", "Antialiasing"),
+                  Antialiasing::forCurrentContext(run.antialiasing).describe()});
+    QString shadows = QCoreApplication::translate("GLInfo", "off");
     if (run.shadows) {
         // Before OpenGL 2.0 there are no shaders to try, only Qt's warnings.
         ShadowMap map;
         const bool drawn = context.format().majorVersion() >= 2 && map.load();
-        shadows = drawn ? tr("on, %1 x %1 map").arg(map.size()) : tr("unavailable on this OpenGL");
+        shadows = drawn ? QCoreApplication::translate("GLInfo", "on, %1 x %1 map").arg(map.size())
+                        : QCoreApplication::translate("GLInfo", "unavailable on this OpenGL");
     }
-    facts.append({tr("Shadows"), shadows});
+    facts.append({QCoreApplication::translate("GLInfo", "Shadows"), shadows});
     int width = 0;
     for (const auto &fact : facts)
         width = std::max(width, int(fact.first.size()) + 1);

@@ -94,6 +94,142 @@ QString pictureText(const PictureFile &picture)
     }
 }
 
+QFont panelFont(bool bold)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(fontPixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// What the panel's layout needs of its fonts and of the key table's words:
+// the same for every status, and too slow to measure whenever a tenth
+// changes.
+struct PanelMeasures
+{
+    PanelMeasures()
+    {
+        const QFontMetrics metrics(panelFont(false));
+        const QFontMetrics keyMetrics(panelFont(true));
+        lineHeight = std::max(metrics.height(), keyMetrics.height());
+        for (const ControlRow &row : controlRows) {
+            keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(controlText(row.keys)));
+            actionColumn = std::max(actionColumn, metrics.horizontalAdvance(controlText(row.action)));
+        }
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+                widestDigit = QLatin1Char(digit);
+        }
+    }
+
+    int lineHeight = 0;
+    int keyColumn = 0;
+    int actionColumn = 0;
+    QChar widestDigit = QLatin1Char('0');
+};
+
+namespace {
+
+// The panel's layout for what it shows: the key table's columns, the status
+// lines and the sizes, in device-independent pixels. The panel paints in
+// two parts, the key table above the status, each into its own image of
+// the panel's width; both paint the one panel's background in the same
+// coordinates, so that laid one under the other they are the panel painted
+// whole.
+class PanelLayout
+{
+public:
+    enum Part { Table, Status };
+
+    PanelLayout(bool keys, const QStringList &status, const PanelMeasures &measures)
+        : m_keys(keys)
+        , m_status(status)
+        , m_font(panelFont(false))
+        , m_keyFont(panelFont(true))
+        , m_lineHeight(measures.lineHeight)
+        , m_keyWidth(measures.keyColumn)
+        , m_actionWidth(measures.actionColumn)
+    {
+        const QFontMetrics metrics(m_font);
+        int statusWidth = 0;
+        for (QString line : status) {
+            // Every digit as wide as the widest: a number that changes
+            // leaves the panel's width as it is, whatever the font's digits,
+            // so a new tenth never widens the panel and with it the table.
+            for (QChar &c : line) {
+                if (c.isDigit())
+                    c = measures.widestDigit;
+            }
+            statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
+        }
+        width = 2 * padding + std::max(keys ? m_keyWidth + columnGap + m_actionWidth : 0, statusWidth);
+        const int keyRows = keys ? int(std::size(controlRows)) : 0;
+        m_tableHeight = keys ? padding + keyRows * m_lineHeight + 2 * ruleGap + 1 : 0;
+        m_height = (keys ? m_tableHeight : padding) + int(status.size()) * m_lineHeight + padding;
+    }
+
+    // The part as an image at the ratio, its own ratio set; the table is a
+    // null image without the key table.
+    QImage paint(Part part, qreal devicePixelRatio) const
+    {
+        if (part == Table && !m_keys)
+            return {};
+        const int tableRows = int(std::ceil(m_tableHeight * devicePixelRatio));
+        const int top = part == Table ? 0 : tableRows;
+        const int bottom = part == Table ? tableRows : int(std::ceil(m_height * devicePixelRatio));
+        QImage image(int(std::ceil(width * devicePixelRatio)), bottom - top, QImage::Format_RGBA8888_Premultiplied);
+        image.setDevicePixelRatio(devicePixelRatio);
+        image.fill(Qt::transparent);
+
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.translate(0.0, -top / devicePixelRatio);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(panelColor);
+        painter.drawRoundedRect(QRectF(0, 0, width, m_height), cornerRadius, cornerRadius);
+
+        const int align = Qt::AlignLeft | Qt::AlignVCenter;
+        if (part == Table) {
+            int y = padding;
+            for (const ControlRow &row : controlRows) {
+                painter.setFont(m_keyFont);
+                painter.setPen(keyColor);
+                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(row.keys));
+                painter.setFont(m_font);
+                painter.setPen(textColor);
+                painter.drawText(QRect(padding + m_keyWidth + columnGap, y, m_actionWidth, m_lineHeight), align,
+                                 controlText(row.action));
+                y += m_lineHeight;
+            }
+            painter.fillRect(QRect(padding, y + ruleGap, width - 2 * padding, 1), ruleColor);
+            return image;
+        }
+        painter.setFont(m_font);
+        painter.setPen(textColor);
+        int y = m_keys ? m_tableHeight : padding;
+        for (const QString &line : m_status) {
+            painter.drawText(QRect(padding, y, width - 2 * padding, m_lineHeight), align, line);
+            y += m_lineHeight;
+        }
+        return image;
+    }
+
+    int width = 0;
+
+private:
+    bool m_keys;
+    QStringList m_status;
+    QFont m_font;
+    QFont m_keyFont;
+    int m_lineHeight;
+    int m_keyWidth;
+    int m_actionWidth;
+    int m_tableHeight = 0;
+    int m_height = 0;
+};
+
 } // namespace
 
 HelpOverlay::HelpOverlay() = default;
@@ -167,67 +303,21 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     const Content shows = content();
     if (shows.isEmpty())
         return {};
-
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(fontPixels);
-    QFont keyFont = font;
-    keyFont.setBold(true);
-    const QFontMetrics metrics(font);
-    const QFontMetrics keyMetrics(keyFont);
-    const int lineHeight = std::max(metrics.height(), keyMetrics.height());
-
-    int keyWidth = 0;
-    int actionWidth = 0;
-    if (shows.keys) {
-        for (const ControlRow &row : controlRows) {
-            keyWidth = std::max(keyWidth, keyMetrics.horizontalAdvance(controlText(row.keys)));
-            actionWidth = std::max(actionWidth, metrics.horizontalAdvance(controlText(row.action)));
-        }
-    }
-    const QStringList status = linesOf(shows);
-    int statusWidth = 0;
-    for (const QString &line : status)
-        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
-
-    const int keyRows = shows.keys ? int(std::size(controlRows)) : 0;
-    const int tableHeight = keyRows * lineHeight + (shows.keys ? 2 * ruleGap + 1 : 0);
-    const int width = 2 * padding + std::max(keyWidth + columnGap + actionWidth, statusWidth);
-    const int height = 2 * padding + tableHeight + int(status.size()) * lineHeight;
-
-    QImage image(int(std::ceil(width * devicePixelRatio)), int(std::ceil(height * devicePixelRatio)),
-                 QImage::Format_RGBA8888_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
+    const PanelLayout layout(shows.keys, linesOf(shows), measures());
+    QImage table = layout.paint(PanelLayout::Table, devicePixelRatio);
+    QImage status = layout.paint(PanelLayout::Status, devicePixelRatio);
+    table.setDevicePixelRatio(1.0);
+    status.setDevicePixelRatio(1.0);
+    QImage image(status.width(), table.height() + status.height(), QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
-
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(panelColor);
-    painter.drawRoundedRect(QRectF(0, 0, width, height), cornerRadius, cornerRadius);
-
-    int y = padding;
-    const int keyAlign = Qt::AlignLeft | Qt::AlignVCenter;
-    if (shows.keys) {
-        for (const ControlRow &row : controlRows) {
-            painter.setFont(keyFont);
-            painter.setPen(keyColor);
-            painter.drawText(QRect(padding, y, keyWidth, lineHeight), keyAlign, controlText(row.keys));
-            painter.setFont(font);
-            painter.setPen(textColor);
-            painter.drawText(QRect(padding + keyWidth + columnGap, y, actionWidth, lineHeight), keyAlign,
-                             controlText(row.action));
-            y += lineHeight;
-        }
-        y += ruleGap;
-        painter.fillRect(QRect(padding, y, width - 2 * padding, 1), ruleColor);
-        y += 1 + ruleGap;
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!table.isNull())
+            painter.drawImage(0, 0, table);
+        painter.drawImage(0, table.height(), status);
     }
-    painter.setFont(font);
-    painter.setPen(textColor);
-    for (const QString &line : status) {
-        painter.drawText(QRect(padding, y, width - 2 * padding, lineHeight), keyAlign, line);
-        y += lineHeight;
-    }
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
@@ -245,21 +335,47 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
     m_drawn = shows;
     if (shows.isEmpty())
         return;
-    if (!m_quad) {
-        m_quad = std::make_unique<ScreenQuad>();
-        m_quad->load();
+    if (!m_statusQuad) {
+        m_tableQuad = std::make_unique<ScreenQuad>();
+        m_tableQuad->load();
+        m_statusQuad = std::make_unique<ScreenQuad>();
+        m_statusQuad->load();
     }
     if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio) {
-        m_quad->setImage(render(devicePixelRatio));
+        const PanelLayout layout(shows.keys, linesOf(shows), measures());
+        // The table keeps its texture while the help is hidden, so that F1
+        // brings it back without rasterising it again.
+        if (shows.keys && (layout.width != m_tableWidth || devicePixelRatio != m_tableRatio)) {
+            m_tableQuad->setImage(layout.paint(PanelLayout::Table, devicePixelRatio));
+            m_tableWidth = layout.width;
+            m_tableRatio = devicePixelRatio;
+            ++m_tableRasterisations;
+        }
+        m_statusQuad->setImage(layout.paint(PanelLayout::Status, devicePixelRatio));
         m_rasterised = shows;
         m_rasterisedRatio = devicePixelRatio;
     }
-    m_quad->draw(placement(m_quad->imageSize(), viewport, devicePixelRatio), viewport);
+    const QSize table = shows.keys ? m_tableQuad->imageSize() : QSize(0, 0);
+    const QSize status = m_statusQuad->imageSize();
+    const QPoint topLeft = placement(QSize(status.width(), table.height() + status.height()), viewport, devicePixelRatio);
+    if (shows.keys)
+        m_tableQuad->draw(topLeft, viewport);
+    m_statusQuad->draw(topLeft + QPoint(0, table.height()), viewport);
+}
+
+const PanelMeasures &HelpOverlay::measures() const
+{
+    if (!m_measures)
+        m_measures = std::make_unique<PanelMeasures>();
+    return *m_measures;
 }
 
 void HelpOverlay::releaseGL()
 {
-    m_quad.reset();
+    m_tableQuad.reset();
+    m_statusQuad.reset();
     m_rasterised = Content();
     m_rasterisedRatio = 0.0;
+    m_tableWidth = 0;
+    m_tableRatio = 0.0;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ScreenQuad;
+struct PanelMeasures;
 
 // The help over the picture: every row of the input table and, below it, the
 // status: the camera in use, what the car is doing, how far the hook is from
@@ -21,7 +22,10 @@ class ScreenQuad;
 // yard's report, only worded here.
 //
 // The panel is laid out and rasterised at the screen's device pixel ratio
-// only when what it says changes; a frame draws it as one textured quad.
+// only when what it says changes, in two textures drawn as two quads, one
+// under the other: the key table, which only changes with the panel's
+// width, and the status, which follows the frame (the hook's distance in
+// tenths). A new tenth rasterises a few lines, not the whole panel.
 class HelpOverlay
 {
 public:
@@ -57,7 +61,8 @@ public:
     bool changed() const { return content() != m_drawn; }
 
     // The panel as it shows at the given device pixel ratio, its own ratio
-    // set; a null image when nothing shows.
+    // set, the key table and the status in one image; a null image when
+    // nothing shows.
     QImage render(qreal devicePixelRatio) const;
     // Where the panel goes in a viewport of the given size, in device pixels
     // from its top left.
@@ -69,6 +74,9 @@ public:
     void draw(const QSize &viewport, qreal devicePixelRatio);
     // Frees the GL objects, with their context current.
     void releaseGL();
+
+    // How many times draw() has rasterised the key table.
+    int tableRasterisations() const { return m_tableRasterisations; }
 
 private:
     // What the panel shows, as it words it; two states that show the same
@@ -96,12 +104,20 @@ private:
 
     Content content() const;
     static QStringList linesOf(const Content &shows);
+    // Measured once, for the words the panel has while it lives.
+    const PanelMeasures &measures() const;
 
     bool m_shown = true;
     Status m_status;
-    // As last drawn, and as the texture holds it.
+    mutable std::unique_ptr<PanelMeasures> m_measures;
+    // As last drawn, and as the textures hold it: the status's content, and
+    // the table's width and whether it shows.
     Content m_drawn;
     Content m_rasterised;
     qreal m_rasterisedRatio = 0.0;
-    std::unique_ptr<ScreenQuad> m_quad;
+    int m_tableWidth = 0;
+    qreal m_tableRatio = 0.0;
+    std::unique_ptr<ScreenQuad> m_tableQuad;
+    std::unique_ptr<ScreenQuad> m_statusQuad;
+    int m_tableRasterisations = 0;
 };

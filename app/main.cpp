@@ -4,6 +4,7 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 #include "app/Settings.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
         return *exitCode;
     keepHeapBetweenFrames();
     QApplication application(argc, argv);
+    installTranslations();
     // Where the settings live.
     QCoreApplication::setOrganizationName(QStringLiteral("Mavle"));
     QCoreApplication::setApplicationName(QStringLiteral("Mavle"));

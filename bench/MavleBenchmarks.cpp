@@ -81,6 +81,7 @@
 #include "AllocationCounter.h"
 
 #include "app/HelpOverlay.h"
+#include "app/Translations.h"
 #include "render/DiffuseShader.h"
 #include "render/ShadowMap.h"
 #include "render/PictureTarget.h"
@@ -742,6 +743,9 @@ int main(int argc, char **argv)
         mallopt(M_TRIM_THRESHOLD, trim);
     benchmark::Initialize(&argc, argv);
     QGuiApplication application(argc, argv);
+    // The help in the user's language, as the program shows it (LANGUAGE=de
+    // measures the German panel).
+    installTranslations();
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     {

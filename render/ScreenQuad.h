@@ -39,7 +39,9 @@ public:
 
     // Draws the image with its top-left corner on the given device pixel of
     // a viewport of the given size (both counted from the top left, as a
-    // window counts them). Leaves the depth test and blending off.
+    // window counts them). Sets its own state: the depth test off and
+    // blending on; leaves blending off and the depth test off, for whatever
+    // draws next to set its own.
     void draw(const QPoint &topLeft, const QSize &viewport);
 
 private:

@@ -24,14 +24,18 @@ group_packages() {
         # qt6-base-dev also carries the Qt Test module (Qt6TestConfig.cmake).
         # libbenchmark-dev: the build compiles the benchmarks whenever
         # Google Benchmark is there (MAVLE_BUILD_BENCHMARKS).
-        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev
+        # qt6-l10n-tools: lrelease compiles the translations into the
+        # program, lupdate checks them in the tests.
+        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools
         ;;
     run)
         # qt6-wayland: Qt's Wayland platform, used when WAYLAND_DISPLAY is set;
         # it draws through EGL, which needs Mesa's EGL driver (libegl-mesa0,
         # only recommended by libegl1).
+        # qt6-translations-l10n: Qt's own words (the command line's usage,
+        # its errors, the dialogs' buttons) in the user's language.
         echo libgl1-mesa-dri xvfb xauth openbox xdotool imagemagick x11-utils procps \
-            qt6-wayland libegl-mesa0
+            qt6-wayland libegl-mesa0 qt6-translations-l10n
         ;;
     test)
         # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the

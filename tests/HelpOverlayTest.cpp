@@ -5,9 +5,12 @@
 #include "support/YardFixture.h"
 #include "world/Scene.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QOpenGLFunctions>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +108,30 @@ QImage drawnHelp(GLFixture &gl, const HelpOverlay::Status &status, bool shown, q
     return gl.grab().convertToFormat(QImage::Format_RGB32);
 }
 
+// For as long as it lives, the program speaks German to a German user: its
+// own translation installed, and German numbers.
+class InGerman
+{
+public:
+    InGerman()
+    {
+        m_loaded = m_translator.load(QStringLiteral(":/translations/mavle_de.qm"));
+        QCoreApplication::installTranslator(&m_translator);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~InGerman()
+    {
+        QCoreApplication::removeTranslator(&m_translator);
+        QLocale::setDefault(m_locale);
+    }
+    bool isLoaded() const { return m_loaded; }
+
+private:
+    QTranslator m_translator;
+    QLocale m_locale;
+    bool m_loaded = false;
+};
+
 QString describeBands(const QVector<QImage> &bands)
 {
     QStringList heights;
@@ -130,12 +157,17 @@ private slots:
     void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
-    void drawsThePanelTexelForPixelAndRestoresTheGLState_data();
-    void drawsThePanelTexelForPixelAndRestoresTheGLState();
+    void drawsThePanelTexelForPixelInItsOwnGLState_data();
+    void drawsThePanelTexelForPixelInItsOwnGLState();
+    void aNewTenthLeavesTheKeyTableAsItIs();
     void everyRowAndStatusLineIsABandOfText_data();
     void everyRowAndStatusLineIsABandOfText();
     void aStatusLineChangesOneBandOnly_data();
     void aStatusLineChangesOneBandOnly();
+    void statusSpeaksGerman_data();
+    void statusSpeaksGerman();
+    void germanPanelHoldsEveryRow_data();
+    void germanPanelHoldsEveryRow();
 };
 
 void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
@@ -386,7 +418,7 @@ void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
     help.releaseGL();
 }
 
-void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState_data()
+void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QSize>("viewport");
@@ -396,8 +428,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState_data()
 }
 
 // Every pixel under the panel is the panel's texel blended over the
-// picture, none beside it is touched, and blending is off again after it.
-void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
+// picture, none beside it is touched: the key table and the status, drawn
+// apart, meet as the one panel. It sets the state it needs whatever the
+// yard left (the depth test on, over a depth buffer nearer than anything),
+// and leaves blending off and the depth test to whatever draws next.
+void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState()
 {
     QFETCH(bool, paused);
     QFETCH(QSize, viewport);
@@ -408,7 +443,11 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     QOpenGLFunctions &f = gl.functions();
     const int under[3] = {40, 160, 90};
     f.glClearColor(under[0] / 255.0f, under[1] / 255.0f, under[2] / 255.0f, 1.0f);
+    f.glClearDepthf(0.0f);
     f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    f.glClearDepthf(1.0f);
+    f.glEnable(GL_DEPTH_TEST);
+    f.glDisable(GL_BLEND);
 
     HelpOverlay help;
     help.setShown(!paused);
@@ -417,6 +456,7 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     QVERIFY(panel.width() < viewport.width() && panel.height() < viewport.height());
     help.draw(viewport, 1.0);
 
+    QCOMPARE(f.glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_FALSE));
     QCOMPARE(f.glIsEnabled(GL_BLEND), GLboolean(GL_FALSE));
 
     const QImage picture = gl.grab().convertToFormat(QImage::Format_RGBA8888);
@@ -442,6 +482,55 @@ void HelpOverlayTest::drawsThePanelTexelForPixelAndRestoresTheGLState()
     // The panel lets the picture through.
     QVERIFY2(translucent > panel.width() * panel.height() / 2,
              qPrintable(QStringLiteral("only %1 of %2 texels are translucent").arg(translucent).arg(panel.width() * panel.height())));
+    help.releaseGL();
+}
+
+// The key table is rasterised when it first shows and again only when the
+// panel's width or the ratio changes: a new tenth of the hook's distance,
+// the camera, the car, a pause and F1 back and forth rasterise the status
+// alone, while the table still shows.
+void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
+{
+    GLFixture gl(QSize(720, 800));
+    GLFIXTURE_REQUIRE(gl);
+    gl.beginFrame();
+    HelpOverlay help;
+    help.setStatus(status(0, YardReport::CarOnGround, false, 7.34));
+    help.draw(gl.size(), 1.0);
+    QCOMPARE(help.tableRasterisations(), 1);
+    const QImage before = gl.grab();
+
+    const QString panel = QStringLiteral("the panel is %1 wide").arg(help.render(1.0).width());
+    double distance = 7.34;
+    for (int tenth = 0; tenth < 40; ++tenth) {
+        distance -= 0.1;
+        help.setStatus(status(0, YardReport::CarOnGround, false, distance));
+        QVERIFY(help.changed());
+        gl.clear();
+        help.draw(gl.size(), 1.0);
+        QVERIFY2(help.tableRasterisations() == 1,
+                 qPrintable(QStringLiteral("the table was rasterised %1 times by %2 at %3; %4")
+                                .arg(help.tableRasterisations()).arg(tenth + 1).arg(distance).arg(panel)));
+    }
+    for (const HelpOverlay::Status &other : {status(1, YardReport::CarOnGround, false, 3.3),
+                                             status(1, YardReport::CarOnGround, true, 3.3),
+                                             status(0, YardReport::CarOnGround, false, 7.34)}) {
+        help.setStatus(other);
+        gl.clear();
+        help.draw(gl.size(), 1.0);
+    }
+    help.setShown(false);
+    help.draw(gl.size(), 1.0);
+    help.setShown(true);
+    gl.clear();
+    help.draw(gl.size(), 1.0);
+    QCOMPARE(help.tableRasterisations(), 1);
+    // The same panel as at first, to a pixel.
+    QVERIFY(gl.grab() == before);
+
+    // At another ratio it is the table's pixels that change.
+    help.draw(gl.size(), 2.0);
+    QCOMPARE(help.tableRasterisations(), 2);
     help.releaseGL();
 }
 
@@ -560,6 +649,111 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly()
              qPrintable(QStringLiteral("expected band %1 of %2 to change, saw bands %3 to %4 change (before: %5; after: %6)")
                             .arg(band).arg(is.size()).arg(same).arg(same + newBands - 1)
                             .arg(describeBands(was), describeBands(is))));
+}
+
+void HelpOverlayTest::statusSpeaksGerman_data()
+{
+    QTest::addColumn<HelpOverlay::Status>("status");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("start") << status(0, YardReport::CarOnGround, false) << true
+                           << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                          "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("paused on the hook") << status(1, YardReport::CarOnHook, true, 2.46) << true
+                                        << QStringList{"Kamera: vorn", "Auto: am Haken",
+                                                       "Haken: 2,5 zur Presse (setzt ab unter 1,0)",
+                                                       "Pause (P: weiter)"};
+    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false) << true
+                             << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Strg+N: neuer Schrottplatz"};
+    QTest::newRow("help hidden") << status(2, YardReport::CarInCompactor, true) << false
+                                 << QStringList{"Pause (P: weiter)"};
+}
+
+// What the panel says, in German: the status's lines (statusLines() words
+// them with the key table shown) and, hidden, the lines of the small panel.
+void HelpOverlayTest::statusSpeaksGerman()
+{
+    QFETCH(HelpOverlay::Status, status);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, lines);
+    const InGerman german;
+    QVERIFY2(german.isLoaded(), "the program carries no German");
+    HelpOverlay help;
+    help.setStatus(status);
+    help.setShown(shown);
+    if (shown) {
+        QCOMPARE(help.statusLines(), lines);
+        QCOMPARE(controlText(controlRows[0].action), QStringLiteral("Fahren"));
+        QCOMPARE(controlText(std::end(controlRows)[-1].keys), QStringLiteral("Strg+Q"));
+    } else {
+        // The small panel shows the pause alone: one band of text.
+        GLFixture gl(QSize(400, 300));
+        GLFIXTURE_REQUIRE(gl);
+        QCOMPARE(textBands(drawnHelp(gl, status, false, 1.0)).size(), 1);
+        QVERIFY(help.statusLines().endsWith(lines.constFirst()));
+    }
+}
+
+void HelpOverlayTest::germanPanelHoldsEveryRow_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<qreal>("ratio");
+    // The view of the restored window and of a maximized one on 1280x800,
+    // and the latter on a screen that doubles.
+    QTest::newRow("restored") << QSize(378, 278) << qreal(1.0);
+    QTest::newRow("maximized") << QSize(1258, 759) << qreal(1.0);
+    QTest::newRow("maximized at 2") << QSize(2516, 1518) << qreal(2.0);
+}
+
+// The longer German words widen the panel, and nothing of them is cut off:
+// the panel is as wide as its widest row, key and action with the gap
+// between them, and no text is drawn beyond it; the panel fits the view's
+// width. (Its bottom rows leave a view too low for it, in German as in
+// English.)
+void HelpOverlayTest::germanPanelHoldsEveryRow()
+{
+    QFETCH(QSize, viewport);
+    QFETCH(qreal, ratio);
+    const InGerman german;
+    QVERIFY2(german.isLoaded(), "the program carries no German");
+    const HelpOverlay::Status start = status(0, YardReport::CarOnHook, true, 12.34);
+
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    QFont bold = font;
+    bold.setBold(true);
+    int keys = 0;
+    int actions = 0;
+    for (const ControlRow &row : controlRows) {
+        keys = std::max(keys, QFontMetrics(bold).horizontalAdvance(controlText(row.keys)));
+        actions = std::max(actions, QFontMetrics(font).horizontalAdvance(controlText(row.action)));
+    }
+    HelpOverlay help;
+    help.setStatus(start);
+    const QImage panel = help.render(ratio);
+    const int wide = int(std::ceil(panel.width() / ratio));
+    // 8 of padding on either side, 12 between the columns.
+    QVERIFY2(wide >= 8 + keys + 12 + actions + 8,
+             qPrintable(QStringLiteral("the panel is %1 wide for keys of %2 and actions of %3")
+                            .arg(wide).arg(keys).arg(actions)));
+    QVERIFY2(panel.width() + 2 * HelpOverlay::margin * ratio <= viewport.width(),
+             qPrintable(QStringLiteral("a panel %1 wide in a view %2 wide").arg(panel.width()).arg(viewport.width())));
+
+    GLFixture gl(viewport);
+    GLFIXTURE_REQUIRE(gl);
+    const QImage picture = drawnHelp(gl, start, true, ratio);
+    const QRect placed(HelpOverlay::placement(panel.size(), viewport, ratio), panel.size());
+    int outside = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (isText(picture.pixel(x, y)) && !placed.adjusted(4, 0, -4, 0).contains(x, y))
+                ++outside;
+        }
+    }
+    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 pixels of text outside the panel at %2, %3, %4 x %5")
+                                          .arg(outside).arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                          .arg(placed.height())));
 }
 
 QTEST_MAIN(HelpOverlayTest)

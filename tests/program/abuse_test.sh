@@ -62,12 +62,13 @@ expect_drawing() {
     ((deviation >= 5)) || fail "$name: the picture is flat (grey standard deviation $deviation of 255)"
 }
 
-# expect_standing_still NAME: two pictures 1 s apart are the same. A frame
-# under way when the keys went may still land, so there are a few tries; a
-# crane that keeps going never passes.
+# expect_standing_still NAME: two pictures 1 s apart are the same. Frames
+# under way when the keys went may still land (with smoothed edges and
+# shadows a software renderer takes a while over each), so there are tries
+# for half a minute; a crane that keeps going never passes.
 expect_standing_still() {
     local name="$1" try
-    for try in 1 2 3 4 5; do
+    for try in $(seq 30); do
         screenshot "$name-a"
         sleep 1
         screenshot "$name-b"

@@ -15,15 +15,17 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 ulimit -c 0
 
 # run_without_display ARGS...: runs the program with no display of any kind
-# in its environment; sets OUT, ERR and CODE.
+# in its environment, in English unless LANGUAGE_WANTED names a language;
+# sets OUT, ERR and CODE.
 OUT=""
 ERR=""
 CODE=0
+LANGUAGE_WANTED=""
 run_without_display() {
     # The shell's own note on a program killed by a signal goes nowhere.
     {
-        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY \
-            timeout 30 "$PT_BINARY" "$@" >"$PT_DIR/out.txt" 2>"$PT_DIR/err.txt" </dev/null
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY -u LC_ALL -u LC_MESSAGES \
+            LANGUAGE="$LANGUAGE_WANTED" LANG=C.UTF-8 timeout 30 "$PT_BINARY" "$@" >"$PT_DIR/out.txt" 2>"$PT_DIR/err.txt" </dev/null
     } 2>/dev/null
     CODE=$?
     OUT="$(cat "$PT_DIR/out.txt")"
@@ -95,6 +97,40 @@ for row in "${mistakes[@]}"; do
     fi
     pt_log "mavle $arguments: exit code $CODE, $(head -n 1 <<<"$ERR")"
 done
+
+# In German, as LANGUAGE=de asks: the help with Qt's own words and every
+# row of the key table as the translation words it, a mistake, and the
+# missing display. The German of a text is read from translations/mavle_de.ts.
+german() {
+    awk -v want="<source>$1</source>" '
+        index($0, want) { found = 1; next }
+        found && /<translation>/ { sub(/.*<translation>/, ""); sub(/<\/translation>.*/, ""); print; exit }' \
+        "$repo/translations/mavle_de.ts" | sed 's/&apos;/'"'"'/g; s/&quot;/"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g'
+}
+LANGUAGE_WANTED=de
+run_without_display --help
+((CODE == 0)) || fail "LANGUAGE=de mavle --help: exit code $CODE, expected 0; stderr: $ERR"
+for line in '^Aufruf: .*mavle \[Optionen\]$' '^Optionen:$' '^Tasten:$' 'Startet ohne Hakenlot'; do
+    grep -qE "$line" <<<"$OUT" || fail "LANGUAGE=de mavle --help: no line like '$line' in: $OUT"
+done
+rows=0
+while IFS='|' read -r keys action; do
+    keys="$(german "$keys")"
+    action="$(german "$action")"
+    [[ -n "$keys" && -n "$action" ]] || fail "no German for a row of the key table"
+    grep -qE "^ +$(sed 's/[][\.*^$/+?(){}|]/\\&/g' <<<"$keys") +$(sed 's/[][\.*^$/+?(){}|]/\\&/g' <<<"$action")\$" <<<"$OUT" ||
+        fail "LANGUAGE=de mavle --help: the key table lacks the row '$keys: $action': $OUT"
+    rows=$((rows + 1))
+done <<<"$key_rows"
+grep -qE '^ +Strg\+Q +Beenden$' <<<"$OUT" || fail "LANGUAGE=de mavle --help: no 'Strg+Q  Beenden': $OUT"
+run_without_display --bogus
+grep -qF "Unbekannte Option 'bogus'" <<<"$ERR" || fail "LANGUAGE=de mavle --bogus: not in German: $ERR"
+grep -qF "Mehr dazu mit „" <<<"$ERR" || fail "LANGUAGE=de mavle --bogus: not in German: $ERR"
+run_without_display
+grep -qF 'Mavle braucht eine grafische Arbeitsumgebung' <<<"$ERR" ||
+    fail "LANGUAGE=de mavle without a display: not in German: $ERR"
+LANGUAGE_WANTED=""
+pt_log "German: the help with its $rows keys, a mistake and the missing display"
 
 # Qt's own options pass through to Qt: asked for a platform that does not
 # exist, Qt itself says so (and gives up). Options and their values in every

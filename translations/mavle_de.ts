@@ -1,0 +1,514 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>Antialiasing</name>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>multisampling, %1 samples</source>
+        <translation>Multisampling, %1 Samples</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>The platform plugin to use (xcb, wayland, ...).</source>
+        <translation>Das zu verwendende Plattform-Plugin (xcb, wayland, ...).</translation>
+    </message>
+    <message>
+        <source>Where to look for platform plugins.</source>
+        <translation>Wo nach Plattform-Plugins gesucht wird.</translation>
+    </message>
+    <message>
+        <source>The platform theme to use.</source>
+        <translation>Das zu verwendende Plattform-Design.</translation>
+    </message>
+    <message>
+        <source>An extra plugin to load, such as an input device.</source>
+        <translation>Ein zusätzlich zu ladendes Plugin, etwa für ein Eingabegerät.</translation>
+    </message>
+    <message>
+        <source>The X display to use (X11 only).</source>
+        <translation>Das zu verwendende X-Display (nur X11).</translation>
+    </message>
+    <message>
+        <source>The main window&apos;s geometry (X11 only).</source>
+        <translation>Die Geometrie des Hauptfensters (nur X11).</translation>
+    </message>
+    <message>
+        <source>The main window&apos;s geometry.</source>
+        <translation>Die Geometrie des Hauptfensters.</translation>
+    </message>
+    <message>
+        <source>The main window&apos;s icon.</source>
+        <translation>Das Symbol des Hauptfensters.</translation>
+    </message>
+    <message>
+        <source>The main window&apos;s title.</source>
+        <translation>Der Titel des Hauptfensters.</translation>
+    </message>
+    <message>
+        <source>The instance name for the window manager (X11 only).</source>
+        <translation>Der Instanzname für den Fenstermanager (nur X11).</translation>
+    </message>
+    <message>
+        <source>The X visual to use (X11 only).</source>
+        <translation>Das zu verwendende X-Visual (nur X11).</translation>
+    </message>
+    <message>
+        <source>Restores the application from an earlier session.</source>
+        <translation>Stellt das Programm aus einer früheren Sitzung wieder her.</translation>
+    </message>
+    <message>
+        <source>The widget style.</source>
+        <translation>Der Stil der Bedienelemente.</translation>
+    </message>
+    <message>
+        <source>A style sheet for the widgets.</source>
+        <translation>Ein Stylesheet für die Bedienelemente.</translation>
+    </message>
+    <message>
+        <source>Enables the QML/JavaScript debugger.</source>
+        <translation>Schaltet den QML/JavaScript-Debugger ein.</translation>
+    </message>
+    <message>
+        <source>Lays the widgets out from right to left.</source>
+        <translation>Ordnet die Bedienelemente von rechts nach links an.</translation>
+    </message>
+    <message>
+        <source>Prints how many widgets were left at exit.</source>
+        <translation>Gibt beim Beenden aus, wie viele Bedienelemente übrig waren.</translation>
+    </message>
+    <message>
+        <source>Never grabs the mouse or the keyboard (X11 only).</source>
+        <translation>Belegt Maus und Tastatur nie exklusiv (nur X11).</translation>
+    </message>
+    <message>
+        <source>Grabs even under a debugger (X11 only).</source>
+        <translation>Belegt Maus und Tastatur auch unter einem Debugger exklusiv (nur X11).</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s option &apos;-%1&apos; takes its value as the next argument.</source>
+        <translation>Qts Option „-%1“ erwartet ihren Wert als nächstes Argument.</translation>
+    </message>
+    <message>
+        <source>Drive a crane through a scrap yard, pick up the car and drop it into the compactor.</source>
+        <translation>Fahre einen Kran über einen Schrottplatz, nimm das Auto auf und lass es in die Schrottpresse fallen.</translation>
+    </message>
+    <message>
+        <source>Start without the hook guide and the hook&apos;s distance (H shows them).</source>
+        <translation>Startet ohne Hakenlot und Hakenabstand (H blendet sie ein).</translation>
+    </message>
+    <message>
+        <source>Start with the default choices and forget the saved ones.</source>
+        <translation>Startet mit den Standardeinstellungen und vergisst die gespeicherten.</translation>
+    </message>
+    <message>
+        <source>Prints what OpenGL the program finds here, then exits.</source>
+        <translation>Gibt aus, welches OpenGL das Programm hier vorfindet, und beendet sich.</translation>
+    </message>
+    <message>
+        <source>Keys:</source>
+        <translation>Tasten:</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument „%1“.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>Mehr dazu mit „%1 --help“.
+</translation>
+    </message>
+    <message>
+        <source>Draw the yard without shadows for this run.</source>
+        <translation>Zeichnet den Schrottplatz in diesem Lauf ohne Schatten.</translation>
+    </message>
+    <message>
+        <source>Draw without smoothing the edges: faster, with jagged edges.</source>
+        <translation>Zeichnet ohne Kantenglättung: schneller, mit gezackten Kanten.</translation>
+    </message>
+</context>
+<context>
+    <name>Controls</name>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>drive</source>
+        <translation>Fahren</translation>
+    </message>
+    <message>
+        <source>A / D</source>
+        <translation>A / D</translation>
+    </message>
+    <message>
+        <source>steer</source>
+        <translation>Lenken</translation>
+    </message>
+    <message>
+        <source>Q / E</source>
+        <translation>Q / E</translation>
+    </message>
+    <message>
+        <source>turn the upper part</source>
+        <translation>Oberwagen drehen</translation>
+    </message>
+    <message>
+        <source>R / F</source>
+        <translation>R / F</translation>
+    </message>
+    <message>
+        <source>boom up / down</source>
+        <translation>Ausleger heben / senken</translation>
+    </message>
+    <message>
+        <source>T / G</source>
+        <translation>T / G</translation>
+    </message>
+    <message>
+        <source>jib up / down</source>
+        <translation>Spitze heben / senken</translation>
+    </message>
+    <message>
+        <source>1 / 2 / 3</source>
+        <translation>1 / 2 / 3</translation>
+    </message>
+    <message>
+        <source>cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message>
+        <source>Arrows, drag</source>
+        <translation>Pfeiltasten, Ziehen</translation>
+    </message>
+    <message>
+        <source>turn the view</source>
+        <translation>Ansicht drehen</translation>
+    </message>
+    <message>
+        <source>+ / -, wheel</source>
+        <translation>+ / -, Mausrad</translation>
+    </message>
+    <message>
+        <source>zoom</source>
+        <translation>Zoomen</translation>
+    </message>
+    <message>
+        <source>Right drag</source>
+        <translation>Rechts ziehen</translation>
+    </message>
+    <message>
+        <source>move the view</source>
+        <translation>Ansicht verschieben</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Pos1</translation>
+    </message>
+    <message>
+        <source>view back</source>
+        <translation>Ansicht zurück</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>hook guide</source>
+        <translation>Hakenlot</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>key help</source>
+        <translation>Tastenhilfe</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Ctrl+N</source>
+        <translation>Strg+N</translation>
+    </message>
+    <message>
+        <source>new yard</source>
+        <translation>Neuer Schrottplatz</translation>
+    </message>
+    <message>
+        <source>Print / Ctrl+S</source>
+        <translation>Druck / Strg+S</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>F11 / Esc</source>
+        <translation>F11 / Esc</translation>
+    </message>
+    <message>
+        <source>full screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Strg+Q</translation>
+    </message>
+    <message>
+        <source>quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Desktop</name>
+    <message>
+        <source>Mavle</source>
+        <translation>Mavle</translation>
+    </message>
+    <message>
+        <source>Scrap Yard Crane</source>
+        <translation>Schrottplatz-Kran</translation>
+    </message>
+    <message>
+        <source>Drive a crane through a scrap yard and drop cars into the compactor</source>
+        <translation>Einen Kran über einen Schrottplatz fahren und Autos in die Schrottpresse werfen</translation>
+    </message>
+    <message>
+        <source>crane;scrap;yard;compactor;3D;</source>
+        <translation>Kran;Schrott;Schrottplatz;Schrottpresse;3D;</translation>
+    </message>
+    <message>
+        <source>Drive a crane through a scrap yard and crush a car</source>
+        <translation>Einen Kran über einen Schrottplatz fahren und ein Auto pressen</translation>
+    </message>
+    <message>
+        <source>Mavle is a small 3D game: drive a yellow mobile crane around a scrap yard, lower its hook onto the grey car&apos;s roof to pick the car up, carry it over the compactor and drop it in to have it crushed.</source>
+        <translation>Mavle ist ein kleines 3D-Spiel: Fahre einen gelben Mobilkran über einen Schrottplatz, senke seinen Haken auf das Dach des grauen Autos, um es aufzunehmen, trage es über die Schrottpresse und lass es hineinfallen, damit es gepresst wird.</translation>
+    </message>
+    <message>
+        <source>It is played with the keyboard alone. A panel over the picture lists the keys and tells which camera is active and what the car is doing. Three cameras follow the action, the game can be paused, started over and played full screen.</source>
+        <translation>Gespielt wird allein mit der Tastatur. Eine Tafel über dem Bild nennt die Tasten und zeigt, welche Kamera aktiv ist und was das Auto gerade tut. Drei Kameras verfolgen das Geschehen; das Spiel lässt sich anhalten, neu beginnen und im Vollbild spielen.</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayCheck</name>
+    <message>
+        <source>X11 (DISPLAY is not set)</source>
+        <translation>X11 (DISPLAY ist nicht gesetzt)</translation>
+    </message>
+    <message>
+        <source>Wayland (WAYLAND_DISPLAY is not set, and there is no wayland-0 in XDG_RUNTIME_DIR)</source>
+        <translation>Wayland (WAYLAND_DISPLAY ist nicht gesetzt, und in XDG_RUNTIME_DIR gibt es kein wayland-0)</translation>
+    </message>
+    <message>
+        <source>Mavle needs a graphical desktop and found none: it tried %1.</source>
+        <translation>Mavle braucht eine grafische Arbeitsumgebung und hat keine gefunden. Versucht wurde %1.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+</context>
+<context>
+    <name>GLFailure</name>
+    <message>
+        <source>Mavle cannot run here: it needs OpenGL 2.1 with GLSL 1.20.</source>
+        <translation>Mavle kann hier nicht laufen: Es braucht OpenGL 2.1 mit GLSL 1.20.</translation>
+    </message>
+    <message>
+        <source>Found: %1</source>
+        <translation>Gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Mavle: no usable OpenGL</source>
+        <translation>Mavle: kein brauchbares OpenGL</translation>
+    </message>
+</context>
+<context>
+    <name>GLInfo</name>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>OpenGL version</source>
+        <translation>OpenGL-Version</translation>
+    </message>
+    <message>
+        <source>OpenGL renderer</source>
+        <translation>OpenGL-Renderer</translation>
+    </message>
+    <message>
+        <source>OpenGL vendor</source>
+        <translation>OpenGL-Hersteller</translation>
+    </message>
+    <message>
+        <source>GLSL version</source>
+        <translation>GLSL-Version</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>Plattform</translation>
+    </message>
+    <message>
+        <source>OpenGL: no context could be made on %1</source>
+        <translation>OpenGL: Auf %1 ließ sich kein Kontext anlegen</translation>
+    </message>
+    <message>
+        <source>Antialiasing</source>
+        <translation>Kantenglättung</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>on, %1 x %1 map</source>
+        <translation>an, Schattenkarte %1 x %1</translation>
+    </message>
+    <message>
+        <source>unavailable on this OpenGL</source>
+        <translation>mit diesem OpenGL nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Shadows</source>
+        <translation>Schatten</translation>
+    </message>
+</context>
+<context>
+    <name>GLWidget</name>
+    <message>
+        <source>%1; its shaders do not compile or link</source>
+        <translation>%1; seine Shader lassen sich nicht übersetzen oder binden</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>OpenGL %1 with GLSL %2, renderer %3</source>
+        <translation>OpenGL %1 mit GLSL %2, Renderer %3</translation>
+    </message>
+    <message>
+        <source>no OpenGL context could be made for the window</source>
+        <translation>für das Fenster ließ sich kein OpenGL-Kontext anlegen</translation>
+    </message>
+</context>
+<context>
+    <name>HelpOverlay</name>
+    <message>
+        <source>overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>front</source>
+        <translation>vorn</translation>
+    </message>
+    <message>
+        <source>chase</source>
+        <translation>Verfolger</translation>
+    </message>
+    <message>
+        <source>waiting on the ground</source>
+        <translation>wartet am Boden</translation>
+    </message>
+    <message>
+        <source>on the hook</source>
+        <translation>am Haken</translation>
+    </message>
+    <message>
+        <source>in the compactor</source>
+        <translation>in der Presse</translation>
+    </message>
+    <message>
+        <source>crushed</source>
+        <translation>gepresst</translation>
+    </message>
+    <message>
+        <source>Paused (P resumes)</source>
+        <translation>Pause (P: weiter)</translation>
+    </message>
+    <message>
+        <source>Hook: %1 from the roof (picks up under %2)</source>
+        <translation>Haken: %1 zum Dach (nimmt auf unter %2)</translation>
+    </message>
+    <message>
+        <source>Hook: %1 from the compactor (drops under %2)</source>
+        <translation>Haken: %1 zur Presse (setzt ab unter %2)</translation>
+    </message>
+    <message>
+        <source>Picture saved: %1</source>
+        <translation>Bild gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Picture not saved: cannot write into %1</source>
+        <translation>Bild nicht gespeichert: kein Schreibzugriff auf %1</translation>
+    </message>
+    <message>
+        <source>Picture not saved: the disk of %1 is full</source>
+        <translation>Bild nicht gespeichert: Der Datenträger von %1 ist voll</translation>
+    </message>
+    <message>
+        <source>Picture not saved: %1</source>
+        <translation>Bild nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Camera: %1</source>
+        <translation>Kamera: %1</translation>
+    </message>
+    <message>
+        <source>Car: %1</source>
+        <translation>Auto: %1</translation>
+    </message>
+    <message>
+        <source>Ctrl+N starts a new yard</source>
+        <translation>Strg+N: neuer Schrottplatz</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Mavle</source>
+        <translation>Mavle</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>the picture cannot be made into a PNG</source>
+        <translation>das Bild lässt sich nicht als PNG schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Cannot forget the settings in %1; starting with the defaults.</source>
+        <translation>Die Einstellungen in %1 lassen sich nicht löschen; Start mit den Standardwerten.</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings in %1; starting with the defaults.</source>
+        <translation>Die Einstellungen in %1 lassen sich nicht lesen; Start mit den Standardwerten.</translation>
+    </message>
+    <message>
+        <source>Ignored the settings %1 in %2, which hold no usable value; using the defaults for them.</source>
+        <translation>Die Einstellungen %1 in %2 haben keinen brauchbaren Wert und wurden übergangen; für sie gelten die Standardwerte.</translation>
+    </message>
+    <message>
+        <source>Cannot save the settings in %1; the choices of this run will not be remembered.</source>
+        <translation>Die Einstellungen in %1 lassen sich nicht speichern; die Auswahl dieses Laufs bleibt nicht erhalten.</translation>
+    </message>
+</context>
+</TS>
