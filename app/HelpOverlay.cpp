@@ -218,6 +218,18 @@ public:
 
     int width = 0;
 
+    // The ratio to rasterise at in a view of the height (device pixels):
+    // the screen's, or less where the whole panel with a margin above and
+    // below would not fit.
+    qreal ratioFor(int viewHeight, qreal devicePixelRatio) const
+    {
+        const qreal room = viewHeight - 2.0 * HelpOverlay::margin * devicePixelRatio;
+        const qreal needed = m_height * devicePixelRatio;
+        if (needed <= room || room <= 0.0)
+            return devicePixelRatio;
+        return devicePixelRatio * room / needed;
+    }
+
 private:
     bool m_keys;
     QStringList m_status;
@@ -341,19 +353,22 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
         m_statusQuad = std::make_unique<ScreenQuad>();
         m_statusQuad->load();
     }
-    if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio) {
+    if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio
+        || viewport.height() != m_rasterisedViewHeight) {
         const PanelLayout layout(shows.keys, linesOf(shows), measures());
+        const qreal ratio = layout.ratioFor(viewport.height(), devicePixelRatio);
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
-        if (shows.keys && (layout.width != m_tableWidth || devicePixelRatio != m_tableRatio)) {
-            m_tableQuad->setImage(layout.paint(PanelLayout::Table, devicePixelRatio));
+        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio)) {
+            m_tableQuad->setImage(layout.paint(PanelLayout::Table, ratio));
             m_tableWidth = layout.width;
-            m_tableRatio = devicePixelRatio;
+            m_tableRatio = ratio;
             ++m_tableRasterisations;
         }
-        m_statusQuad->setImage(layout.paint(PanelLayout::Status, devicePixelRatio));
+        m_statusQuad->setImage(layout.paint(PanelLayout::Status, ratio));
         m_rasterised = shows;
         m_rasterisedRatio = devicePixelRatio;
+        m_rasterisedViewHeight = viewport.height();
     }
     const QSize table = shows.keys ? m_tableQuad->imageSize() : QSize(0, 0);
     const QSize status = m_statusQuad->imageSize();
@@ -376,6 +391,7 @@ void HelpOverlay::releaseGL()
     m_statusQuad.reset();
     m_rasterised = Content();
     m_rasterisedRatio = 0.0;
+    m_rasterisedViewHeight = 0;
     m_tableWidth = 0;
     m_tableRatio = 0.0;
 }

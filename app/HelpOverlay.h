@@ -25,7 +25,9 @@ struct PanelMeasures;
 // only when what it says changes, in two textures drawn as two quads, one
 // under the other: the key table, which only changes with the panel's
 // width, and the status, which follows the frame (the hook's distance in
-// tenths). A new tenth rasterises a few lines, not the whole panel.
+// tenths). A new tenth rasterises a few lines, not the whole panel. In a
+// view too low for the whole panel with a margin above and below, it is
+// rasterised smaller, so that no row is cut off.
 class HelpOverlay
 {
 public:
@@ -115,6 +117,7 @@ private:
     Content m_drawn;
     Content m_rasterised;
     qreal m_rasterisedRatio = 0.0;
+    int m_rasterisedViewHeight = 0;
     int m_tableWidth = 0;
     qreal m_tableRatio = 0.0;
     std::unique_ptr<ScreenQuad> m_tableQuad;

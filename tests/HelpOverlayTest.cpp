@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 Q_DECLARE_METATYPE(HelpOverlay::Status)
 
@@ -164,6 +165,8 @@ private slots:
     void everyRowAndStatusLineIsABandOfText();
     void aStatusLineChangesOneBandOnly_data();
     void aStatusLineChangesOneBandOnly();
+    void panelFitsALowView_data();
+    void panelFitsALowView();
     void statusSpeaksGerman_data();
     void statusSpeaksGerman();
     void germanPanelHoldsEveryRow_data();
@@ -649,6 +652,80 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly()
              qPrintable(QStringLiteral("expected band %1 of %2 to change, saw bands %3 to %4 change (before: %5; after: %6)")
                             .arg(band).arg(is.size()).arg(same).arg(same + newBands - 1)
                             .arg(describeBands(was), describeBands(is))));
+}
+
+void HelpOverlayTest::panelFitsALowView_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("german");
+    // The view of the restored window, lower still, and on a screen that
+    // doubles.
+    QTest::newRow("restored") << QSize(378, 278) << qreal(1.0) << false;
+    QTest::newRow("restored, German") << QSize(378, 278) << qreal(1.0) << true;
+    QTest::newRow("low") << QSize(378, 200) << qreal(1.0) << false;
+    QTest::newRow("restored at 2") << QSize(756, 556) << qreal(2.0) << false;
+}
+
+// In a view too low for the whole panel, the panel is drawn smaller: all of
+// it shows, with room above and below, the status's last line included; in
+// a view high enough it keeps its size.
+void HelpOverlayTest::panelFitsALowView()
+{
+    QFETCH(QSize, viewport);
+    QFETCH(qreal, ratio);
+    QFETCH(bool, german);
+    std::optional<InGerman> inGerman;
+    if (german)
+        inGerman.emplace();
+    // Paused with the hook's distance: the most status lines.
+    const HelpOverlay::Status start = status(0, YardReport::CarOnHook, true, 12.34);
+    HelpOverlay help;
+    help.setStatus(start);
+    const QSize whole = help.render(ratio).size();
+    QVERIFY2(whole.height() > viewport.height(),
+             qPrintable(QStringLiteral("a panel %1 high fits a view %2 high anyway").arg(whole.height()).arg(viewport.height())));
+
+    GLFixture gl(viewport);
+    GLFIXTURE_REQUIRE(gl);
+    const QImage picture = drawnHelp(gl, start, true, ratio);
+    const QRgb under = qRgb(40, 160, 90);
+    int top = viewport.height();
+    int bottom = -1;
+    int lowestText = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (pixel != under) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            if (isText(pixel))
+                lowestText = std::max(lowestText, y);
+        }
+    }
+    const int room = int(HelpOverlay::margin * ratio) / 2;
+    QVERIFY2(top >= room && bottom < viewport.height() - room,
+             qPrintable(QStringLiteral("the panel spans rows %1 to %2 of a view %3 high").arg(top).arg(bottom).arg(viewport.height())));
+    // The last line of text sits in the panel's last quarter: the status
+    // under the table, not cut off.
+    QVERIFY2(lowestText > bottom - (bottom - top) / 4,
+             qPrintable(QStringLiteral("the lowest text at row %1 of a panel from %2 to %3").arg(lowestText).arg(top).arg(bottom)));
+
+    // A view high enough keeps the panel's own size.
+    GLFixture high(QSize(viewport.width(), whole.height() + int(2 * HelpOverlay::margin * ratio)));
+    GLFIXTURE_REQUIRE(high);
+    const QImage roomy = drawnHelp(high, start, true, ratio);
+    int rows = 0;
+    for (int y = 0; y < roomy.height(); ++y) {
+        for (int x = 0; x < roomy.width(); ++x) {
+            if (roomy.pixel(x, y) != under) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    QCOMPARE(rows, whole.height());
 }
 
 void HelpOverlayTest::statusSpeaksGerman_data()
