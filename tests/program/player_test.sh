@@ -75,6 +75,10 @@ for leave in F11 Escape; do
     wait_for_wm_state absent _NET_WM_STATE_FULLSCREEN 30
     wait_for_wm_state present _NET_WM_STATE_MAXIMIZED_VERT 30
 done
+# The view takes its maximized size again, and draws at it, before the
+# picture is asked for: a slow frame (the sanitizers, smoothed edges and
+# shadows on a software renderer) may still be under way at the old size.
+wait_for_steady_picture maximized-again 30
 
 # Ctrl+S saves the yard as a PNG of the view's size in the Pictures folder
 # (Print would too, but the window manager takes it here).
