@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandLine.h"
+#include "app/StartRequest.h"
 
 #include <QPair>
 #include <QString>

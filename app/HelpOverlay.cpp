@@ -36,19 +36,20 @@ QString text(const char *source)
     return QCoreApplication::translate("HelpOverlay", source);
 }
 
-QString cameraName(int camera)
+QString cameraName(YardReport::CameraView camera)
 {
     switch (camera) {
     case YardReport::Overview:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "overview"));
     case YardReport::Front:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "front"));
-    default:
-        return text(QT_TRANSLATE_NOOP("HelpOverlay", "chase"));
+    case YardReport::Chase:
+        break;
     }
+    return text(QT_TRANSLATE_NOOP("HelpOverlay", "chase"));
 }
 
-QString carText(int car)
+QString carText(YardReport::CarState car)
 {
     switch (car) {
     case YardReport::CarOnGround:
@@ -57,9 +58,10 @@ QString carText(int car)
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "on the hook"));
     case YardReport::CarInCompactor:
         return text(QT_TRANSLATE_NOOP("HelpOverlay", "in the compactor"));
-    default:
-        return text(QT_TRANSLATE_NOOP("HelpOverlay", "crushed"));
+    case YardReport::CarCrushed:
+        break;
     }
+    return text(QT_TRANSLATE_NOOP("HelpOverlay", "crushed"));
 }
 
 QString pausedText()
@@ -72,7 +74,7 @@ QString tenths(long value)
     return QLocale().toString(double(value) / 10.0, 'f', 1);
 }
 
-QString hookText(int target, long hookTenths, long actsUnderTenths)
+QString hookText(YardReport::Target target, long hookTenths, long actsUnderTenths)
 {
     const char *words = target == YardReport::Roof
         ? QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the roof (picks up under %2)")

@@ -86,12 +86,12 @@ private:
     struct Content
     {
         bool keys = false;
-        int camera = 0;
-        int car = 0;
+        YardReport::CameraView camera = YardReport::Overview;
+        YardReport::CarState car = YardReport::CarOnGround;
         bool paused = false;
         // The hook's target and its distances, or NoTarget when no distance
         // shows.
-        int target = YardReport::NoTarget;
+        YardReport::Target target = YardReport::NoTarget;
         long hookTenths = 0;
         long actsUnderTenths = 0;
         PictureFile picture;

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/GLWidget.h"
-#include "app/HelpOverlay.h"
+#include "app/RunController.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,7 +24,10 @@ MainWindow::MainWindow(QWidget *parent)
     showMaximized();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_run.reset();
+}
 
 GLWidget *MainWindow::view() const
 {
@@ -33,25 +36,27 @@ GLWidget *MainWindow::view() const
 
 Options MainWindow::choices() const
 {
-    Options now;
-    now.help = view()->help().isShown();
+    Options now = m_run->choices();
     now.fullScreen = isFullScreen();
-    now.guide = view()->isGuideShown();
-    now.shadows = view()->areShadowsShown();
-    now.antialiasing = view()->isAntialiased();
     return now;
 }
 
-// Full screen keeps the other states, so that leaving it goes back to a
-// maximized window.
 void MainWindow::apply(const Options &choices)
 {
-    view()->setHelpShown(choices.help);
-    view()->setGuideShown(choices.guide);
-    view()->setShadowsShown(choices.shadows);
-    view()->setAntialiased(choices.antialiasing);
+    m_run->apply(choices);
     if (choices.fullScreen != isFullScreen())
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        toggleFullScreen();
+}
+
+void MainWindow::toggleFullScreen()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void MainWindow::leaveFullScreen()
+{
+    if (windowState() & Qt::WindowFullScreen)
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
 }
 
 // Full screen, the picture reaches the screen's edges; the margins come back
@@ -84,8 +89,11 @@ void MainWindow::setUpForm()
     m_form->widget = new GLWidget(m_form->centralWidget);
     m_form->widget->setObjectName(QStringLiteral("widget"));
     m_form->widget->setFocusPolicy(Qt::StrongFocus);
-    connect(m_form->widget, &GLWidget::choicesChanged, this, &MainWindow::choicesChanged);
     m_form->gridLayout->addWidget(m_form->widget, 0, 0, 1, 1);
+    m_run = std::make_unique<RunController>(*m_form->widget);
+    connect(m_run.get(), &RunController::choicesChanged, this, &MainWindow::choicesChanged);
+    connect(m_run.get(), &RunController::fullScreenToggled, this, &MainWindow::toggleFullScreen);
+    connect(m_run.get(), &RunController::fullScreenLeft, this, &MainWindow::leaveFullScreen);
 
     setCentralWidget(m_form->centralWidget);
     setWindowTitle(QCoreApplication::translate("MainWindow", "Mavle"));

@@ -7,8 +7,10 @@
 
 class GLWidget;
 class QGridLayout;
+class RunController;
 
-// The one window: its whole client area is the OpenGL view.
+// The one window: its whole client area is the OpenGL view, in which the
+// run's controller plays the game. The window keeps full screen.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -18,11 +20,18 @@ public:
     ~MainWindow() override;
 
     GLWidget *view() const;
+    RunController *run() const { return m_run.get(); }
 
     // The player's choices as the window and the view show them now.
     Options choices() const;
-    // Shows the help, the guide and full screen as the choices say.
+    // Shows the help, the guide, the shadows, the smoothing and full screen
+    // as the choices say.
     void apply(const Options &choices);
+
+    // The other states stay, so that leaving full screen goes back to a
+    // maximized window if it was one.
+    void toggleFullScreen();
+    void leaveFullScreen();
 
 signals:
     // The player changed one of the choices.
@@ -43,4 +52,6 @@ private:
     void setUpForm();
 
     std::unique_ptr<Form> m_form;
+    // Goes before the widgets, while the view's GL context still exists.
+    std::unique_ptr<RunController> m_run;
 };

@@ -82,9 +82,7 @@
 
 #include "app/HelpOverlay.h"
 #include "app/Translations.h"
-#include "render/DiffuseShader.h"
-#include "render/ShadowMap.h"
-#include "render/PictureTarget.h"
+#include "render/Renderer.h"
 #include "scene/Light.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
@@ -129,18 +127,13 @@ public:
         if (!m_gl.isValid())
             return;
         m_gl.bind();
-        m_shader = std::make_unique<DiffuseShader>();
-        const QString fragmentShader = qEnvironmentVariable("MAVLE_BENCH_FRAGMENT_SHADER");
-        if (fragmentShader.isEmpty())
-            m_shader->load();
-        else
-            m_shader->load(fragmentShader);
-        if (!m_shader->isLinked()) {
+        m_plain = makeRenderer({false, false});
+        if (!m_plain) {
             m_error = QStringLiteral("the shading program did not link");
             return;
         }
-        m_shadows = std::make_unique<ShadowMap>();
-        if (!m_shadows->load()) {
+        m_shadowed = makeRenderer({true, false});
+        if (!m_shadowed || !m_shadowed->drawsShadows()) {
             m_error = QStringLiteral("no shadow map on this OpenGL");
             return;
         }
@@ -158,8 +151,21 @@ public:
         m_help.releaseGL();
         m_driver.reset();
         m_scene.reset();
-        m_shadows.reset();
-        m_shader.reset();
+        m_shadowed.reset();
+        m_plain.reset();
+    }
+
+    // A renderer of the given quality, with the benchmark's fragment shader
+    // if one is asked for (MAVLE_BENCH_FRAGMENT_SHADER); null where the
+    // program does not link.
+    static std::unique_ptr<Renderer> makeRenderer(const RenderQuality &quality,
+                                                  int shadowMapSize = ShadowMap::defaultSize)
+    {
+        auto renderer = std::make_unique<Renderer>(shadowMapSize);
+        renderer->setQuality(quality);
+        const QString fragmentShader = qEnvironmentVariable("MAVLE_BENCH_FRAGMENT_SHADER");
+        const bool loaded = fragmentShader.isEmpty() ? renderer->load() : renderer->load(fragmentShader);
+        return loaded ? std::move(renderer) : nullptr;
     }
 
     bool isValid() const { return m_gl.isValid() && m_scene; }
@@ -167,17 +173,18 @@ public:
 
     GLFixture &gl() { return m_gl; }
     Scene &scene() { return *m_scene; }
-    DiffuseShader &shader() { return *m_shader; }
+    DiffuseShader &shader() { return m_plain->shader(); }
 
     // The program's frame, and the steps of its drawing on their own.
     void passes() { m_driver->frame(frameMs); }
-    void frameUniforms() { m_shader->setFrameUniforms(*m_scene->activeCamera(), m_driver->yardFrame().lights()); }
-    void draw() { m_scene->draw(*m_shader); }
+    void frameUniforms() { shader().setFrameUniforms(*m_scene->activeCamera(), m_driver->yardFrame().lights()); }
+    void draw() { m_scene->draw(shader()); }
 
+    // Without shadows or smoothing.
     void frame()
     {
         passes();
-        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target());
+        m_driver->yardFrame().draw(*m_scene, *m_plain, m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -187,23 +194,17 @@ public:
     {
         if (moving)
             passes();
-        ShadowMap *shadows = nullptr;
-        if (mapSize > 0) {
-            if (m_shadows->size() != mapSize) {
-                m_shadows = std::make_unique<ShadowMap>(mapSize);
-                m_shadows->load();
-            }
-            shadows = m_shadows.get();
-        }
-        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target(), shadows);
+        if (mapSize > 0 && m_shadowed->shadowMap()->size() != mapSize)
+            m_shadowed = makeRenderer({true, false}, mapSize);
+        m_driver->yardFrame().draw(*m_scene, mapSize > 0 ? *m_shadowed : *m_plain, m_gl.target());
         m_gl.functions().glFlush();
     }
 
-    // A frame drawn through the given target.
-    void frameThrough(PictureTarget &picture)
+    // A frame drawn by the given renderer.
+    void frameThrough(Renderer &renderer)
     {
         passes();
-        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target(), nullptr, &picture);
+        m_driver->yardFrame().draw(*m_scene, renderer, m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -212,7 +213,7 @@ public:
     {
         passes();
         m_help.setStatus({m_scene->report(), true, {}});
-        m_driver->yardFrame().draw(*m_scene, *m_shader, m_gl.target());
+        m_driver->yardFrame().draw(*m_scene, *m_plain, m_gl.target());
         m_help.draw(m_gl.size(), 1.0);
         m_gl.functions().glFlush();
     }
@@ -240,8 +241,9 @@ public:
 private:
     GLFixture m_gl;
     QString m_error;
-    std::unique_ptr<DiffuseShader> m_shader;
-    std::unique_ptr<ShadowMap> m_shadows;
+    // Without shadows or smoothing, and with shadows alone.
+    std::unique_ptr<Renderer> m_plain;
+    std::unique_ptr<Renderer> m_shadowed;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<SceneDriver> m_driver;
     HelpOverlay m_help;
@@ -551,23 +553,22 @@ void BM_AntialiasingCost(benchmark::State &state)
     if (!yard)
         return;
     QOpenGLFunctions &gl = yard->gl().functions();
+    // Smoothed with as many samples as the view takes here: 4 on llvmpipe.
     struct Candidate
     {
         const char *name;
-        Antialiasing antialiasing;
-        PictureTarget target;
+        std::unique_ptr<Renderer> renderer;
         double wall = 0.0;
         double process = 0.0;
     };
     Candidate candidates[] = {
-        {"direct", {}, {}},
-        {"msaa4", {4}, {}},
+        {"direct", Yard::makeRenderer({false, false})},
+        {"msaa4", Yard::makeRenderer({false, true})},
     };
     for (Candidate &candidate : candidates) {
-        candidate.target.setAntialiasing(candidate.antialiasing);
         // The objects are made before the timing.
         for (int i = 0; i < laterWarmUpFrames; ++i)
-            yard->frameThrough(candidate.target);
+            yard->frameThrough(*candidate.renderer);
     }
     gl.glFinish();
 
@@ -577,7 +578,7 @@ void BM_AntialiasingCost(benchmark::State &state)
         const auto wallBefore = std::chrono::steady_clock::now();
         const double process = processCpuSeconds();
         for (int i = 0; i < blockFrames; ++i)
-            yard->frameThrough(candidate.target);
+            yard->frameThrough(*candidate.renderer);
         gl.glFinish();
         candidate.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         candidate.process += processCpuSeconds() - process;
@@ -592,7 +593,7 @@ void BM_AntialiasingCost(benchmark::State &state)
     checkCarOnGround(state, *yard);
     yard->gl().makeCurrent();
     for (Candidate &candidate : candidates)
-        candidate.target.releaseGL();
+        candidate.renderer.reset();
     if (state.iterations() == 0)
         return;
 

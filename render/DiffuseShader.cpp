@@ -4,6 +4,7 @@
 #include "scene/Light.h"
 
 #include <QColor>
+#include <QDebug>
 #include <QMatrix4x4>
 #include <QVector3D>
 #include <QtMath>
@@ -41,6 +42,9 @@ struct DiffuseShader::Variant
 
     Kinds kinds;
     QOpenGLShaderProgram program;
+    // Both shaders compiled and the program linked: a shader that does not
+    // compile is left out, and the vertex shader alone would still link.
+    bool works = false;
     // Looked up once after linking, so that a frame builds no uniform names.
     int vertex = -1;
     int normal = -1;
@@ -123,9 +127,9 @@ ShaderSources variantSources(const DiffuseShader::Kinds &kinds, const ShaderSour
 DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources)
     : kinds(kinds)
 {
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex, sources.vertex);
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment, sources.fragment);
-    program.link();
+    const bool compiled = program.addShaderFromSourceCode(QOpenGLShader::Vertex, sources.vertex)
+        && program.addShaderFromSourceCode(QOpenGLShader::Fragment, sources.fragment);
+    works = program.link() && compiled;
 
     vertex = program.attributeLocation("vertex");
     normal = program.attributeLocation("normal");
@@ -168,10 +172,13 @@ bool DiffuseShader::load(const QString &fragmentShaderPath)
     m_sources = {readShaderSource(vertexShaderPath()), readShaderSource(fragmentShaderPath)};
     m_variants.clear();
     m_current = nullptr;
-    // A shader that does not compile is left out, and the vertex shader
-    // alone would still link.
-    const QOpenGLShaderProgram &program = current().program;
-    return program.shaders().size() == 2 && program.isLinked();
+    return current().works;
+}
+
+void DiffuseShader::releaseGL()
+{
+    m_variants.clear();
+    m_current = nullptr;
 }
 
 // The variant without lights, built by load to know that the shaders work
@@ -201,15 +208,27 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
     if (found != m_variants.end())
         return **found;
     m_variants.push_back(std::make_unique<Variant>(kinds, variantSources(kinds, m_sources)));
-    return *m_variants.back();
+    Variant &made = *m_variants.back();
+    // The first variant is load()'s to report; the others only show here,
+    // once each, since a variant is made once.
+    if (m_variants.size() > 1 && !made.works)
+        qWarning().noquote() << "A variant of the shading program does not build here:" << made.program.log();
+    return made;
 }
 
 void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *> &lights, const Shadow &shadow)
 {
     m_shadow = shadow;
-    const Kinds kinds = kindsOf(lights);
+    Kinds kinds = kindsOf(lights);
     if (!m_current || !(m_current->kinds == kinds))
         m_current = &variantFor(kinds);
+    // A shadowed variant that this GL cannot link gives way to the plain one
+    // for the same lights: the yard without shadows rather than nothing.
+    if (kinds.shadowed >= 0 && !m_current->works) {
+        m_shadow = Shadow();
+        kinds.shadowed = -1;
+        m_current = &variantFor(kinds);
+    }
     m_current->program.bind();
     setViewProjection(camera);
     setLights(lights);

@@ -81,8 +81,11 @@ public:
     // not compile or link, as on a GL older than the shaders need.
     // Everything needs the GL context current.
     bool load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
+    // Frees every variant, with the context current; load() starts again.
+    void releaseGL();
 
-    // Picks the variant for the lights and the shadow, then sets the
+    // Picks the variant for the lights and the shadow (without the shadow
+    // where its variant does not link here, which is warned once), then sets the
     // view-projection matrix, the first eight lights and the shadow's matrix
     // on it. The shadow holds until the next call.
     void setFrameUniforms(const Camera &camera, const QVector<Light *> &lights, const Shadow &shadow);

@@ -75,7 +75,7 @@ unsigned int PictureTarget::begin(const RenderTarget &output)
     }
     if (!(m_made == m_wanted) || m_madeSize != output.size)
         make(output.size);
-    return m_framebuffer;
+    return m_framebuffer != 0 ? m_framebuffer : output.framebuffer;
 }
 
 void PictureTarget::resolve(const RenderTarget &output)
@@ -110,6 +110,17 @@ void PictureTarget::make(const QSize &size)
     f.glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_wanted.samples, GL_DEPTH_COMPONENT24, width, height);
     f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     f.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        // Drawn straight from now on, rather than into a framebuffer that
+        // takes nothing; asked again only with a new choice.
+        qWarning("The smoothed picture cannot be drawn on this OpenGL (framebuffer status 0x%x): its edges are "
+                 "not smoothed.",
+                 status);
+        releaseGL();
+        m_wanted = {};
+        return;
+    }
     m_made = m_wanted;
     m_madeSize = size;
 }

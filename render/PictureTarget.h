@@ -35,6 +35,10 @@ struct Antialiasing
 // size, averaged into the target with glBlitFramebuffer; without, the pass
 // draws straight into the target, exactly as without a picture target.
 //
+// Where this GL cannot make the multisampled framebuffer complete, it says
+// so once and the pass draws straight into the target: the antialiasing is
+// then off until set again.
+//
 // Everything but the constructor and the setter needs the GL context
 // current, the one the target's objects were made in. They are made on the
 // first begin() and freed by releaseGL(), or by the destructor if a context

@@ -1,5 +1,4 @@
-#include "render/DiffuseShader.h"
-#include "render/PictureTarget.h"
+#include "render/Renderer.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -148,27 +147,29 @@ void AntialiasingTest::edgesComeCloseToTheSupersampledPicture()
     const Antialiasing antialiasing = Antialiasing::forCurrentContext(true);
     if (!antialiasing.isOn())
         MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
-    DiffuseShader shader;
-    QVERIFY(shader.load());
+    Renderer plainRenderer;
+    plainRenderer.setQuality({false, false});
+    QVERIFY(plainRenderer.load());
+    Renderer smoothRenderer;
+    smoothRenderer.setQuality({false, true});
+    QVERIFY(smoothRenderer.load());
+    QCOMPARE(smoothRenderer.antialiasing().samples, antialiasing.samples);
     auto scene = std::make_unique<Scene>();
     SceneDriver driver(*scene);
     driver.hold({cameraKey}, 1);
 
     QOpenGLFramebufferObject small(pictureSize, QOpenGLFramebufferObject::CombinedDepthStencil);
     QVERIFY(small.isValid());
-    const auto drawSmall = [&](PictureTarget *picture) {
+    const auto drawSmall = [&](Renderer &renderer) {
         scene->resize(pictureSize.width(), pictureSize.height());
-        driver.yardFrame().draw(*scene, shader, {small.handle(), pictureSize}, nullptr, picture);
+        driver.yardFrame().draw(*scene, renderer, {small.handle(), pictureSize});
         return readPicture(pictureSize);
     };
-    const QImage plain = drawSmall(nullptr);
-    PictureTarget target;
-    target.setAntialiasing(antialiasing);
-    const QImage smooth = drawSmall(&target);
-    target.releaseGL();
+    const QImage plain = drawSmall(plainRenderer);
+    const QImage smooth = drawSmall(smoothRenderer);
 
     scene->resize(gl.size().width(), gl.size().height());
-    driver.yardFrame().draw(*scene, shader, gl.target());
+    driver.yardFrame().draw(*scene, plainRenderer, gl.target());
     const QImage reference = boxFilteredHalf(readPicture(gl.size()));
     scene.reset();
 

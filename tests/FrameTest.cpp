@@ -1,6 +1,5 @@
 #include "app/HelpOverlay.h"
-#include "render/DiffuseShader.h"
-#include "render/ShadowMap.h"
+#include "render/Renderer.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Frame.h"
@@ -39,7 +38,8 @@ int differingBytes(const std::vector<unsigned char> &a, const std::vector<unsign
 
 // The frame's passes: each sets the GL state it relies on, so that the
 // first picture is right whatever was left before it, the key help's
-// drawing included.
+// drawing included. Each picture is a new renderer's first, so that its
+// shadow pass draws the map under the state left, not a map drawn before.
 class FrameTest : public QObject
 {
     Q_OBJECT
@@ -71,11 +71,14 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
     GLFixture gl(QSize(width, height));
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
-    DiffuseShader shader;
-    QVERIFY(shader.load());
-    ShadowMap map;
-    QVERIFY(map.load());
-    ShadowMap *shadowMap = shadows ? &map : nullptr;
+    const RenderQuality quality{shadows, false};
+    Renderer before;
+    before.setQuality(quality);
+    QVERIFY(before.load());
+    QCOMPARE(before.drawsShadows(), shadows);
+    Renderer after;
+    after.setQuality(quality);
+    QVERIFY(after.load());
     HelpOverlay help;
     QOpenGLFramebufferObject other(QSize(16, 16), QOpenGLFramebufferObject::CombinedDepthStencil);
     {
@@ -86,7 +89,7 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
 
         // As the fixture sets the state up, which is what the yard needs.
         gl.beginFrame();
-        driver.yardFrame().draw(scene, shader, gl.target(), shadowMap);
+        driver.yardFrame().draw(scene, before, gl.target());
         const std::vector<unsigned char> expected = readTarget(gl);
 
         QOpenGLFunctions &f = gl.functions();
@@ -116,8 +119,10 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
             help.setStatus({scene.report(), true, {}});
             help.draw(QSize(width, height), 1.0);
         }
-        driver.yardFrame().draw(scene, shader, gl.target(), shadowMap);
+        driver.yardFrame().draw(scene, after, gl.target());
         const std::vector<unsigned char> first = readTarget(gl);
+        if (shadows)
+            QCOMPARE(after.shadowMap()->drawCount(), 1);
 
         const int differing = differingBytes(first, expected);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("after %1, %2 bytes of the first picture differ")

@@ -1,5 +1,6 @@
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
+#include "app/RunController.h"
 #include "app/MainWindow.h"
 
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@ void GLFailureTest::viewReportsOnceAndNeverRunsAFrame()
 
     MainWindow window;
     GLWidget *view = window.view();
+    RunController *run = window.run();
     QSignalSpy failures(view, &GLWidget::glFailed);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 30000);
@@ -47,7 +49,7 @@ void GLFailureTest::viewReportsOnceAndNeverRunsAFrame()
     window.showNormal();
     window.resize(500, 400);
     window.showMaximized();
-    view->runFrame(20);
+    run->runFrame(20);
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < 1500)
@@ -55,7 +57,7 @@ void GLFailureTest::viewReportsOnceAndNeverRunsAFrame()
     QCOMPARE(failures.size(), 1);
     QVERIFY(view->scene() == nullptr);
     QCOMPARE(view->framesDrawn(), 0);
-    QCOMPARE(view->clock().totalTime(), 0.0f);
+    QCOMPARE(run->clock().totalTime(), 0.0f);
 }
 
 QTEST_MAIN(GLFailureTest)

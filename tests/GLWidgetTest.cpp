@@ -1,4 +1,5 @@
 #include "app/GLWidget.h"
+#include "app/RunController.h"
 #include "app/MainWindow.h"
 #include "scene/KeyboardState.h"
 #include "support/Compare.h"
@@ -152,8 +153,9 @@ void GLWidgetTest::cleanup()
 void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     // The first frame's time covers everything since the view was made.
-    QTRY_VERIFY(view->clock().totalTime() > 0.0f);
+    QTRY_VERIFY(run->clock().totalTime() > 0.0f);
     Scene *world = view->scene();
     QVERIFY(world);
     QVERIFY(world->activeCamera() == &world->overviewCamera());
@@ -162,13 +164,14 @@ void GLWidgetTest::worldExistsAfterTheFirstFrameWithItsOverviewCamera()
 void GLWidgetTest::viewKeepsRunningFrames()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     // From a tick of a yard that is drawn and still, so that the wall time
     // and the clock both start at a frame's end and no picture is drawn
     // while they run.
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    const float drawn = view->clock().totalTime();
-    QTRY_VERIFY_WITH_TIMEOUT(view->clock().totalTime() != drawn, 20000);
-    const float start = view->clock().totalTime();
+    const float drawn = run->clock().totalTime();
+    QTRY_VERIFY_WITH_TIMEOUT(run->clock().totalTime() != drawn, 20000);
+    const float start = run->clock().totalTime();
     QElapsedTimer wall;
     wall.start();
 
@@ -178,15 +181,15 @@ void GLWidgetTest::viewKeepsRunningFrames()
     float last = start;
     while (frames < 20 && wall.elapsed() < 20000) {
         QTest::qWait(1);
-        if (view->clock().totalTime() != last) {
-            last = view->clock().totalTime();
+        if (run->clock().totalTime() != last) {
+            last = run->clock().totalTime();
             ++frames;
         }
     }
     QVERIFY2(frames >= 20, qPrintable(QStringLiteral("expected 20 frames, saw %1 in %2 s")
                                           .arg(frames).arg(double(wall.elapsed()) / 1000.0)));
     const double seconds = double(wall.elapsed()) / 1000.0;
-    const double clockSeconds = double(view->clock().totalTime() - start);
+    const double clockSeconds = double(run->clock().totalTime() - start);
     QVERIFY2(std::abs(clockSeconds - seconds) <= 0.1 + 0.2 * seconds,
              qPrintable(QStringLiteral("over %1 s of wall time and %2 frames the clock advanced by %3 s")
                             .arg(seconds).arg(frames).arg(clockSeconds)));
@@ -263,10 +266,11 @@ void GLWidgetTest::pictureFillsTheViewInDevicePixels()
 void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     // Without the guide, so that hiding the help leaves the yard alone, not
     // the hook's distance on a panel of its own.
     QTest::keyClick(view, Qt::Key_H);
-    QVERIFY(!view->isGuideShown());
+    QVERIFY(!run->isGuideShown());
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(view->help().isShown());
     const QImage withHelp = picture(*view);
@@ -361,25 +365,26 @@ void GLWidgetTest::keyEventsReachTheKeyboardState()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QList<int>, pressed);
     GLWidget *view = m_window->view();
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    RunController *run = m_window->run();
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(view->keyboard()), pressed);
+    QCOMPARE(pressedCodes(run->keyboard()), pressed);
 
     // Released before any frame saw it, the key still reaches one frame.
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(view->keyboard()), pressed);
-    const float total = view->clock().totalTime();
-    QTRY_VERIFY(view->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), pressed);
+    const float total = run->clock().totalTime();
+    QTRY_VERIFY(run->clock().totalTime() > total);
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     // Held across a frame, it is released at once.
     QTest::keyPress(view, Qt::Key(key), modifiers);
-    const float pressedAt = view->clock().totalTime();
-    QTRY_VERIFY(view->clock().totalTime() > pressedAt);
-    QCOMPARE(pressedCodes(view->keyboard()), pressed);
+    const float pressedAt = run->clock().totalTime();
+    QTRY_VERIFY(run->clock().totalTime() > pressedAt);
+    QCOMPARE(pressedCodes(run->keyboard()), pressed);
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
 // A tap shorter than a frame, as of a camera key, still switches the camera;
@@ -387,19 +392,20 @@ void GLWidgetTest::keyEventsReachTheKeyboardState()
 void GLWidgetTest::quickTapsReachOneFrame()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QTRY_VERIFY(view->scene() != nullptr);
     QCOMPARE(view->scene()->activeCameraIndex(), 0);
 
     QTest::keyClick(view, Qt::Key_3);
     QTRY_COMPARE(view->scene()->activeCameraIndex(), 2);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyRelease(view, Qt::Key_W, Qt::NoModifier);
     QTest::keyPress(view, Qt::Key_W);
-    const float total = view->clock().totalTime();
-    QTRY_VERIFY(view->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({87}));
+    const float total = run->clock().totalTime();
+    QTRY_VERIFY(run->clock().totalTime() > total);
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({87}));
     QTest::keyRelease(view, Qt::Key_W);
 }
 
@@ -414,6 +420,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
 {
     QFETCH(bool, anotherWindow);
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
         MAVLE_SKIP(QStringLiteral("the window never became active: the display hands out no keyboard focus"));
@@ -422,7 +429,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyPress(view, Qt::Key_Q);
     QTest::keyPress(view, Qt::Key_1);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({49, 81, 87}));
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({49, 81, 87}));
 
     QWidget other;
     if (anotherWindow) {
@@ -436,7 +443,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
         view->clearFocus();
     }
     QTRY_VERIFY(!view->hasFocus());
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     // Back in the view, keys register again.
     m_window->activateWindow();
@@ -444,7 +451,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyPress(view, Qt::Key_E);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({69}));
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({69}));
     QTest::keyRelease(view, Qt::Key_E);
 }
 
@@ -452,33 +459,34 @@ void GLWidgetTest::focusLossReleasesEveryKey()
 void GLWidgetTest::drawsOnlyWhenThePictureChanges()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    const float clockAtRest = view->clock().totalTime();
+    const float clockAtRest = run->clock().totalTime();
     QTest::qWait(300);
-    QVERIFY2(view->clock().totalTime() > clockAtRest, "the yard's frames stopped with the drawing");
+    QVERIFY2(run->clock().totalTime() > clockAtRest, "the yard's frames stopped with the drawing");
     // From here on no event is processed: only the frames run here can draw,
     // not a late uncovering by the window manager.
     const int still = view->framesDrawn();
     for (int i = 0; i < 10; ++i)
-        view->runFrame(16);
+        run->runFrame(16);
     QCOMPARE(view->framesDrawn(), still);
 
     // A held key that moves the crane draws every frame, and nothing more
     // once it is released.
     QTest::keyPress(view, Qt::Key_Q);
     for (int i = 0; i < 5; ++i)
-        view->runFrame(16);
+        run->runFrame(16);
     QCOMPARE(view->framesDrawn(), still + 5);
     QTest::keyRelease(view, Qt::Key_Q);
-    view->runFrame(16);
-    view->runFrame(16);
+    run->runFrame(16);
+    run->runFrame(16);
     QCOMPARE(view->framesDrawn(), still + 5);
 
     // The compactor moves with no key held.
     Scene *world = view->scene();
     world->compactor().crush(&world->car());
-    view->runFrame(16);
-    view->runFrame(16);
+    run->runFrame(16);
+    run->runFrame(16);
     QCOMPARE(view->framesDrawn(), still + 7);
 }
 
@@ -498,6 +506,7 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
 {
     QFETCH(bool, minimize);
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     MainWindow *window = m_window.get();
     const auto outOfSight = [window, minimize] {
@@ -514,12 +523,12 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
         m_window->hide();
     QVERIFY(outOfSight());
     QTRY_VERIFY(!view->surface()->isShown());
-    const float clockAtMinimize = view->clock().totalTime();
+    const float clockAtMinimize = run->clock().totalTime();
 
     Scene *world = view->scene();
     world->compactor().crush(&world->car());
     QTRY_VERIFY_WITH_TIMEOUT(world->compactor().progress() > 1.3f, 20000);
-    const float elapsed = view->clock().totalTime() - clockAtMinimize;
+    const float elapsed = run->clock().totalTime() - clockAtMinimize;
     QVERIFY2(elapsed > 0.3f, qPrintable(QStringLiteral("the clock advanced by only %1 s").arg(double(elapsed))));
     disconnect(counting);
     QVERIFY2(drawnOutOfSight == 0,
@@ -536,6 +545,7 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
 void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(view->help().isShown());
     const QImage withHelp = picture(*view);
@@ -549,7 +559,7 @@ void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
     QVERIFY2(changed > 1000, qPrintable(QStringLiteral("hiding the help changed %1 pixels").arg(changed)));
     // Nothing moves, so nothing more is drawn.
     for (int i = 0; i < 5; ++i)
-        view->runFrame(16);
+        run->runFrame(16);
     QCOMPARE(view->framesDrawn(), drawn + 1);
 
     QTest::keyClick(view, Qt::Key_F1);
@@ -558,7 +568,7 @@ void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
     const QImage again = picture(*view);
     QVERIFY2(again == withHelp, qPrintable(QStringLiteral("%1 pixels differ from the picture with the help before")
                                                .arg(differingPixels(withHelp, again))));
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
 // Paused, held keys move nothing, the clock stands still, and the picture
@@ -566,28 +576,29 @@ void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
 void GLWidgetTest::heldKeysMoveNothingWhilePaused()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     Scene *world = view->scene();
     const QImage running = picture(*view);
     const int drawn = view->framesDrawn();
 
     QTest::keyClick(view, Qt::Key_P);
-    QVERIFY(view->isPaused());
+    QVERIFY(run->isPaused());
     QVERIFY(view->help().status().yard.paused);
     QCOMPARE(view->framesDrawn(), drawn + 1);
     const QImage paused = picture(*view);
     QVERIFY2(paused != running, "the picture does not say that the yard is paused");
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     const QMatrix4x4 crane = world->crane().worldMatrix();
     const QVector3D hook = world->crane().hookPosition();
-    const float total = view->clock().totalTime();
+    const float total = run->clock().totalTime();
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyPress(view, Qt::Key_Q);
     QTest::keyPress(view, Qt::Key_R);
     QTest::keyClick(view, Qt::Key_3);
     for (int i = 0; i < 10; ++i)
-        view->runFrame(16);
+        run->runFrame(16);
     // The timer's frames too.
     QTest::qWait(300);
     QVERIFY2(world->crane().worldMatrix() == crane,
@@ -596,14 +607,14 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
     QVERIFY2(sameBits(world->crane().hookPosition(), hook),
              qPrintable(QStringLiteral("the hook moved from %1 to %2").arg(describe(hook), describe(world->crane().hookPosition()))));
     QCOMPARE(world->activeCameraIndex(), 0);
-    QCOMPARE(view->clock().totalTime(), total);
+    QCOMPARE(run->clock().totalTime(), total);
     QCOMPARE(view->framesDrawn(), drawn + 1);
     QVERIFY(picture(*view) == paused);
 
     // Uncovered or resized, the paused yard is drawn as it stands.
     m_window->showNormal();
     QTRY_VERIFY(view->framesDrawn() > drawn + 1);
-    QCOMPARE(view->clock().totalTime(), total);
+    QCOMPARE(run->clock().totalTime(), total);
     QVERIFY(world->crane().worldMatrix() == crane);
 
     // Released while paused, the keys never reach a frame; held through
@@ -611,14 +622,14 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
     QTest::keyRelease(view, Qt::Key_Q);
     QTest::keyRelease(view, Qt::Key_R);
     QTest::keyClick(view, Qt::Key_P);
-    QVERIFY(!view->isPaused());
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>({87}));
+    QVERIFY(!run->isPaused());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({87}));
     QTest::keyRelease(view, Qt::Key_W);
-    view->runFrame(16);
+    run->runFrame(16);
     QVERIFY(world->crane().worldMatrix() == crane);
     QCOMPARE(world->activeCameraIndex(), 0);
     QTest::keyPress(view, Qt::Key_W);
-    view->runFrame(16);
+    run->runFrame(16);
     QTest::keyRelease(view, Qt::Key_W);
     QVERIFY2(world->crane().worldMatrix() != crane, "W held after the pause did not drive the crane");
 }
@@ -628,17 +639,18 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
 void GLWidgetTest::resumingLeavesThePausedTimeOut()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QTRY_VERIFY(view->framesDrawn() > 0);
     QTest::keyClick(view, Qt::Key_P);
-    const float total = view->clock().totalTime();
+    const float total = run->clock().totalTime();
     constexpr int pausedMs = 1500;
     QTest::qWait(pausedMs);
-    QCOMPARE(view->clock().totalTime(), total);
+    QCOMPARE(run->clock().totalTime(), total);
     QElapsedTimer sinceResume;
     sinceResume.start();
     QTest::keyClick(view, Qt::Key_P);
-    QTRY_VERIFY(view->clock().totalTime() != total);
-    const float advanced = view->clock().totalTime() - total;
+    QTRY_VERIFY(run->clock().totalTime() != total);
+    const float advanced = run->clock().totalTime() - total;
     QVERIFY2(advanced <= float(sinceResume.elapsed() + 1) / 1000.0f,
              qPrintable(QStringLiteral("after a pause of %1 s the clock advanced by %2 s in %3 s")
                             .arg(pausedMs / 1000.0).arg(double(advanced)).arg(sinceResume.elapsed() / 1000.0)));
@@ -661,6 +673,7 @@ void GLWidgetTest::newYardIsTheStartYard()
     QFETCH(QString, stage);
     QFETCH(bool, helpShown);
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     // Small frames for a long drive.
     m_window->showNormal();
     QTRY_VERIFY(m_window->size() == QSize(400, 300));
@@ -680,7 +693,7 @@ void GLWidgetTest::newYardIsTheStartYard()
         QCOMPARE(world->transferState(), Scene::OnHook);
         if (stage == QLatin1String("paused on the hook")) {
             QTest::keyClick(view, Qt::Key_P);
-            QVERIFY(view->isPaused());
+            QVERIFY(run->isPaused());
         } else {
             driver.carryToTheCompactor();
             QCOMPARE(world->transferState(), Scene::InCompactor);
@@ -703,9 +716,9 @@ void GLWidgetTest::newYardIsTheStartYard()
     QCOMPARE(world->activeCameraIndex(), 0);
     QCOMPARE(world->compactor().phase(), Compactor::Idle);
     QVERIFY(world->car().parent() == world);
-    QVERIFY(!view->isPaused());
+    QVERIFY(!run->isPaused());
     QCOMPARE(view->help().isShown(), helpShown);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     // Node for node where a yard built now stands after its first frame.
     QVERIFY(view->surface()->makeCurrent());
@@ -715,7 +728,7 @@ void GLWidgetTest::newYardIsTheStartYard()
         Scene fresh;
         const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
         fresh.resize(viewport.width(), viewport.height());
-        fresh.setGuideShown(view->isGuideShown());
+        fresh.setGuideShown(run->isGuideShown());
         Frame frame;
         const Input noInput;
         const FrameClock clock;
@@ -753,6 +766,7 @@ void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt()
 {
     QFETCH(int, leaveKey);
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QTRY_VERIFY(m_window->isMaximized());
     const QSize screen = m_window->screen()->size();
 
@@ -766,7 +780,7 @@ void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt()
     QTRY_COMPARE(view->surface()->size(), screen);
     QTRY_COMPARE(view->scene()->overviewCamera().width(),
                  std::uint32_t(qRound(screen.width() * view->surface()->devicePixelRatio())));
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 
     QTest::keyClick(view, Qt::Key(leaveKey));
     QVERIFY(!m_window->isFullScreen());
@@ -781,6 +795,7 @@ void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt()
 void GLWidgetTest::ctrlQQuitsWithExitCodeZero()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QTRY_VERIFY(view->framesDrawn() > 0);
     QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, view, [view] { QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier); });
@@ -794,7 +809,7 @@ void GLWidgetTest::ctrlQQuitsWithExitCodeZero()
     QVERIFY2(exitCode != notQuit, "Ctrl+Q did not end the event loop within 20 s");
     QCOMPARE(exitCode, 0);
     QCOMPARE(aboutToQuit.count(), 1);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
 void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats_data()
@@ -818,12 +833,13 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const auto shows = [&] {
         return QStringLiteral("help %1, paused %2, guide %3, window state %4, %5 pictures")
             .arg(view->help().isShown())
-            .arg(view->isPaused())
-            .arg(view->isGuideShown())
+            .arg(run->isPaused())
+            .arg(run->isGuideShown())
             .arg(int(m_window->windowState()))
             .arg(view->framesDrawn());
     };
@@ -846,12 +862,12 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
             send(QEvent::KeyPress, true);
         }
     }
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
     send(QEvent::KeyRelease, false);
     QVERIFY2(changes.size() == 1,
              qPrintable(QStringLiteral("a press and 5 auto-repeated ones changed the view %1 times: %2")
                             .arg(changes.size()).arg(changes.join(QStringLiteral("; ")))));
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
 // The mouse and the camera keys reach the active camera through the frame:
@@ -862,6 +878,7 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
 void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     Scene *world = view->scene();
     OrbitCamera &overview = world->overviewCamera();
@@ -872,7 +889,7 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
 
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
     for (int i = 0; i < 5; ++i)
-        view->runFrame(16);
+        run->runFrame(16);
     QCOMPARE(view->framesDrawn(), drawn);
     QCOMPARE(overview.localMatrix(), start);
 
@@ -880,7 +897,7 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     // 36 degrees the other way round.
     const int across = view->height() / 5;
     QTest::mouseMove(view, middle + QPoint(across, 0));
-    view->runFrame(16);
+    run->runFrame(16);
     QVERIFY(view->framesDrawn() > drawn);
     const float dragged = azimuth - 180.0f * float(across) / float(view->height());
     QVERIFY2(std::abs(overview.azimuth() - dragged) < 1e-3f,
@@ -892,32 +909,32 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     QWheelEvent wheel(QPointF(middle), QPointF(view->mapToGlobal(middle)), QPoint(), QPoint(0, 240), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view, &wheel);
-    view->runFrame(16);
+    run->runFrame(16);
     QVERIFY2(std::abs(overview.distance() - distance * 0.7225f) < 1e-3f, qPrintable(QString::number(overview.distance())));
 
     // Left held for a tenth of a second: 6 degrees round to the left.
     const float beforeKey = overview.azimuth();
     QTest::keyPress(view, Qt::Key_Left);
-    QCOMPARE(pressedCodes(view->keyboard()), QList<int>());
-    view->runFrame(100);
+    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    run->runFrame(100);
     QTest::keyRelease(view, Qt::Key_Left);
-    view->runFrame(100);
+    run->runFrame(100);
     QVERIFY2(std::abs(overview.azimuth() - (beforeKey - 6.0f)) < 1e-3f, qPrintable(QString::number(overview.azimuth())));
 
     QTest::keyClick(view, Qt::Key_Home);
-    view->runFrame(16);
+    run->runFrame(16);
     QVERIFY(overview.isAtStart());
     QVERIFY(std::memcmp(overview.localMatrix().constData(), start.constData(), sizeof(float) * 16) == 0);
 
     // The driver's view does not move.
     QTest::keyPress(view, Qt::Key_2);
-    view->runFrame(16);
+    run->runFrame(16);
     QTest::keyRelease(view, Qt::Key_2);
     const QMatrix4x4 front = world->frontCamera().localMatrix();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
     QTest::mouseMove(view, middle + QPoint(across, across));
     QTest::keyPress(view, Qt::Key_Up);
-    view->runFrame(100);
+    run->runFrame(100);
     QTest::keyRelease(view, Qt::Key_Up);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle + QPoint(across, across));
     QCOMPARE(world->frontCamera().localMatrix(), front);
@@ -929,20 +946,21 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
 void GLWidgetTest::hTogglesTheGuideAndItsDistance()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QVERIFY(view->isGuideShown());
+    QVERIFY(run->isGuideShown());
     QVERIFY(view->scene()->isGuideShown());
     const QImage shown = picture(*view);
     const int drawn = view->framesDrawn();
     QTest::keyClick(view, Qt::Key_P);
     QTest::keyClick(view, Qt::Key_H);
-    QVERIFY(!view->isGuideShown());
+    QVERIFY(!run->isGuideShown());
     QVERIFY(!view->scene()->isGuideShown());
     QVERIFY(!view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
     QVERIFY2(view->framesDrawn() > drawn, "hiding the guide while paused drew nothing");
     QTest::keyClick(view, Qt::Key_H);
     QTest::keyClick(view, Qt::Key_P);
-    QVERIFY(view->isGuideShown());
+    QVERIFY(run->isGuideShown());
     QVERIFY(view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QCOMPARE(differingPixels(picture(*view), shown), 0);
@@ -953,20 +971,21 @@ void GLWidgetTest::hTogglesTheGuideAndItsDistance()
 void GLWidgetTest::shadowsAreOneChoiceAway()
 {
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QVERIFY(view->areShadowsShown());
+    QVERIFY(run->areShadowsShown());
     const QImage shadowed = view->yardPicture();
-    QSignalSpy changed(view, &GLWidget::choicesChanged);
+    QSignalSpy changed(run, &RunController::choicesChanged);
     QTest::keyClick(view, Qt::Key_P);
     const int drawn = view->framesDrawn();
-    view->setShadowsShown(false);
+    run->setShadowsShown(false);
     QCOMPARE(changed.count(), 1);
     QVERIFY2(view->framesDrawn() > drawn, "turning the shadows off while paused drew nothing");
     const QImage plain = view->yardPicture();
     const int shadowPixels = differingPixels(shadowed, plain);
     QVERIFY2(shadowPixels > view->width() * view->height() / 100,
              qPrintable(QStringLiteral("only %1 pixels show the shadows").arg(shadowPixels)));
-    view->setShadowsShown(true);
+    run->setShadowsShown(true);
     QCOMPARE(changed.count(), 2);
     QTest::keyClick(view, Qt::Key_P);
     QCOMPARE(differingPixels(view->yardPicture(), shadowed), 0);
@@ -997,8 +1016,9 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
     QCOMPARE(PictureFile::folder(), pictures);
 
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     // Only the help would show over the yard.
-    view->setGuideShown(false);
+    run->setGuideShown(false);
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(view->help().isShown());
     const QImage withHelp = picture(*view);
@@ -1029,7 +1049,7 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
     QVERIFY(picture(*view) != withHelp);
     QTest::keyClick(view, Qt::Key_F1);
     QVERIFY(view->help().isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!view->help().isVisible(), GLWidget::pictureNoteMs * 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->help().isVisible(), RunController::pictureNoteMs * 3);
     QCOMPARE(view->help().statusLines().filter(QStringLiteral("Picture")), QStringList());
     const QImage yard = picture(*view);
     QVERIFY(yard != withHelp);
@@ -1049,7 +1069,8 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
 void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
 {
     GLWidget *view = m_window->view();
-    QVERIFY(view->isAntialiased());
+    RunController *run = m_window->run();
+    QVERIFY(run->isAntialiased());
     QTRY_VERIFY(view->antialiasing().isOn());
     QVERIFY(view->help().isShown());
     // Where the panel lets the yard through, it keeps a 55/255 of the
@@ -1062,10 +1083,10 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
             m_window->resize(windowSize);
         QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
         const QImage smooth = picture(*view);
-        view->setAntialiased(false);
+        run->setAntialiased(false);
         QVERIFY(!view->antialiasing().isOn());
         const QImage plain = picture(*view);
-        view->setAntialiased(true);
+        run->setAntialiased(true);
         QVERIFY(view->antialiasing().isOn());
         QCOMPARE(smooth.size(), plain.size());
 
@@ -1105,11 +1126,12 @@ void GLWidgetTest::aPictureThatCannotBeSavedSaysWhy()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
     QTRY_VERIFY(view->framesDrawn() > 0);
     QTest::keyClick(view, Qt::Key_F1);
     QVERIFY(!view->help().isShown());
     const QString missing = home.filePath(QStringLiteral("gone"));
-    view->savePicture(missing);
+    run->savePicture(missing);
     QVERIFY2(view->help().statusLines().contains(QStringLiteral("Picture not saved: cannot write into ") + missing),
              qPrintable(view->help().statusLines().join(QLatin1Char('\n'))));
     QVERIFY(view->help().isVisible());

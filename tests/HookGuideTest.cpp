@@ -1,4 +1,4 @@
-#include "render/DiffuseShader.h"
+#include "render/Renderer.h"
 #include "shapes/Cube.h"
 #include "shapes/Cylinder.h"
 #include "shapes/Plane.h"
@@ -38,7 +38,7 @@ QString lookName(HookGuide::Look look)
 struct GuidedYard
 {
     GLFixture gl{QSize(width, height)};
-    std::unique_ptr<DiffuseShader> shader;
+    std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<SceneDriver> driver;
 
@@ -47,8 +47,9 @@ struct GuidedYard
         if (!gl.isValid())
             return;
         gl.makeCurrent();
-        shader = std::make_unique<DiffuseShader>();
-        shader->load();
+        renderer = std::make_unique<Renderer>();
+        renderer->setQuality({false, false});
+        renderer->load();
         scene = std::make_unique<Scene>();
         scene->resize(width, height);
         scene->setGuideShown(true);
@@ -61,7 +62,7 @@ struct GuidedYard
             gl.makeCurrent();
             driver.reset();
             scene.reset();
-            shader.reset();
+            renderer.reset();
         }
     }
 
@@ -75,7 +76,7 @@ struct GuidedYard
         const int key[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
         driver->hold({key[camera]}, 1, 0);
         gl.beginFrame();
-        driver->yardFrame().draw(*scene, *shader, gl.target());
+        driver->yardFrame().draw(*scene, *renderer, gl.target());
         const Camera &seen = *scene->activeCamera();
         const QMatrix4x4 toClip = seen.projectionMatrix() * seen.worldMatrix().inverted();
         marker.clear();

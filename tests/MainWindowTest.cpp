@@ -1,4 +1,5 @@
 #include "app/GLWidget.h"
+#include "app/RunController.h"
 #include "app/MainWindow.h"
 #include "support/Skip.h"
 #include "support/WarningRecorder.h"
@@ -225,7 +226,7 @@ void MainWindowTest::closingTheWindowWarnsOfNothing()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The world exists and frames have run before the window goes.
         QTRY_VERIFY(window.view()->scene() != nullptr);
-        QTRY_VERIFY(window.view()->clock().totalTime() > 0.1f);
+        QTRY_VERIFY(window.run()->clock().totalTime() > 0.1f);
         window.close();
     }
     QCoreApplication::processEvents();

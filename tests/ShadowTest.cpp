@@ -1,5 +1,4 @@
-#include "render/DiffuseShader.h"
-#include "render/ShadowMap.h"
+#include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "shapes/Cube.h"
@@ -144,13 +143,14 @@ struct Stage
     // The directional light comes and goes from the tree.
     void setSunShining(bool shining) { sun.setParent(shining ? &root : nullptr); }
 
-    // Drawn through the program's passes, with or without the shadow map.
-    Picture draw(GLFixture &gl, DiffuseShader &shader, ShadowMap *shadows)
+    // Drawn through the program's passes, by a renderer with shadows or one
+    // without.
+    Picture draw(GLFixture &gl, Renderer &renderer)
     {
         root.updateWorldMatrix();
         QVector<Light *> lights;
         root.collectLights(lights);
-        Frame::drawPasses(root, camera, lights, shader, gl.target(), shadows);
+        renderer.render(root, camera, lights, gl.target());
         gl.functions().glFinish();
         return readPicture(gl, camera);
     }
@@ -276,8 +276,9 @@ private slots:
 
 private:
     std::unique_ptr<GLFixture> m_gl;
-    std::unique_ptr<DiffuseShader> m_shader;
-    std::unique_ptr<ShadowMap> m_shadows;
+    // The same picture without shadows, and with them.
+    std::unique_ptr<Renderer> m_plain;
+    std::unique_ptr<Renderer> m_shadowed;
 };
 
 void ShadowTest::init()
@@ -286,18 +287,21 @@ void ShadowTest::init()
     if (!m_gl->isValid())
         return;
     m_gl->makeCurrent();
-    m_shader = std::make_unique<DiffuseShader>();
-    QVERIFY(m_shader->load());
-    m_shadows = std::make_unique<ShadowMap>();
-    QVERIFY(m_shadows->load());
+    m_plain = std::make_unique<Renderer>();
+    m_plain->setQuality({false, false});
+    QVERIFY(m_plain->load());
+    m_shadowed = std::make_unique<Renderer>();
+    m_shadowed->setQuality({true, false});
+    QVERIFY(m_shadowed->load());
+    QVERIFY(m_shadowed->drawsShadows());
 }
 
 void ShadowTest::cleanup()
 {
     if (m_gl && m_gl->isValid())
         m_gl->makeCurrent();
-    m_shadows.reset();
-    m_shader.reset();
+    m_shadowed.reset();
+    m_plain.reset();
     m_gl.reset();
 }
 
@@ -308,8 +312,8 @@ void ShadowTest::litSurfacesKeepTheirColour()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
-    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+    const Picture plain = stage.draw(*m_gl, *m_plain);
+    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     int checked[3] = {0, 0, 0};
     int wrong = 0;
@@ -343,8 +347,8 @@ void ShadowTest::shadowStartsAtTheFootOfWhatStands()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
-    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+    const Picture plain = stage.draw(*m_gl, *m_plain);
+    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     // Columns of the picture over the middle of the box's foot, from the
     // foot along +z to well inside the shadow, which ends 2 beyond it.
@@ -381,8 +385,8 @@ void ShadowTest::shadowFallsWhereTheLightPutsIt()
     QFETCH(float, ballHeight);
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(ballHeight);
-    const Picture plain = stage.draw(*m_gl, *m_shader, nullptr);
-    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+    const Picture plain = stage.draw(*m_gl, *m_plain);
+    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     // The darkened ground on the ball's side of the picture, away from the
     // box's shadow, weighed by how dark it is.
@@ -412,9 +416,9 @@ void ShadowTest::pointLightIsNotShadowed()
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
     stage.addLamp();
-    const Picture shadowed = stage.draw(*m_gl, *m_shader, m_shadows.get());
+    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
     stage.setSunShining(false);
-    const Picture lampOnly = stage.draw(*m_gl, *m_shader, nullptr);
+    const Picture lampOnly = stage.draw(*m_gl, *m_plain);
 
     int inShadow = 0;
     for (int i = 0; i < width * height; ++i) {
@@ -489,7 +493,7 @@ void ShadowTest::theYardCastsItsShadows()
     QVERIFY(subject);
 
     const auto picture = [&]() {
-        driver.yardFrame().draw(scene, *m_shader, m_gl->target(), m_shadows.get());
+        driver.yardFrame().draw(scene, *m_shadowed, m_gl->target());
         m_gl->functions().glFinish();
         return readPicture(*m_gl, *scene.activeCamera());
     };
@@ -515,14 +519,14 @@ void ShadowTest::mapIsDrawnAgainOnlyWhenACasterMoves()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    stage.draw(*m_gl, *m_shader, m_shadows.get());
-    const int drawn = m_shadows->drawCount();
+    stage.draw(*m_gl, *m_shadowed);
+    const int drawn = m_shadowed->shadowMap()->drawCount();
     stage.camera.lookAt({0.0f, 12.0f, 4.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, -1.0f});
-    stage.draw(*m_gl, *m_shader, m_shadows.get());
-    QCOMPARE(m_shadows->drawCount(), drawn);
+    stage.draw(*m_gl, *m_shadowed);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn);
     stage.setBallHeight(3.0f);
-    stage.draw(*m_gl, *m_shader, m_shadows.get());
-    QCOMPARE(m_shadows->drawCount(), drawn + 1);
+    stage.draw(*m_gl, *m_shadowed);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 1);
 }
 
 QTEST_MAIN(ShadowTest)

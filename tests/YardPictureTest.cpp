@@ -1,4 +1,4 @@
-#include "render/DiffuseShader.h"
+#include "render/Renderer.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -62,9 +62,13 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
     GLFixture gl(QSize(width, height));
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
-    DiffuseShader program;
+    // The plain picture, without shadows or smoothing.
+    const RenderQuality plain{false, false};
+    Renderer program;
+    program.setQuality(plain);
     program.load();
-    DiffuseShader straightforward;
+    Renderer straightforward;
+    straightforward.setQuality(plain);
     straightforward.load(QStringLiteral(":/Reference/ReferenceDiffuse.fs"));
 
     Scene scene;
@@ -96,10 +100,10 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
     QCOMPARE(collected.size(), 4 + extraLights);
 
     std::vector<unsigned char> pictures[2];
-    DiffuseShader *shaders[2] = {&program, &straightforward};
+    Renderer *renderers[2] = {&program, &straightforward};
     for (int i = 0; i < 2; ++i) {
         gl.beginFrame();
-        driver.yardFrame().draw(scene, *shaders[i], gl.target());
+        driver.yardFrame().draw(scene, *renderers[i], gl.target());
         pictures[i] = readFramebuffer(gl);
     }
 
@@ -148,8 +152,9 @@ void YardPictureTest::groundSeenFromBelowIsDrawn()
     GLFixture gl(QSize(width, height));
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
-    DiffuseShader shader;
-    shader.load();
+    Renderer renderer;
+    renderer.setQuality({false, false});
+    renderer.load();
     Scene scene;
     scene.resize(width, height);
     SceneDriver driver(scene);
@@ -161,7 +166,7 @@ void YardPictureTest::groundSeenFromBelowIsDrawn()
     gl.beginFrame();
     RenderTarget target = gl.target();
     target.background = Qt::red;
-    driver.yardFrame().draw(scene, shader, target);
+    driver.yardFrame().draw(scene, renderer, target);
     const std::vector<unsigned char> picture = readFramebuffer(gl);
 
     int background = 0;

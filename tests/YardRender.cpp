@@ -16,8 +16,7 @@
 // picture of the fresh yard, one line each: "car X Y WIDTH HEIGHT" and
 // "compactor X Y WIDTH HEIGHT", in pixels from the top-left corner; and
 // "car-now X Y WIDTH HEIGHT" for where the car is at the stage drawn.
-#include "render/DiffuseShader.h"
-#include "render/ShadowMap.h"
+#include "render/Renderer.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -97,11 +96,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     gl.makeCurrent();
-    DiffuseShader shader;
+    const bool withShadows = shaderName == QLatin1String("shadows");
+    Renderer renderer;
+    renderer.setQuality({withShadows, false});
     if (shaderName == QLatin1String("reference"))
-        shader.load(QStringLiteral(":/Reference/ReferenceDiffuse.fs"));
+        renderer.load(QStringLiteral(":/Reference/ReferenceDiffuse.fs"));
     else
-        shader.load();
+        renderer.load();
     {
         Scene scene;
         scene.resize(size.width(), size.height());
@@ -133,13 +134,11 @@ int main(int argc, char *argv[])
         printRect("car-now", screenRect(view, {&car.bodyBox(), &car.cabinBox()}, size));
 
         gl.beginFrame();
-        ShadowMap shadows;
-        const bool withShadows = shaderName == QLatin1String("shadows");
-        if (withShadows && !shadows.load()) {
+        if (withShadows && !renderer.drawsShadows()) {
             QTextStream(stderr) << "YardRender: no shadow map on this OpenGL\n";
             return 1;
         }
-        driver.yardFrame().draw(scene, shader, gl.target(), withShadows ? &shadows : nullptr);
+        driver.yardFrame().draw(scene, renderer, gl.target());
         std::vector<unsigned char> pixels(std::size_t(size.width()) * size.height() * 4);
         QOpenGLFunctions &f = gl.functions();
         f.glPixelStorei(GL_PACK_ALIGNMENT, 1);

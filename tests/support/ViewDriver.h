@@ -5,8 +5,8 @@
 class GLWidget;
 
 // Drives the program's own view along the route: keys go to it as key
-// events, frames are its own frames of the given length, with its clock,
-// its key taps, the one frame function and its draw.
+// events, frames are its run's own frames of the given length, with its
+// clock, its key taps, the one frame function and the view's draw.
 class ViewDriver : public YardDriver
 {
 public:

@@ -1,0 +1,413 @@
+#include "app/RunController.h"
+
+#include "app/GLWidget.h"
+#include "world/Scene.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+RunController::RunController(GLWidget &view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_pictureNoteTimer(new QTimer(this))
+{
+    m_pictureNoteTimer->setSingleShot(true);
+    m_pictureNoteTimer->setInterval(pictureNoteMs);
+    connect(m_pictureNoteTimer, &QTimer::timeout, this, &RunController::forgetPictureNote);
+    // Direct: the context is current while the view tells.
+    connect(&m_view, &GLWidget::glInitialized, this, &RunController::start, Qt::DirectConnection);
+    m_view.installEventFilter(this);
+}
+
+// The yard's GL buffers are freed in the view's context, which outlives the
+// controller.
+RunController::~RunController()
+{
+    m_view.removeEventFilter(this);
+    m_view.setScene(nullptr, nullptr);
+    if (m_scene && m_view.makeCurrent()) {
+        m_scene.reset();
+        m_view.doneCurrent();
+    }
+}
+
+// The first frame covers everything since the controller was made; it runs
+// before the first picture, which the view draws right after this.
+void RunController::start()
+{
+    m_scene = std::make_unique<Scene>();
+    m_scene->setGuideShown(m_guideShown);
+    m_clock.tick();
+    runYard();
+    m_view.setScene(m_scene.get(), &m_frame);
+    m_frameTimer = startTimer(frameIntervalMs);
+}
+
+void RunController::runYard()
+{
+    m_input.keys = m_keys.state();
+    m_frame.run(*m_scene, m_input, m_clock);
+    m_keys.endFrame();
+    m_input.camera.endFrame();
+    updateHelpStatus();
+}
+
+void RunController::updateHelpStatus()
+{
+    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture});
+}
+
+void RunController::frame()
+{
+    runYard();
+    m_view.showChanges();
+}
+
+// Keys pressed and released again while paused reach no frame, and a key
+// still held when the yard runs again acts from then on; the mouse's motion
+// is let go.
+void RunController::pausedFrame()
+{
+    m_keys.endFrame();
+    m_input.camera.endFrame();
+}
+
+void RunController::runFrame(int milliseconds)
+{
+    if (!m_scene)
+        return;
+    if (isPaused()) {
+        pausedFrame();
+        return;
+    }
+    m_clock.advance(milliseconds);
+    frame();
+}
+
+// For a change made between frames, which may come while paused, when no
+// frame would show it.
+void RunController::showChanges()
+{
+    if (!m_scene)
+        return;
+    updateHelpStatus();
+    m_view.showChanges();
+}
+
+Options RunController::choices() const
+{
+    Options now;
+    now.help = isHelpShown();
+    now.guide = m_guideShown;
+    now.shadows = areShadowsShown();
+    now.antialiasing = isAntialiased();
+    return now;
+}
+
+void RunController::apply(const Options &choices)
+{
+    setHelpShown(choices.help);
+    setGuideShown(choices.guide);
+    setShadowsShown(choices.shadows);
+    setAntialiased(choices.antialiasing);
+}
+
+bool RunController::isHelpShown() const
+{
+    return m_view.help().isShown();
+}
+
+void RunController::setHelpShown(bool shown)
+{
+    const bool changed = shown != isHelpShown();
+    m_view.help().setShown(shown);
+    showChanges();
+    if (changed)
+        emit choicesChanged();
+}
+
+bool RunController::isPaused() const
+{
+    return m_scene && m_scene->isPaused();
+}
+
+void RunController::setPaused(bool paused)
+{
+    if (!m_scene || paused == isPaused())
+        return;
+    m_scene->setPaused(paused);
+    if (!paused)
+        m_clock.restart();
+    showChanges();
+}
+
+void RunController::setGuideShown(bool shown)
+{
+    const bool changed = shown != m_guideShown;
+    m_guideShown = shown;
+    if (m_scene)
+        m_scene->setGuideShown(shown);
+    showChanges();
+    if (changed)
+        emit choicesChanged();
+}
+
+bool RunController::areShadowsShown() const
+{
+    return m_view.quality().shadows;
+}
+
+void RunController::setShadowsShown(bool shown)
+{
+    setQuality(shown, isAntialiased());
+}
+
+bool RunController::isAntialiased() const
+{
+    return m_view.quality().antialiasing;
+}
+
+void RunController::setAntialiased(bool antialiased)
+{
+    setQuality(areShadowsShown(), antialiased);
+}
+
+// Nothing in the yard tells that the quality changed: the view draws the
+// picture again all the same.
+void RunController::setQuality(bool shadows, bool antialiasing)
+{
+    const RenderQuality quality{shadows, antialiasing};
+    if (quality == m_view.quality())
+        return;
+    m_view.setQuality(quality);
+    emit choicesChanged();
+}
+
+// The old yard's GL buffers are freed and the new one's made in the view's
+// context. The new yard gets its first frame before it is drawn, as the
+// first yard does; the help keeps its visibility.
+void RunController::newYard()
+{
+    if (!m_scene || !m_view.makeCurrent())
+        return;
+    const bool wasPaused = isPaused();
+    m_view.setScene(nullptr, nullptr);
+    m_scene.reset();
+    m_scene = std::make_unique<Scene>();
+    m_scene->resize(m_view.viewport().width(), m_view.viewport().height());
+    m_scene->setGuideShown(m_guideShown);
+    if (wasPaused)
+        m_clock.restart();
+    runYard();
+    m_view.doneCurrent();
+    m_view.setScene(m_scene.get(), &m_frame);
+    m_view.redraw();
+}
+
+void RunController::savePicture(const QString &folder)
+{
+    const QImage picture = m_view.yardPicture();
+    if (picture.isNull())
+        return;
+    m_picture = PictureFile::save(picture, folder, QDateTime::currentDateTime());
+    m_pictureNoteTimer->start();
+    showChanges();
+}
+
+void RunController::forgetPictureNote()
+{
+    m_picture = PictureFile();
+    showChanges();
+}
+
+void RunController::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_frameTimer) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (isPaused()) {
+        pausedFrame();
+        return;
+    }
+    m_clock.tick();
+    frame();
+}
+
+bool RunController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != &m_view)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        keyPressed(static_cast<QKeyEvent &>(*event));
+        return true;
+    case QEvent::KeyRelease:
+        keyReleased(static_cast<QKeyEvent &>(*event));
+        return true;
+    case QEvent::FocusOut:
+        focusLost();
+        break;
+    case QEvent::MouseButtonPress:
+        mousePressed(static_cast<const QMouseEvent &>(*event));
+        break;
+    case QEvent::MouseMove:
+        mouseMoved(static_cast<const QMouseEvent &>(*event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        mouseReleased(static_cast<const QMouseEvent &>(*event));
+        return true;
+    case QEvent::Wheel:
+        wheelTurned(static_cast<QWheelEvent &>(*event));
+        return true;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// The input table's entry for a key event, whatever the platform's standard
+// shortcuts add to it; null when the key means nothing to the run. Alt and
+// the logo key make a chord that belongs to the desktop.
+const KeyBinding *bindingOf(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event.matches(QKeySequence::Quit))
+        return bindingFor(Control::Quit);
+    if (event.matches(QKeySequence::New))
+        return bindingFor(Control::NewYard);
+    if (event.matches(QKeySequence::FullScreen))
+        return bindingFor(Control::FullScreen);
+    if (event.matches(QKeySequence::Save))
+        return bindingFor(Control::SavePicture);
+    if (chords != Qt::NoModifier && chords != Qt::ControlModifier)
+        return nullptr;
+    return ::bindingOf(event.key(), chords == Qt::ControlModifier);
+}
+
+} // namespace
+
+// Commands act once per press: a key held down repeats nothing.
+bool RunController::runCommand(QKeyEvent &event)
+{
+    const KeyBinding *binding = bindingOf(event);
+    if (!binding || binding->kind != ControlKind::Command)
+        return false;
+    if (event.isAutoRepeat())
+        return true;
+    switch (binding->control) {
+    case Control::CameraHome:
+        m_input.camera.home();
+        break;
+    case Control::Guide:
+        setGuideShown(!m_guideShown);
+        break;
+    case Control::Help:
+        setHelpShown(!isHelpShown());
+        break;
+    case Control::Pause:
+        setPaused(!isPaused());
+        break;
+    case Control::NewYard:
+        newYard();
+        break;
+    case Control::SavePicture:
+        savePicture();
+        break;
+    case Control::FullScreen:
+        emit fullScreenToggled();
+        break;
+    case Control::LeaveFullScreen:
+        emit fullScreenLeft();
+        break;
+    case Control::Quit:
+        QCoreApplication::quit();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The camera keys are held until released; an auto-repeated release is
+// followed by a press at once, so it lets nothing go. A release counts
+// whatever chord keys are down by then.
+bool RunController::takeCameraKey(const QKeyEvent &event, bool held)
+{
+    const KeyBinding *binding = held ? bindingOf(event) : ::bindingOf(event.key(), false);
+    if (!binding || binding->kind != ControlKind::CameraKey)
+        return false;
+    if (held || !event.isAutoRepeat())
+        m_input.camera.setHeld(binding->control, held);
+    return true;
+}
+
+void RunController::keyPressed(QKeyEvent &event)
+{
+    if (runCommand(event) || takeCameraKey(event, true))
+        return;
+    m_keys.press(event.key());
+}
+
+void RunController::keyReleased(QKeyEvent &event)
+{
+    if (takeCameraKey(event, false))
+        return;
+    m_keys.release(event.key());
+}
+
+// A key released while another window has the keyboard never reaches the
+// view, so losing the keyboard releases every key.
+void RunController::focusLost()
+{
+    m_keys.releaseAll();
+    m_input.camera.releaseAll();
+    m_dragButton = Qt::NoButton;
+}
+
+// The left button turns the camera around its target, the right and the
+// middle one move the target along the ground; only the button that started
+// a drag drives it.
+void RunController::mousePressed(const QMouseEvent &event)
+{
+    const Qt::MouseButton button = event.button();
+    if (m_dragButton == Qt::NoButton
+        && (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton)) {
+        m_dragButton = button;
+        m_lastMouse = event.position();
+    }
+}
+
+void RunController::mouseMoved(const QMouseEvent &event)
+{
+    const int height = m_view.height();
+    if (m_dragButton == Qt::NoButton || height <= 0)
+        return;
+    // In view heights, right and up positive.
+    const QPointF moved = (event.position() - m_lastMouse) / qreal(height);
+    m_lastMouse = event.position();
+    if (m_dragButton == Qt::LeftButton)
+        m_input.camera.drag(float(moved.x()), float(-moved.y()));
+    else
+        m_input.camera.pan(float(moved.x()), float(-moved.y()));
+}
+
+void RunController::mouseReleased(const QMouseEvent &event)
+{
+    if (event.button() == m_dragButton)
+        m_dragButton = Qt::NoButton;
+}
+
+// A wheel notch is 120 eighths of a degree; a touchpad sends parts of it.
+void RunController::wheelTurned(QWheelEvent &event)
+{
+    constexpr float eighthsPerNotch = 120.0f;
+    m_input.camera.wheel(float(event.angleDelta().y()) / eighthsPerNotch);
+    event.accept();
+}

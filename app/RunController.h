@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/PictureFile.h"
+#include "app/Options.h"
+#include "scene/FrameClock.h"
+#include "scene/Input.h"
+#include "scene/KeyTaps.h"
+#include "world/Frame.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <memory>
+
+class GLWidget;
+class QKeyEvent;
+class QMouseEvent;
+class QTimer;
+class QWheelEvent;
+class Scene;
+
+// The run of the game in the view: it owns the yard, the frame, the player's
+// input and the clock. Every 16 ms it runs one frame of the yard, whether the
+// window shows or not, so that the yard keeps its own time, and has the view
+// draw it when the picture would change. It keeps pause, the new yard, the
+// saved pictures, the key help's status and the player's choices for the
+// view.
+//
+// It takes the view's keys and mouse. They mean what the input table says:
+// the yard's keys reach the yard as held controls, the camera's keys and the
+// mouse reach the active camera as its motion, in the same argument of the
+// same pass; the commands act once per press. Full screen is the window's:
+// the run only asks for it.
+class RunController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int frameIntervalMs = 16;
+    // How long the status tells of a picture.
+    static constexpr int pictureNoteMs = 5000;
+
+    // The view must outlive the controller; the yard is built as soon as
+    // the view's GL context exists.
+    explicit RunController(GLWidget &view, QObject *parent = nullptr);
+    ~RunController() override;
+
+    GLWidget &view() const { return m_view; }
+    const KeyboardState &keyboard() const { return m_keys.state(); }
+    const FrameClock &clock() const { return m_clock; }
+    // Null until the GL context has been initialised.
+    Scene *scene() const { return m_scene.get(); }
+
+    // One frame of the given length, as the timer runs one with the time
+    // measured: the yard's frame with the input received so far, then a
+    // picture if it changed and the window shows. Nothing before there is a
+    // yard; while paused, only the keys are taken.
+    void runFrame(int milliseconds);
+
+    // The player's choices as they stand, and all of them at once.
+    Options choices() const;
+    void apply(const Options &choices);
+
+    bool isHelpShown() const;
+    void setHelpShown(bool shown);
+    // While paused, the yard's time stands still: no frame of it runs, and
+    // the clock leaves the paused time out. Nothing before there is a yard.
+    bool isPaused() const;
+    void setPaused(bool paused);
+    // The hook guide, and the hook's distance in the status; the choice
+    // holds for every new yard too.
+    bool isGuideShown() const { return m_guideShown; }
+    void setGuideShown(bool shown);
+    // The machines' shadows from the yard's directional light; where this
+    // OpenGL cannot draw them, the yard shows without them whatever the
+    // choice.
+    bool areShadowsShown() const;
+    void setShadowsShown(bool shown);
+    // Smooth edges (the default), with as many samples as suit the GL.
+    bool isAntialiased() const;
+    void setAntialiased(bool antialiased);
+    // Replaces the yard with a new one as at start, running.
+    void newYard();
+    // Saves the yard's picture into the given folder (the Pictures folder
+    // by default) and tells for a few seconds, in the status, where it went
+    // or why it could not be saved.
+    void savePicture(const QString &folder = PictureFile::folder());
+
+signals:
+    // The player showed or hid the help, the guide, the shadows or the
+    // smoothing.
+    void choicesChanged();
+    // The player asked to enter or leave full screen, or only to leave it.
+    void fullScreenToggled();
+    void fullScreenLeft();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    // The view's context exists: the first yard, its first frame, the timer.
+    void start();
+    // A yard as at start, in the view's context, shown at once.
+    void buildYard();
+    // One frame of the yard with the clock as it stands, and the help's
+    // status as the frame leaves the yard.
+    void runYard();
+    // The yard's frame, then the picture if it changed.
+    void frame();
+    // A frame's time while paused: the keys are taken, and nothing runs.
+    void pausedFrame();
+    // The status as it now stands, drawn at once if anything looks different.
+    void showChanges();
+    void updateHelpStatus();
+    void forgetPictureNote();
+    void setQuality(bool shadows, bool antialiasing);
+
+    void keyPressed(QKeyEvent &event);
+    void keyReleased(QKeyEvent &event);
+    // Whether the key was one of the commands or a camera key; then it is
+    // done.
+    bool runCommand(QKeyEvent &event);
+    bool takeCameraKey(const QKeyEvent &event, bool held);
+    void mousePressed(const QMouseEvent &event);
+    void mouseMoved(const QMouseEvent &event);
+    void mouseReleased(const QMouseEvent &event);
+    void wheelTurned(QWheelEvent &event);
+    void focusLost();
+
+    GLWidget &m_view;
+    KeyTaps m_keys;
+    // What the next frame reads: the keys are copied in from m_keys, the
+    // camera motion gathers here between frames.
+    Input m_input;
+    // The mouse button that drags, and where the mouse last was.
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPointF m_lastMouse;
+    FrameClock m_clock;
+    std::unique_ptr<Scene> m_scene;
+    Frame m_frame;
+    bool m_guideShown = true;
+    // The last picture's note for the status, until m_pictureNoteTimer ends.
+    PictureFile m_picture;
+    QTimer *m_pictureNoteTimer;
+    int m_frameTimer = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/Options.h"
+
+// What the command line asks of a run that starts.
+struct StartRequest
+{
+    // Start with the defaults and forget the saved choices.
+    bool resetSettings = false;
+    bool noGuide = false;
+    bool noShadows = false;
+    bool noAntialiasing = false;
+
+    // The saved choices with the command line's over them, for this run.
+    Options over(Options saved) const
+    {
+        if (noGuide)
+            saved.guide = false;
+        if (noShadows)
+            saved.shadows = false;
+        if (noAntialiasing)
+            saved.antialiasing = false;
+        return saved;
+    }
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "render/DiffuseShader.h"
+#include "render/RenderTarget.h"
+
+#include <QVector>
+
+class AbstractObject;
+class Camera;
+class Light;
+
+// One picture as the renderer's passes see it: what is drawn, through which
+// camera and lights, where to, and what one pass leaves for the next.
+struct RenderFrame
+{
+    AbstractObject &root;
+    const Camera &camera;
+    const QVector<Light *> &lights;
+    RenderTarget target;
+    // Whether the overlay goes over this picture: not over a saved one.
+    bool withOverlay = true;
+
+    // Left by the passes for those after them: the shadow that the colour
+    // pass darkens its light with, and the framebuffer it draws into.
+    DiffuseShader::Shadow shadow;
+    unsigned int colourFramebuffer = 0;
+};
+
+// A step of the renderer's picture. Each pass sets all the GL state it
+// relies on at its start, whatever the one before left.
+class RenderPass
+{
+public:
+    virtual ~RenderPass() = default;
+
+    virtual const char *name() const = 0;
+    // Runs the pass for the frame; false when it had nothing to do (a
+    // shadow map that still holds the casters as they stand, no samples to
+    // resolve, nothing over the picture).
+    virtual bool run(RenderFrame &frame) = 0;
+};

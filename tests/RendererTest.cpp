@@ -1,0 +1,261 @@
+#include "render/Overlay.h"
+#include "render/Renderer.h"
+#include "support/GLFixture.h"
+#include "support/WarningRecorder.h"
+#include "support/YardDriver.h"
+#include "world/Frame.h"
+#include "world/Scene.h"
+
+#include <QFile>
+#include <QOpenGLExtraFunctions>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <array>
+
+namespace {
+
+constexpr int width = 320;
+constexpr int height = 200;
+
+// Stands for the key help: remembers what it found when it was drawn, and
+// draws nothing itself.
+class ProbeOverlay final : public Overlay
+{
+public:
+    void drawOverlay(const QSize &viewport) override
+    {
+        QOpenGLFunctions &f = *QOpenGLContext::currentContext()->functions();
+        ++draws;
+        size = viewport;
+        f.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        f.glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre.data());
+    }
+
+    int draws = 0;
+    QSize size;
+    GLint framebuffer = -1;
+    std::array<unsigned char, 4> centre{};
+};
+
+std::array<unsigned char, 4> centreOf(GLFixture &gl)
+{
+    std::array<unsigned char, 4> rgba{};
+    gl.framebuffer().bind();
+    gl.functions().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.functions().glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+QString passesThatRan(const Renderer &renderer)
+{
+    QStringList ran;
+    for (std::size_t i = 0; i < Renderer::passCount; ++i) {
+        if (renderer.lastRun()[i])
+            ran << QString::fromLatin1(renderer.passes()[i]->name());
+    }
+    return ran.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The renderer's passes: their order, which of them have work as the quality,
+// the GL and the picture ask, and the overlay over the finished picture.
+class RendererTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passesRunShadowColourResolveOverlay();
+    void passesWorkAsTheQualityAndThePictureAsk_data();
+    void passesWorkAsTheQualityAndThePictureAsk();
+    void overlayGoesOverTheFinishedPictureInTheTarget_data();
+    void overlayGoesOverTheFinishedPictureInTheTarget();
+    void incompleteSampleBufferFallsBackToDrawingStraight();
+    void shadowedVariantThatDoesNotBuildGivesWayToThePlainOne();
+};
+
+void RendererTest::passesRunShadowColourResolveOverlay()
+{
+    const Renderer renderer;
+    QStringList names;
+    for (const auto &pass : renderer.passes())
+        names << QString::fromLatin1(pass->name());
+    QCOMPARE(names.join(QLatin1Char(' ')), QStringLiteral("shadow colour resolve overlay"));
+}
+
+void RendererTest::passesWorkAsTheQualityAndThePictureAsk_data()
+{
+    QTest::addColumn<bool>("shadows");
+    QTest::addColumn<bool>("antialiasing");
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("still");
+
+    // A still yard draws its shadow map once.
+    QTest::newRow("plain") << false << false << false << false << "colour" << "colour";
+    QTest::newRow("plain, overlay") << false << false << true << false << "colour overlay" << "colour overlay";
+    QTest::newRow("shadows") << true << false << true << false << "shadow colour overlay" << "colour overlay";
+    QTest::newRow("smoothed") << false << true << true << false << "colour resolve overlay"
+                              << "colour resolve overlay";
+    QTest::newRow("both") << true << true << true << false << "shadow colour resolve overlay"
+                          << "colour resolve overlay";
+    QTest::newRow("both, saved picture") << true << true << true << true << "shadow colour resolve"
+                                         << "colour resolve";
+}
+
+void RendererTest::passesWorkAsTheQualityAndThePictureAsk()
+{
+    QFETCH(bool, shadows);
+    QFETCH(bool, antialiasing);
+    QFETCH(bool, overlay);
+    QFETCH(bool, saved);
+    QFETCH(QString, first);
+    QFETCH(QString, still);
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({shadows, antialiasing});
+    QVERIFY(renderer.load());
+    if (antialiasing && !renderer.antialiasing().isOn())
+        MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
+    QCOMPARE(renderer.drawsShadows(), shadows);
+    ProbeOverlay probe;
+    if (overlay)
+        renderer.setOverlay(&probe);
+    const Renderer::Layers layers = saved ? Renderer::Layers::YardOnly : Renderer::Layers::WithOverlay;
+    {
+        Scene scene;
+        scene.resize(width, height);
+        SceneDriver driver(scene);
+        driver.frame(YardDriver::routeFrameMs);
+        driver.yardFrame().draw(scene, renderer, gl.target(), layers);
+        QCOMPARE(passesThatRan(renderer), first);
+        driver.yardFrame().draw(scene, renderer, gl.target(), layers);
+        QCOMPARE(passesThatRan(renderer), still);
+    }
+    QCOMPARE(probe.draws, overlay && !saved ? 2 : 0);
+    renderer.releaseGL();
+}
+
+void RendererTest::overlayGoesOverTheFinishedPictureInTheTarget_data()
+{
+    QTest::addColumn<bool>("antialiasing");
+    QTest::newRow("drawn straight") << false;
+    QTest::newRow("smoothed") << true;
+}
+
+// Whatever the colour pass drew into, the overlay finds the target bound,
+// its whole viewport, and the yard already in it.
+void RendererTest::overlayGoesOverTheFinishedPictureInTheTarget()
+{
+    QFETCH(bool, antialiasing);
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({true, antialiasing});
+    QVERIFY(renderer.load());
+    if (antialiasing && !renderer.antialiasing().isOn())
+        MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
+    ProbeOverlay probe;
+    renderer.setOverlay(&probe);
+    {
+        Scene scene;
+        scene.resize(width, height);
+        SceneDriver driver(scene);
+        // The crane's cab fills the middle of the chase camera's picture.
+        driver.hold({Qt::Key_3}, 1);
+        gl.beginFrame();
+        driver.yardFrame().draw(scene, renderer, gl.target());
+    }
+    renderer.releaseGL();
+
+    QCOMPARE(probe.draws, 1);
+    QCOMPARE(probe.size, QSize(width, height));
+    QCOMPARE(GLuint(probe.framebuffer), gl.framebuffer().handle());
+    const std::array<unsigned char, 4> finished = centreOf(gl);
+    QVERIFY2(finished[0] + finished[1] + finished[2] > 0, "the middle of the picture is black");
+    QVERIFY2(probe.centre == finished,
+             qPrintable(QStringLiteral("the overlay found (%1, %2, %3) in the middle, the picture ends as (%4, %5, %6)")
+                            .arg(probe.centre[0]).arg(probe.centre[1]).arg(probe.centre[2])
+                            .arg(finished[0]).arg(finished[1]).arg(finished[2])));
+}
+
+// A sample count that this GL cannot give leaves the multisampled
+// framebuffer incomplete: the picture is then drawn straight, once warned,
+// rather than into a framebuffer that keeps nothing.
+void RendererTest::incompleteSampleBufferFallsBackToDrawingStraight()
+{
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({false, false});
+    QVERIFY(renderer.load());
+    GLint maxSamples = 0;
+    gl.functions().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+
+    PictureTarget target;
+    target.setAntialiasing({maxSamples * 4 + 4});
+    WarningRecorder warnings;
+    gl.beginFrame();
+    QCOMPARE(target.begin(gl.target()), gl.framebuffer().handle());
+    QVERIFY2(warnings.text().contains(QLatin1String("not smoothed")), qPrintable(warnings.text()));
+    QVERIFY(!target.antialiasing().isOn());
+    warnings.clear();
+    QCOMPARE(target.begin(gl.target()), gl.framebuffer().handle());
+    QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.text()));
+    target.releaseGL();
+    renderer.releaseGL();
+}
+
+// The plain program builds, the shadowed variant does not: the yard is drawn
+// without the shadow, and the variant is warned of once.
+void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
+{
+    QFile plain(QStringLiteral(":/Shaders/Diffuse.fs"));
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QByteArray source = plain.readAll();
+    source.insert(source.indexOf('\n') + 1, "#ifdef SHADOW\nthis does not compile;\n#endif\n");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Broken.fs"));
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(source);
+    broken.close();
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({true, false});
+    QVERIFY(renderer.load(path));
+    QVERIFY(renderer.drawsShadows());
+    WarningRecorder warnings;
+    {
+        Scene scene;
+        scene.resize(width, height);
+        SceneDriver driver(scene);
+        driver.hold({Qt::Key_3}, 1);
+        for (int picture = 0; picture < 3; ++picture) {
+            gl.beginFrame();
+            driver.yardFrame().draw(scene, renderer, gl.target());
+        }
+        QVERIFY(renderer.shader().isLinked());
+        const std::array<unsigned char, 4> centre = centreOf(gl);
+        QVERIFY2(centre[0] + centre[1] + centre[2] > 0, "the yard was not drawn");
+    }
+    const int told = int(warnings.warnings().filter(QStringLiteral("does not build")).size());
+    QVERIFY2(told == 1, qPrintable(QStringLiteral("warned %1 times: %2").arg(told).arg(warnings.text())));
+    renderer.releaseGL();
+}
+
+QTEST_MAIN(RendererTest)
+#include "RendererTest.moc"
