@@ -238,22 +238,28 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
     renderer.setQuality({true, false});
     QVERIFY(renderer.load(path));
     QVERIFY(renderer.drawsShadows());
+    Renderer unshadowed;
+    unshadowed.setQuality({false, false});
+    QVERIFY(unshadowed.load(path));
     WarningRecorder warnings;
     {
         Scene scene;
         scene.resize(width, height);
         SceneDriver driver(scene);
         driver.hold({Qt::Key_3}, 1);
+        gl.beginFrame();
+        driver.yardFrame().draw(scene, unshadowed, gl.target());
+        const QImage expected = gl.grab();
         for (int picture = 0; picture < 3; ++picture) {
             gl.beginFrame();
             driver.yardFrame().draw(scene, renderer, gl.target());
+            QVERIFY2(gl.grab() == expected,
+                     qPrintable(QStringLiteral("picture %1 is not the yard without shadows").arg(picture)));
         }
-        QVERIFY(renderer.shader().isLinked());
-        const std::array<unsigned char, 4> centre = centreOf(gl);
-        QVERIFY2(centre[0] + centre[1] + centre[2] > 0, "the yard was not drawn");
     }
     const int told = int(warnings.warnings().filter(QStringLiteral("does not build")).size());
     QVERIFY2(told == 1, qPrintable(QStringLiteral("warned %1 times: %2").arg(told).arg(warnings.text())));
+    unshadowed.releaseGL();
     renderer.releaseGL();
 }
 
