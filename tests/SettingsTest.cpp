@@ -266,13 +266,14 @@ void SettingsTest::aFolderThatCannotBeWrittenGivesOneWarning()
 
 void SettingsTest::resetForgetsWhatWasSaved()
 {
-    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\nantialiasing=false\n");
+    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\nshadows=false\nantialiasing=false\n");
     {
         const Settings read;
         Options written;
         written.help = false;
         written.fullScreen = true;
         written.guide = false;
+        written.shadows = false;
         written.antialiasing = false;
         QVERIFY2(read.saved() == written, qPrintable(describe(read.saved())));
     }
