@@ -388,9 +388,10 @@ void SceneTest::cameraLimitsKeepTheYardInView()
                     motion.pan(float(pan.x()), float(pan.y()));
                     yard.frame(frameMs);
                     const QVector3D eye = origin(seen);
-                    const QString where = QStringLiteral("turned %1 degrees, dragged %2, %3 notches, moved by (%4, %5): eye at %6")
-                                              .arg(step * 15).arg(up).arg(notches).arg(pan.x()).arg(pan.y())
-                                              .arg(describe(eye));
+                    const QString where =
+                        QStringLiteral("turned %1 degrees, dragged %2, %3 notches, moved by (%4, %5): eye at %6")
+                            .arg(step * 15).arg(up).arg(notches).arg(pan.x()).arg(pan.y())
+                            .arg(describe(eye));
                     QVERIFY2(eye.y() > 0.0f, qPrintable(QStringLiteral("under the ground: ") + where));
                     lowest = std::min(lowest, eye.y());
                     const QMatrix4x4 view = seen.worldMatrix().inverted();
@@ -398,8 +399,11 @@ void SceneTest::cameraLimitsKeepTheYardInView()
                         // How far in front of the camera, along the way it looks.
                         const float depth = -view.map(corner).z();
                         deepest = std::max(deepest, depth);
-                        QVERIFY2(depth < farPlane, qPrintable(QStringLiteral("a machine's corner at %1 lies %2 deep, beyond the far plane; ")
-                                                                  .arg(describe(corner)).arg(depth) + where));
+                        QVERIFY2(depth < farPlane,
+                                 qPrintable(QStringLiteral("a machine's corner at %1 lies %2 deep, beyond the far "
+                                                           "plane; ")
+                                                .arg(describe(corner)).arg(depth)
+                                            + where));
                     }
                 }
             }

@@ -576,8 +576,9 @@ void ShadowTest::shadowsHoldStillWhileAnotherCasterMoves()
                 }
             }
         }
-        QVERIFY2(changed == 0, qPrintable(QStringLiteral("with the ball %1 aside, %2 pixels of the box's side changed; first %3")
-                                              .arg(double(ball.x() - Stage::ballX)).arg(changed).arg(firstChange)));
+        QVERIFY2(changed == 0,
+                 qPrintable(QStringLiteral("with the ball %1 aside, %2 pixels of the box's side changed; first %3")
+                                .arg(double(ball.x() - Stage::ballX)).arg(changed).arg(firstChange)));
     }
     QVERIFY2(checked > 5 * 10000, qPrintable(QStringLiteral("only %1 pixels checked").arg(checked)));
 }
