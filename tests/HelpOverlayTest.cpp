@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_METATYPE(HelpOverlay::Status)
@@ -167,8 +168,6 @@ private slots:
     void aStatusLineChangesOneBandOnly();
     void panelFitsALowView_data();
     void panelFitsALowView();
-    void statusSpeaksGerman_data();
-    void statusSpeaksGerman();
     void germanPanelHoldsEveryRow_data();
     void germanPanelHoldsEveryRow();
 };
@@ -176,48 +175,100 @@ private slots:
 void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
 {
     QTest::addColumn<HelpOverlay::Status>("status");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("english");
+    QTest::addColumn<QStringList>("german");
 
-    QTest::newRow("start") << status(0, YardReport::CarOnGround, false)
+    QTest::newRow("start") << status(0, YardReport::CarOnGround, false) << true
                            << QStringList{"Camera: overview", "Car: waiting on the ground",
-                                          "Hook: 7.3 from the roof (picks up under 0.4)"};
+                                          "Hook: 7.3 from the roof (picks up under 0.4)"}
+                           << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                          "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
     QTest::newRow("front camera, on the hook")
-        << status(1, YardReport::CarOnHook, false, 2.46)
-        << QStringList{"Camera: front", "Car: on the hook", "Hook: 2.5 from the compactor (drops under 1.0)"};
-    QTest::newRow("chase camera, in the compactor") << status(2, YardReport::CarInCompactor, false)
-                                                    << QStringList{"Camera: chase", "Car: in the compactor"};
-    QTest::newRow("paused") << status(0, YardReport::CarOnHook, true, 0.96)
+        << status(1, YardReport::CarOnHook, false, 2.46) << true
+        << QStringList{"Camera: front", "Car: on the hook", "Hook: 2.5 from the compactor (drops under 1.0)"}
+        << QStringList{"Kamera: vorn", "Auto: am Haken", "Haken: 2,5 zur Presse (setzt ab unter 1,0)"};
+    QTest::newRow("chase camera, in the compactor") << status(2, YardReport::CarInCompactor, false) << true
+                                                    << QStringList{"Camera: chase", "Car: in the compactor"}
+                                                    << QStringList{"Kamera: Verfolger", "Auto: in der Presse"};
+    QTest::newRow("paused") << status(0, YardReport::CarOnHook, true, 0.96) << true
                             << QStringList{"Camera: overview", "Car: on the hook",
-                                           "Hook: 1.0 from the compactor (drops under 1.0)", "Paused (P resumes)"};
-    QTest::newRow("without the guide") << status(0, YardReport::CarOnGround, false, 7.34, false)
-                                       << QStringList{"Camera: overview", "Car: waiting on the ground"};
-    QTest::newRow("under a hundredth") << status(0, YardReport::CarOnGround, false, 0.004)
+                                           "Hook: 1.0 from the compactor (drops under 1.0)", "Paused (P resumes)"}
+                            << QStringList{"Kamera: Übersicht", "Auto: am Haken",
+                                           "Haken: 1,0 zur Presse (setzt ab unter 1,0)", "Pause (P: weiter)"};
+    QTest::newRow("without the guide") << status(0, YardReport::CarOnGround, false, 7.34, false) << true
+                                       << QStringList{"Camera: overview", "Car: waiting on the ground"}
+                                       << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden"};
+    QTest::newRow("under a hundredth") << status(0, YardReport::CarOnGround, false, 0.004) << true
                                        << QStringList{"Camera: overview", "Car: waiting on the ground",
-                                                      "Hook: 0.0 from the roof (picks up under 0.4)"};
-    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false)
-                             << QStringList{"Camera: chase", "Car: crushed", "Ctrl+N starts a new yard"};
+                                                      "Hook: 0.0 from the roof (picks up under 0.4)"}
+                                       << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                                      "Haken: 0,0 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false) << true
+                             << QStringList{"Camera: chase", "Car: crushed", "Ctrl+N starts a new yard"}
+                             << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Strg+N: neuer Schrottplatz"};
     QTest::newRow("crushed and paused")
-        << status(1, YardReport::CarCrushed, true)
-        << QStringList{"Camera: front", "Car: crushed", "Paused (P resumes)", "Ctrl+N starts a new yard"};
+        << status(1, YardReport::CarCrushed, true) << true
+        << QStringList{"Camera: front", "Car: crushed", "Paused (P resumes)", "Ctrl+N starts a new yard"}
+        << QStringList{"Kamera: vorn", "Auto: gepresst", "Pause (P: weiter)", "Strg+N: neuer Schrottplatz"};
+    // Hidden, the small panel shows the hook's distance and the pause.
+    QTest::newRow("help hidden, the hook") << status(0, YardReport::CarOnGround, false) << false
+                                           << QStringList{"Hook: 7.3 from the roof (picks up under 0.4)"}
+                                           << QStringList{"Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("help hidden, paused in the compactor") << status(2, YardReport::CarInCompactor, true) << false
+                                                          << QStringList{"Paused (P resumes)"}
+                                                          << QStringList{"Pause (P: weiter)"};
 }
 
+// What the panel says, in English and in German: the status's lines
+// (statusLines() words them with the key table shown) and, hidden, the
+// lines of the small panel, each a band of text of its own.
 void HelpOverlayTest::statusLinesSayWhatTheYardDoes()
 {
     QFETCH(HelpOverlay::Status, status);
-    QFETCH(QStringList, lines);
-    HelpOverlay help;
-    help.setStatus(status);
-    QCOMPARE(help.statusLines(), lines);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, german);
+    std::unique_ptr<GLFixture> gl;
+    if (!shown) {
+        gl = std::make_unique<GLFixture>(QSize(400, 300));
+        GLFIXTURE_REQUIRE(*gl);
+    }
+    const auto check = [&](const QStringList &lines) {
+        HelpOverlay help;
+        help.setStatus(status);
+        help.setShown(shown);
+        if (shown) {
+            QCOMPARE(help.statusLines(), lines);
+            return;
+        }
+        const QStringList all = help.statusLines();
+        QCOMPARE(all.mid(all.size() - lines.size()), lines);
+        QCOMPARE(textBands(drawnHelp(*gl, status, false, 1.0)).size(), lines.size());
+    };
+    check(english);
+    if (QTest::currentTestFailed())
+        return;
+
+    const InGerman inGerman;
+    QVERIFY2(inGerman.isLoaded(), "the program carries no German");
+    check(german);
+    QCOMPARE(controlText(controlRows[0].action), QStringLiteral("Fahren"));
+    QCOMPARE(controlText(std::end(controlRows)[-1].keys), QStringLiteral("Strg+Q"));
 }
 
 // Along the car's whole way, read off the yard after each frame: the
 // camera, the car, the pause, and the hook's distance to its target, which
-// is measured here from the hook's and the targets' own reference points.
+// is measured here from the hook to where the yard puts the targets: the
+// roof's centre of the car parked at (-7, 0, 0), 1.5 up, and the middle
+// of the compactor at (6, 0, -5), 1 up.
 void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
 {
     YardFixture yard;
     GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
+    const QVector3D roof(-7.0f, 1.5f, 0.0f);
+    const QVector3D compactorMiddle(6.0f, 1.0f, -5.0f);
     const auto expect = [&](int camera, YardReport::CarState car, bool paused) {
         scene.setPaused(paused);
         const YardReport seen = scene.report();
@@ -225,11 +276,14 @@ void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
         YardReport wanted = status(camera, car, paused).yard;
         const QVector3D hook = scene.crane().hookPosition();
         if (wanted.target == YardReport::Roof)
-            wanted.hookDistance = double(hook.distanceToPoint(scene.car().position()));
+            wanted.hookDistance = std::hypot(double(hook.x() - roof.x()), double(hook.y() - roof.y()),
+                                             double(hook.z() - roof.z()));
         else if (wanted.target == YardReport::Compactor)
-            wanted.hookDistance = double(hook.distanceToPoint(scene.compactor().position()));
+            wanted.hookDistance = std::hypot(double(hook.x() - compactorMiddle.x()),
+                                             double(hook.y() - compactorMiddle.y()),
+                                             double(hook.z() - compactorMiddle.z()));
         const bool same = seen.camera == wanted.camera && seen.car == wanted.car && seen.paused == wanted.paused
-            && seen.target == wanted.target && std::abs(seen.hookDistance - wanted.hookDistance) < 1e-5
+            && seen.target == wanted.target && std::abs(seen.hookDistance - wanted.hookDistance) < 1e-4
             && seen.actsUnder == wanted.actsUnder;
         QVERIFY2(same, qPrintable(QStringLiteral("expected %1, saw %2").arg(describe(wanted), describe(seen))));
     };
@@ -237,9 +291,9 @@ void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
     yard.frame(YardFixture::routeFrameMs);
     expect(0, YardReport::CarOnGround, false);
     expect(0, YardReport::CarOnGround, true);
-    // At the start the hook hangs far from the roof: (-7, 1.5, 0) is the
-    // roof's centre.
-    QVERIFY2(scene.report().hookDistance > 5.0, qPrintable(describe(scene.report())));
+    // At the start the hook hangs at (0, 1.264, 3): the square root of
+    // 7 squared, 0.236 squared and 3 squared from the roof.
+    QVERIFY2(std::abs(scene.report().hookDistance - 7.6194) < 1e-3, qPrintable(describe(scene.report())));
     yard.hold({Qt::Key_2}, 1, YardFixture::routeFrameMs);
     expect(1, YardReport::CarOnGround, false);
     yard.hold({Qt::Key_3}, 1, YardFixture::routeFrameMs);
@@ -726,50 +780,6 @@ void HelpOverlayTest::panelFitsALowView()
         }
     }
     QCOMPARE(rows, whole.height());
-}
-
-void HelpOverlayTest::statusSpeaksGerman_data()
-{
-    QTest::addColumn<HelpOverlay::Status>("status");
-    QTest::addColumn<bool>("shown");
-    QTest::addColumn<QStringList>("lines");
-
-    QTest::newRow("start") << status(0, YardReport::CarOnGround, false) << true
-                           << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
-                                          "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
-    QTest::newRow("paused on the hook") << status(1, YardReport::CarOnHook, true, 2.46) << true
-                                        << QStringList{"Kamera: vorn", "Auto: am Haken",
-                                                       "Haken: 2,5 zur Presse (setzt ab unter 1,0)",
-                                                       "Pause (P: weiter)"};
-    QTest::newRow("crushed") << status(2, YardReport::CarCrushed, false) << true
-                             << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Strg+N: neuer Schrottplatz"};
-    QTest::newRow("help hidden") << status(2, YardReport::CarInCompactor, true) << false
-                                 << QStringList{"Pause (P: weiter)"};
-}
-
-// What the panel says, in German: the status's lines (statusLines() words
-// them with the key table shown) and, hidden, the lines of the small panel.
-void HelpOverlayTest::statusSpeaksGerman()
-{
-    QFETCH(HelpOverlay::Status, status);
-    QFETCH(bool, shown);
-    QFETCH(QStringList, lines);
-    const InGerman german;
-    QVERIFY2(german.isLoaded(), "the program carries no German");
-    HelpOverlay help;
-    help.setStatus(status);
-    help.setShown(shown);
-    if (shown) {
-        QCOMPARE(help.statusLines(), lines);
-        QCOMPARE(controlText(controlRows[0].action), QStringLiteral("Fahren"));
-        QCOMPARE(controlText(std::end(controlRows)[-1].keys), QStringLiteral("Strg+Q"));
-    } else {
-        // The small panel shows the pause alone: one band of text.
-        GLFixture gl(QSize(400, 300));
-        GLFIXTURE_REQUIRE(gl);
-        QCOMPARE(textBands(drawnHelp(gl, status, false, 1.0)).size(), 1);
-        QVERIFY(help.statusLines().endsWith(lines.constFirst()));
-    }
 }
 
 void HelpOverlayTest::germanPanelHoldsEveryRow_data()

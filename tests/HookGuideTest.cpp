@@ -196,12 +196,21 @@ void HookGuideTest::markerLiesOnWhatIsBelowTheHook_data()
     QTest::addColumn<HookGuide::Look>("look");
 
     // The route's way to the car, stopped short of lowering the hook onto
-    // the roof (1.5 high): right above it, the marker lies on it.
+    // the roof (1.5 high): right above it, within the pick-up distance of
+    // 0.4 along the ground, the marker lies on it and is green; further
+    // off, still over the roof, it is plain.
     QTest::newRow("at the start: the ground") << "start" << 0.0f << HookGuide::Plain;
     QTest::newRow("above the roof") << "above the roof" << 1.5f << HookGuide::OnTarget;
+    QTest::newRow("near the roof") << "near the roof" << 1.5f << HookGuide::Plain;
     QTest::newRow("beside the car") << "beside the car" << 0.0f << HookGuide::Plain;
     QTest::newRow("through the ground") << "through the ground" << 0.0f << HookGuide::BelowGround;
     QTest::newRow("carrying the car") << "carrying" << 0.0f << HookGuide::Plain;
+    // With the car on the hook, the target is the compactor's middle, and
+    // the drop distance of 1.0 along the ground makes the marker green.
+    // Carried high, the car is not dropped; the marker lies on the ground
+    // between the plates.
+    QTest::newRow("carrying over the compactor") << "carrying over the compactor" << 0.0f << HookGuide::OnTarget;
+    QTest::newRow("carrying beside the compactor") << "carrying beside the compactor" << 0.0f << HookGuide::Plain;
 }
 
 static void driveTheWay(SceneDriver &driver, const QString &way)
@@ -214,6 +223,27 @@ static void driveTheWay(SceneDriver &driver, const QString &way)
         driver.hold({Qt::Key_F}, 20);
         return;
     }
+    // The boom (4 long, 58 degrees from the vertical on the roof) carries
+    // the jib (4 long, 66 degrees): each degree it turns moves the hook
+    // along the ground and up by both.
+    if (way == QLatin1String("carrying over the compactor")) {
+        // Up by 6: 4 (sin 58 - sin 52) + 4 (sin 66 - sin 60) = 0.43 nearer
+        // the turntable and 0.72 higher. Slewed to the compactor, whose
+        // middle lies 7.21 from the turntable against the car's 7.07, the
+        // hook is 0.6 from the middle along the ground and 1.4 in all.
+        driver.driveToTheCar();
+        driver.hold({Qt::Key_R}, 6);
+        driver.hold({Qt::Key_E}, 154);
+        return;
+    }
+    if (way == QLatin1String("carrying beside the compactor")) {
+        // Up by 14: 1.12 nearer the turntable, 1.3 from the middle along
+        // the ground.
+        driver.driveToTheCar();
+        driver.hold({Qt::Key_R}, 14);
+        driver.hold({Qt::Key_E}, 154);
+        return;
+    }
     driver.hold({Qt::Key_W}, 40);
     driver.hold({Qt::Key_T}, 52);
     driver.hold({Qt::Key_E}, way == QLatin1String("beside the car") ? 60 : 82);
@@ -224,8 +254,10 @@ static void driveTheWay(SceneDriver &driver, const QString &way)
         return;
     }
     // The boom forward by 24 of the route's 28 degrees: the hook is 0.3
-    // beside the roof's centre and 0.5 above it, 0.6 away.
-    driver.hold({Qt::Key_F}, 24);
+    // beside the roof's centre and 0.5 above it, 0.6 away. By 20: 4 (sin 58
+    // - sin 50) + 4 (sin 66 - sin 58) = 0.59 short of the roof's centre
+    // along the ground.
+    driver.hold({Qt::Key_F}, way == QLatin1String("near the roof") ? 20 : 24);
 }
 
 void HookGuideTest::markerLiesOnWhatIsBelowTheHook()
@@ -240,7 +272,8 @@ void HookGuideTest::markerLiesOnWhatIsBelowTheHook()
     const HookGuide::Aim &aim = yard.aim();
     const QVector3D hook = scene.crane().hookPosition();
 
-    QCOMPARE(scene.transferState(), way == QLatin1String("carrying") ? Scene::OnHook : Scene::OnGround);
+    const bool carrying = way.startsWith(QLatin1String("carrying"));
+    QCOMPARE(scene.transferState(), carrying ? Scene::OnHook : Scene::OnGround);
     QVERIFY2(aim.look == look, qPrintable(QStringLiteral("the marker looks %1, expected %2; hook at %3")
                                               .arg(lookName(aim.look), lookName(look), describe(hook))));
     // Straight down from the hook, or from under the car it carries.
@@ -248,7 +281,7 @@ void HookGuideTest::markerLiesOnWhatIsBelowTheHook()
     QCOMPARE(aim.from.z(), hook.z());
     QCOMPARE(aim.to.x(), hook.x());
     QCOMPARE(aim.to.z(), hook.z());
-    if (way == QLatin1String("carrying"))
+    if (carrying)
         QVERIFY2(std::abs(aim.from.y() - (hook.y() - 1.5f)) < 1e-4f, qPrintable(describe(aim.from)));
     else
         QCOMPARE(aim.from.y(), hook.y());
@@ -259,12 +292,26 @@ void HookGuideTest::markerLiesOnWhatIsBelowTheHook()
     else
         QVERIFY(aim.from.y() >= aim.to.y());
 
-    // The marker and the line are where the guide put them.
-    const QVector3D markerBase = scene.guide().marker().worldMatrix().map(QVector3D(0, -1, 0));
-    QVERIFY2((markerBase - (aim.to + QVector3D(0, 0.05f, 0))).length() < 1e-4f, qPrintable(describe(markerBase)));
+    // The marker lies 0.05 above the surface under the hook, 0.4 wide
+    // where the hook is right above its target and 0.25 elsewhere; the
+    // line reaches down to the surface.
+    const QMatrix4x4 &marker = scene.guide().marker().worldMatrix();
+    const QVector3D markerBase = marker.map(QVector3D(0, -1, 0));
+    const QVector3D surface(hook.x(), height, hook.z());
+    QVERIFY2((markerBase - (surface + QVector3D(0, 0.05f, 0))).length() < 1e-4f, qPrintable(describe(markerBase)));
+    const float radius = look == HookGuide::OnTarget ? 0.4f : 0.25f;
+    for (int column : {0, 2})
+        QVERIFY2(std::abs(marker.column(column).toVector3D().length() - radius) < 1e-5f,
+                 qPrintable(QStringLiteral("the marker is %1 wide, expected %2")
+                                .arg(marker.column(column).toVector3D().length()).arg(radius)));
     const QVector3D lineTop = scene.guide().line().worldMatrix().map(QVector3D(0, 1, 0));
     const QVector3D lineBottom = scene.guide().line().worldMatrix().map(QVector3D(0, -1, 0));
     QVERIFY(std::abs(std::max(lineTop.y(), lineBottom.y()) - std::max(aim.from.y(), aim.to.y())) < 1e-3f);
+    QVERIFY(std::abs(std::min(lineTop.y(), lineBottom.y()) - std::min(aim.from.y(), height)) < 1e-3f);
+    if (way == QLatin1String("start")) {
+        // The hook hangs at (0, 1.264, 3) of the yard as built.
+        QVERIFY2((markerBase - QVector3D(0, 0.05f, 3)).length() < 1e-4f, qPrintable(describe(markerBase)));
+    }
 }
 
 void HookGuideTest::picturesShowTheMarker_data()

@@ -4,18 +4,23 @@
 #include "support/Compare.h"
 
 #include <QTest>
+#include <QtMath>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-// The overview camera's start and limits: 30 from the yard's middle, seen
-// from (20, 20, 10), that is 63.43 degrees round from +z and 41.81 up.
+// A camera of the test's own, started where the yard's overview starts: 30
+// from the yard's middle, seen from (20, 20, 10), that is 63.43 degrees
+// round from +z and 41.81 up. Its limits are its own too (the yard's
+// cameras are held to theirs by what they show, in SceneTest): from 10
+// degrees up to straight down, 5 to 50 away, the target within 20 of where
+// it started.
 const QVector3D startEye(20, 20, 10);
 const QVector3D startCentre(0, 0, 0);
 const QVector3D up(0, 1, 0);
-constexpr OrbitCamera::Limits limits{5.0f, 90.0f, 4.0f, 60.0f, 25.0f};
+constexpr OrbitCamera::Limits limits{10.0f, 90.0f, 5.0f, 50.0f, 20.0f};
 
 bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
 {
@@ -43,11 +48,12 @@ QVector3D viewOf(const OrbitCamera &camera)
 struct Rig
 {
     AbstractObject root{nullptr};
-    OrbitCamera camera{&root, 800, 600, 45.0f, 0.01f, 100.0f, limits};
+    OrbitCamera camera;
     Input input;
     FrameClock clock;
 
-    Rig()
+    explicit Rig(const OrbitCamera::Limits &cameraLimits = limits)
+        : camera(&root, 800, 600, 45.0f, 0.01f, 100.0f, cameraLimits)
     {
         camera.setStart(startEye, startCentre, up);
         camera.setControlled(true);
@@ -72,6 +78,7 @@ struct Rig
 } // namespace
 
 Q_DECLARE_METATYPE(Control)
+Q_DECLARE_METATYPE(OrbitCamera::Limits)
 
 // The overview and the chase camera as the player moves them.
 class OrbitCameraTest : public QObject
@@ -83,7 +90,9 @@ private slots:
     void keysMoveAtTheirRate_data();
     void keysMoveAtTheirRate();
     void dragTurnsTheYardUnderTheMouse();
+    void staysWithinItsLimits_data();
     void staysWithinItsLimits();
+    void straightDownHasAnUp();
     void panMovesTheTargetAlongTheGround();
     void homeGivesBackTheStartExactly();
     void nothingMovesWithoutMotionOrControl();
@@ -114,10 +123,11 @@ void OrbitCameraTest::keysMoveAtTheirRate_data()
     QTest::newRow("left") << Control::OrbitLeft << 25 << QVector3D(12.3205f, 20.0f, 18.6603f);
     // 0.24 s up: 14.4 degrees, to 56.21 above the target.
     QTest::newRow("up") << Control::OrbitUp << 12 << QVector3D(14.9230f, 24.9325f, 7.4615f);
-    // Twice as close in a second, and twice as far; no further than 60.
+    // Twice as close in a second; the square root of two as far in half a
+    // second, to 42.43; no further than 50, 5/3 of the start's 30.
     QTest::newRow("in") << Control::ZoomIn << 50 << QVector3D(10.0f, 10.0f, 5.0f);
-    QTest::newRow("out") << Control::ZoomOut << 50 << QVector3D(40.0f, 40.0f, 20.0f);
-    QTest::newRow("out to the limit") << Control::ZoomOut << 100 << QVector3D(40.0f, 40.0f, 20.0f);
+    QTest::newRow("out") << Control::ZoomOut << 25 << QVector3D(28.2843f, 28.2843f, 14.1421f);
+    QTest::newRow("out to the limit") << Control::ZoomOut << 100 << QVector3D(33.3333f, 33.3333f, 16.6667f);
 }
 
 void OrbitCameraTest::keysMoveAtTheirRate()
@@ -150,32 +160,72 @@ void OrbitCameraTest::dragTurnsTheYardUnderTheMouse()
     QVERIFY(qAbs(rig.camera.distance() - 30.0f) < 1e-4f);
 }
 
+void OrbitCameraTest::staysWithinItsLimits_data()
+{
+    QTest::addColumn<OrbitCamera::Limits>("cameraLimits");
+    // Each holds the start (41.81 degrees up, 30 away) within it.
+    QTest::newRow("the test's camera") << limits;
+    QTest::newRow("narrow") << OrbitCamera::Limits{30.0f, 60.0f, 20.0f, 35.0f, 3.0f};
+    QTest::newRow("target kept in place") << OrbitCamera::Limits{5.0f, 85.0f, 4.0f, 40.0f, 0.0f};
+}
+
+// Dragged, wheeled and moved far past every limit, the camera stops at
+// each: it looks down at the target by the lowest and the highest angle, is
+// as near and as far as allowed, and its target as far from the start as
+// allowed, on the ground. However far round, the azimuth stays within half
+// a turn.
 void OrbitCameraTest::staysWithinItsLimits()
 {
+    QFETCH(OrbitCamera::Limits, cameraLimits);
+    Rig rig(cameraLimits);
+    const auto downward = [&rig] {
+        return float(qRadiansToDegrees(std::asin(double(-viewOf(rig.camera).y()))));
+    };
+    const auto away = [&rig] { return (eyeOf(rig.camera) - rig.camera.target()).length(); };
+
+    rig.input.camera.drag(0.0f, -5.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.elevation(), cameraLimits.maxElevation);
+    QVERIFY2(qAbs(downward() - cameraLimits.maxElevation) < 1e-2f, qPrintable(QString::number(downward())));
+    QVERIFY(rig.camera.localMatrix().determinant() > 0.5);
+    rig.input.camera.drag(0.0f, 5.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.elevation(), cameraLimits.minElevation);
+    QVERIFY2(qAbs(downward() - cameraLimits.minElevation) < 1e-2f, qPrintable(QString::number(downward())));
+
+    rig.input.camera.wheel(100.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.distance(), cameraLimits.minDistance);
+    QVERIFY2(qAbs(away() - cameraLimits.minDistance) < 1e-3f, qPrintable(QString::number(away())));
+    rig.input.camera.wheel(-100.0f);
+    rig.frame();
+    QCOMPARE(rig.camera.distance(), cameraLimits.maxDistance);
+    QVERIFY2(qAbs(away() - cameraLimits.maxDistance) < 1e-3f, qPrintable(QString::number(away())));
+
+    for (const QPointF &pan : {QPointF(0, 40), QPointF(-40, 0), QPointF(30, -30)}) {
+        rig.input.camera.pan(float(pan.x()), float(pan.y()));
+        rig.frame();
+        const QVector3D target = rig.camera.target();
+        QVERIFY2(qAbs((target - startCentre).length() - cameraLimits.panRange) < 1e-3f, qPrintable(describe(target)));
+        QCOMPARE(target.y(), startCentre.y());
+        QVERIFY(fuzzyEqual(viewOf(rig.camera), (target - eyeOf(rig.camera)).normalized(), 1e-4f));
+    }
+
+    rig.input.camera.drag(40.0f, 0.0f);
+    rig.frame();
+    QVERIFY(rig.camera.azimuth() >= -180.0f && rig.camera.azimuth() < 180.0f);
+}
+
+// Straight down is still a proper placement.
+void OrbitCameraTest::straightDownHasAnUp()
+{
     Rig rig;
-    // Far over the top: straight down, and still a proper placement.
     rig.input.camera.drag(0.0f, -5.0f);
     rig.frame();
     QCOMPARE(rig.camera.elevation(), 90.0f);
     QVERIFY(fuzzyEqual(viewOf(rig.camera), QVector3D(0, -1, 0), 1e-5f));
     QVERIFY(fuzzyEqual(eyeOf(rig.camera), QVector3D(0, 30, 0), 1e-3f));
     QVERIFY(rig.camera.localMatrix().determinant() > 0.5);
-    // Down to the ground: never below 5 degrees.
-    rig.input.camera.drag(0.0f, 5.0f);
-    rig.frame();
-    QCOMPARE(rig.camera.elevation(), 5.0f);
-    QVERIFY2(eyeOf(rig.camera).y() > 2.6f, qPrintable(describe(eyeOf(rig.camera))));
-
-    rig.input.camera.wheel(100.0f);
-    rig.frame();
-    QCOMPARE(rig.camera.distance(), 4.0f);
-    rig.input.camera.wheel(-100.0f);
-    rig.frame();
-    QCOMPARE(rig.camera.distance(), 60.0f);
-    // However far round, the azimuth stays within half a turn.
-    rig.input.camera.drag(40.0f, 0.0f);
-    rig.frame();
-    QVERIFY(rig.camera.azimuth() >= -180.0f && rig.camera.azimuth() < 180.0f);
 }
 
 void OrbitCameraTest::panMovesTheTargetAlongTheGround()
@@ -191,10 +241,10 @@ void OrbitCameraTest::panMovesTheTargetAlongTheGround()
     rig.frame();
     const QVector3D moved = rig.camera.target();
     QVERIFY2(fuzzyEqual(moved, QVector3D(1.1114f, 0.0f, -2.2228f), 1e-3f), qPrintable(describe(moved)));
-    // Never further than 25 from where it started.
+    // Never further than 20 from where it started.
     rig.input.camera.pan(0.0f, 40.0f);
     rig.frame();
-    QVERIFY2(qAbs(rig.camera.target().length() - 25.0f) < 1e-3f, qPrintable(describe(rig.camera.target())));
+    QVERIFY2(qAbs(rig.camera.target().length() - 20.0f) < 1e-3f, qPrintable(describe(rig.camera.target())));
     QCOMPARE(rig.camera.target().y(), 0.0f);
 }
 

@@ -41,13 +41,41 @@ class PictureFileTest : public QObject
     Q_OBJECT
 
 private slots:
-    void namedAfterTheMomentAndNeverOverwrites();
+    void namedAfterTheMoment_data();
+    void namedAfterTheMoment();
+    void neverOverwrites();
     void aFolderThatCannotBeWrittenLeavesNoFile_data();
     void aFolderThatCannotBeWrittenLeavesNoFile();
     void aFullDiskLeavesNoPartialFile();
 };
 
-void PictureFileTest::namedAfterTheMomentAndNeverOverwrites()
+void PictureFileTest::namedAfterTheMoment_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("every field of two digits") << taken << QStringLiteral("Mavle 2026-12-17 14.05.09.png");
+    // Each field keeps its width: names sort by the moment they tell.
+    QTest::newRow("fields of one digit") << QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))
+                                         << QStringLiteral("Mavle 2027-01-02 03.04.05.png");
+    QTest::newRow("midnight") << QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0))
+                              << QStringLiteral("Mavle 2027-01-01 00.00.00.png");
+    QTest::newRow("an afternoon, by the day's 24 hours") << QDateTime(QDate(2026, 7, 9), QTime(23, 59, 59))
+                                                         << QStringLiteral("Mavle 2026-07-09 23.59.59.png");
+}
+
+void PictureFileTest::namedAfterTheMoment()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const PictureFile saved = PictureFile::save(noise(20), folder.path(), moment);
+    QCOMPARE(saved.outcome, PictureFile::Saved);
+    QCOMPARE(saved.path, folder.filePath(name));
+    QCOMPARE(filesIn(folder.path()), QStringList{name});
+}
+
+void PictureFileTest::neverOverwrites()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

@@ -28,6 +28,26 @@ bool operator==(const Options &a, const Options &b)
         && a.antialiasing == b.antialiasing;
 }
 
+// The defaults with one choice the other way round, the choice named as
+// the player's Options name it.
+Options otherThanTheDefault(const QString &choice)
+{
+    Options options;
+    if (choice == QLatin1String("help"))
+        options.help = !options.help;
+    else if (choice == QLatin1String("full screen"))
+        options.fullScreen = !options.fullScreen;
+    else if (choice == QLatin1String("guide"))
+        options.guide = !options.guide;
+    else if (choice == QLatin1String("shadows"))
+        options.shadows = !options.shadows;
+    else if (choice == QLatin1String("antialiasing"))
+        options.antialiasing = !options.antialiasing;
+    else
+        qFatal("no such choice: %s", qPrintable(choice));
+    return options;
+}
+
 } // namespace
 
 // The player's choices on the disk, in a configuration folder of the test's
@@ -41,6 +61,8 @@ private slots:
     void initTestCase();
     void init();
 
+    void eachChoiceHasItsDocumentedKey_data();
+    void eachChoiceHasItsDocumentedKey();
     void changesSurviveAndTheCommandLineIsNotSaved();
     void nothingIsWrittenWithoutAChange();
     void unusableSettingsGiveTheDefaults_data();
@@ -78,6 +100,44 @@ void SettingsTest::writeFile(const QByteArray &contents)
     QFile file(fileName());
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
+}
+
+void SettingsTest::eachChoiceHasItsDocumentedKey_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QByteArray>("line");
+    // As the README and the manual tell people to write them, each the
+    // other way round from its default.
+    QTest::newRow("key help") << QStringLiteral("help") << QByteArray("help=false");
+    QTest::newRow("full screen") << QStringLiteral("full screen") << QByteArray("fullScreen=true");
+    QTest::newRow("hook guide") << QStringLiteral("guide") << QByteArray("guide=false");
+    QTest::newRow("shadows") << QStringLiteral("shadows") << QByteArray("shadows=false");
+    QTest::newRow("antialiasing") << QStringLiteral("antialiasing") << QByteArray("antialiasing=false");
+}
+
+// A line written by hand is read as that choice and no other, and a change
+// of the choice is written as that very line: the file's words are the
+// ones people are told, not merely whatever the program reads back.
+void SettingsTest::eachChoiceHasItsDocumentedKey()
+{
+    QFETCH(QString, choice);
+    QFETCH(QByteArray, line);
+    const Options expected = otherThanTheDefault(choice);
+    writeFile("[General]\n" + line + "\n");
+    const WarningRecorder warnings;
+    {
+        const Settings read;
+        QVERIFY2(read.saved() == expected, qPrintable(describe(read.saved())));
+    }
+    QVERIFY(QFile::remove(fileName()));
+    Settings settings;
+    settings.startRun(settings.saved());
+    settings.keep(expected);
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY2(lines.contains(line), qPrintable(QString::fromUtf8(lines.join('\n'))));
+    QCOMPARE(warnings.text(), QString());
 }
 
 // Each change is kept at once; what the command line chose for the run
@@ -206,13 +266,14 @@ void SettingsTest::aFolderThatCannotBeWrittenGivesOneWarning()
 
 void SettingsTest::resetForgetsWhatWasSaved()
 {
-    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\nantialiasing=false\n");
+    writeFile("[General]\nhelp=false\nfullScreen=true\nguide=false\nshadows=false\nantialiasing=false\n");
     {
         const Settings read;
         Options written;
         written.help = false;
         written.fullScreen = true;
         written.guide = false;
+        written.shadows = false;
         written.antialiasing = false;
         QVERIFY2(read.saved() == written, qPrintable(describe(read.saved())));
     }

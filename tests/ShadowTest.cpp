@@ -122,16 +122,30 @@ struct Stage
         box.setColor(QColor(200, 200, 200));
         setBallHeight(ballHeight);
         ball.setColor(QColor(200, 200, 200));
-        sun.localMatrix().rotate(45.0f, 1.0f, 0.0f, 0.0f);
+        setSunAngle(45.0f);
         camera.lookAt({0.0f, 14.0f, 2.5f}, {0.0f, 0.0f, 2.5f}, {0.0f, 0.0f, -1.0f});
+    }
+
+    // The light turned about x from straight ahead: by 45 degrees it is
+    // the yard's, and a point h above the ground throws its shadow
+    // h / tan(degrees) along +z.
+    void setSunAngle(float degrees)
+    {
+        sun.localMatrix().setToIdentity();
+        sun.localMatrix().rotate(degrees, 1.0f, 0.0f, 0.0f);
+    }
+
+    void setBallPlace(const QVector3D &centre)
+    {
+        ballCentre = centre;
+        ball.localMatrix().setToIdentity();
+        ball.localMatrix().translate(ballCentre);
+        ball.localMatrix().scale(ballRadius);
     }
 
     void setBallHeight(float ballHeight)
     {
-        ballCentre = QVector3D(ballX, ballHeight, 0.0f);
-        ball.localMatrix().setToIdentity();
-        ball.localMatrix().translate(ballCentre);
-        ball.localMatrix().scale(ballRadius);
+        setBallPlace(QVector3D(ballX, ballHeight, 0.0f));
     }
 
     void addLamp()
@@ -272,7 +286,8 @@ private slots:
     void pointLightIsNotShadowed();
     void theYardCastsItsShadows_data();
     void theYardCastsItsShadows();
-    void mapIsDrawnAgainOnlyWhenACasterMoves();
+    void shadowsHoldStillWhileAnotherCasterMoves();
+    void mapIsDrawnAgainOnlyWhenACasterOrTheLightMoves();
 
 private:
     std::unique_ptr<GLFixture> m_gl;
@@ -373,18 +388,34 @@ void ShadowTest::shadowStartsAtTheFootOfWhatStands()
 void ShadowTest::shadowFallsWhereTheLightPutsIt_data()
 {
     QTest::addColumn<float>("ballHeight");
-    QTest::newRow("ball 2.5 above the ground") << 2.5f;
-    QTest::newRow("ball 4 above the ground") << 4.0f;
+    QTest::addColumn<float>("sunAngle");
+    // Whether the light turns there only after a first picture with the
+    // yard's light, the casters standing still.
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<float>("shadowZ");
+    QTest::newRow("ball 2.5 above the ground") << 2.5f << 45.0f << false << 2.5f;
+    QTest::newRow("ball 4 above the ground") << 4.0f << 45.0f << false << 4.0f;
+    // 4 / tan 60 and 2.5 / tan 30: shadows clear of the ball's own place
+    // in the picture.
+    QTest::newRow("light turned steeper") << 4.0f << 60.0f << true << 2.3094f;
+    QTest::newRow("light turned flatter") << 2.5f << 30.0f << true << 4.3301f;
 }
 
 // The ball's shadow on the ground is centred under the ball moved along +z
-// by the ball's height: the middle of the darkened ground, measured in the
-// picture.
+// by its height over the tangent of the light's angle: the middle of the
+// darkened ground, measured in the picture. A light that turns while
+// nothing else moves takes the shadow with it.
 void ShadowTest::shadowFallsWhereTheLightPutsIt()
 {
     QFETCH(float, ballHeight);
+    QFETCH(float, sunAngle);
+    QFETCH(bool, turned);
+    QFETCH(float, shadowZ);
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(ballHeight);
+    if (turned)
+        stage.draw(*m_gl, *m_shadowed);
+    stage.setSunAngle(sunAngle);
     const Picture plain = stage.draw(*m_gl, *m_plain);
     const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
 
@@ -402,7 +433,7 @@ void ShadowTest::shadowFallsWhereTheLightPutsIt()
     }
     QVERIFY2(weight > 1000, qPrintable(QStringLiteral("hardly any shadow: %1 pixels' worth").arg(weight)));
     const QVector3D centre = sum / float(weight);
-    const QVector3D expected(Stage::ballX, 0.0f, ballHeight);
+    const QVector3D expected(Stage::ballX, 0.0f, shadowZ);
     QVERIFY2((centre - expected).length() < 0.05f,
              qPrintable(QStringLiteral("shadow centred at (%1, %2), expected (%3, %4)")
                             .arg(double(centre.x())).arg(double(centre.z()))
@@ -513,9 +544,53 @@ void ShadowTest::theYardCastsItsShadows()
     QVERIFY2(darker > 30, qPrintable(QStringLiteral("the %1 darkens only %2 pixels").arg(caster).arg(darker)));
 }
 
-// The map is drawn from the casters alone: the camera moving draws nothing
-// into it, a caster moving draws it again.
-void ShadowTest::mapIsDrawnAgainOnlyWhenACasterMoves()
+// While the ball moves sideways by bits of a texel, the box's shadow does
+// not move by one pixel: the map's texels stay where they were in the
+// world, so no edge swims. Each step moves the edge of the casters that
+// the light's box is fitted to.
+void ShadowTest::shadowsHoldStillWhileAnotherCasterMoves()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    const Picture first = stage.draw(*m_gl, *m_shadowed);
+    QVector3D ball = stage.ballCentre;
+    int checked = 0;
+    for (const float step : {0.0013f, 0.0029f, 0.0041f, 0.0017f, 0.0033f}) {
+        ball += QVector3D(step, 0.0f, 0.0f);
+        stage.setBallPlace(ball);
+        const int drawn = m_shadowed->shadowMap()->drawCount();
+        const Picture moved = stage.draw(*m_gl, *m_shadowed);
+        QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 1);
+        // The box, its shadow and the ground around them, well away from
+        // the ball and its shadow.
+        int changed = 0;
+        QString firstChange;
+        for (int i = 0; i < width * height; ++i) {
+            const QVector3D &p = first.world[std::size_t(i)];
+            if (!first.covered[std::size_t(i)] || p.x() > 0.0f)
+                continue;
+            ++checked;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(first.channel(i, c) - moved.channel(i, c)) > 1) {
+                    if (changed++ == 0)
+                        firstChange = QStringLiteral("at (%1, %2, %3), channel %4: %5, then %6")
+                                          .arg(double(p.x())).arg(double(p.y())).arg(double(p.z())).arg(c)
+                                          .arg(first.channel(i, c)).arg(moved.channel(i, c));
+                    break;
+                }
+            }
+        }
+        QVERIFY2(changed == 0,
+                 qPrintable(QStringLiteral("with the ball %1 aside, %2 pixels of the box's side changed; first %3")
+                                .arg(double(ball.x() - Stage::ballX)).arg(changed).arg(firstChange)));
+    }
+    QVERIFY2(checked > 5 * 10000, qPrintable(QStringLiteral("only %1 pixels checked").arg(checked)));
+}
+
+// The map is drawn from the casters and the light alone: the camera moving
+// draws nothing into it; a caster moving, or the light turning, draws it
+// again.
+void ShadowTest::mapIsDrawnAgainOnlyWhenACasterOrTheLightMoves()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
@@ -527,6 +602,11 @@ void ShadowTest::mapIsDrawnAgainOnlyWhenACasterMoves()
     stage.setBallHeight(3.0f);
     stage.draw(*m_gl, *m_shadowed);
     QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 1);
+    stage.setSunAngle(50.0f);
+    stage.draw(*m_gl, *m_shadowed);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 2);
+    stage.draw(*m_gl, *m_shadowed);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 2);
 }
 
 QTEST_MAIN(ShadowTest)

@@ -2,28 +2,45 @@
 # mavle --gl-info tells what OpenGL the program finds, one "Name: value"
 # line each, and exits without opening a window: on a display with a usable
 # GL, with one too old for the program (it still says what there is), and
-# with none (it says no context could be made, and exits with 1).
+# with none (it says no context could be made, and exits with 1). How the
+# edges would be smoothed and whether there would be shadows follow the
+# command line over the saved settings, as the run would.
 #
 #   tests/program/gl_info_test.sh PATH-TO-MAVLE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 
-# CASE|ENVIRONMENT|EXIT CODE|LINES STANDARD OUTPUT MUST HOLD (regular
-# expressions, separated by ;)|WHAT STANDARD ERROR MUST SAY
+# Settings that keep the shadows and the smoothing off, as the README and
+# the manual tell people to write them.
+off_config="$PT_DIR/off-config"
+mkdir -p "$off_config/Mavle"
+printf '[General]\nshadows=false\nantialiasing=false\n' >"$off_config/Mavle/Mavle.conf"
+on_rows='^Antialiasing: +multisampling, 4 samples$;^Shadows: +on, 1024 x 1024 map$'
+off_rows='^Antialiasing: +off$;^Shadows: +off$'
+
+# CASE|ENVIRONMENT|ARGUMENTS|EXIT CODE|LINES STANDARD OUTPUT MUST HOLD
+# (regular expressions, separated by ;)|WHAT STANDARD ERROR MUST SAY
+# On a software renderer the edges take 4 samples.
 cases=(
-    'usable GL|-|0|^OpenGL version: +[2-9]\.[0-9].*Mesa;^OpenGL renderer: +llvmpipe;^OpenGL vendor: +.;^GLSL version: +[1-9]\.[0-9];^Platform: +xcb$;^Shadows: +on, 1024 x 1024 map$|'
-    'GL 1.1|MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=110|0|^OpenGL version: +1\.1 ;^OpenGL renderer: +llvmpipe;^GLSL version: +none$;^Platform: +xcb$;^Shadows: +unavailable on this OpenGL$|'
-    'no GL|QT_XCB_GL_INTEGRATION=none|1||^OpenGL: no context could be made on xcb$'
+    "usable GL|-|-|0|^OpenGL version: +[2-9]\.[0-9].*Mesa;^OpenGL renderer: +llvmpipe;^OpenGL vendor: +.;^GLSL version: +[1-9]\.[0-9];^Platform: +xcb\$;$on_rows|"
+    "options off|-|--no-shadows --no-antialiasing|0|^OpenGL renderer: +llvmpipe;$off_rows|"
+    "shadows off|-|--no-shadows|0|^Antialiasing: +multisampling, 4 samples\$;^Shadows: +off\$|"
+    "antialiasing off|-|--no-antialiasing|0|^Antialiasing: +off\$;^Shadows: +on, 1024 x 1024 map\$|"
+    "settings off|XDG_CONFIG_HOME=$off_config|-|0|$off_rows|"
+    "settings off, reset for the run|XDG_CONFIG_HOME=$off_config|--reset-settings|0|$on_rows|"
+    "GL 1.1|MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=110|-|0|^OpenGL version: +1\.1 ;^OpenGL renderer: +llvmpipe;^GLSL version: +none\$;^Platform: +xcb\$;^Shadows: +unavailable on this OpenGL\$|"
+    "no GL|QT_XCB_GL_INTEGRATION=none|-|1||^OpenGL: no context could be made on xcb\$"
 )
 for row in "${cases[@]}"; do
-    IFS='|' read -r name environment code lines said <<<"$row"
+    IFS='|' read -r name environment arguments code lines said <<<"$row"
     [[ "$environment" == - ]] && environment=""
-    # shellcheck disable=SC2086 # the environment is split on purpose
-    env $environment timeout 60 "$PT_BINARY" --gl-info >"$PT_DIR/out.txt" 2>"$PT_DIR/err.txt" </dev/null
+    [[ "$arguments" == - ]] && arguments=""
+    # shellcheck disable=SC2086 # the environment and the arguments are split on purpose
+    env $environment timeout 60 "$PT_BINARY" --gl-info $arguments >"$PT_DIR/out.txt" 2>"$PT_DIR/err.txt" </dev/null
     status=$?
     out="$(cat "$PT_DIR/out.txt")"
     err="$(cat "$PT_DIR/err.txt")"
-    ((status != 124)) || fail "$name: mavle --gl-info still runs after 60 s"
+    ((status != 124)) || fail "$name: mavle --gl-info $arguments still runs after 60 s"
     ((status == code)) || fail "$name: exit code $status, expected $code; standard error: $err"
     # Every line is a name and its value.
     if [[ -n "$out" ]] && grep -vqE '^[A-Za-z][A-Za-z ]*: +[^ ]' <<<"$out"; then

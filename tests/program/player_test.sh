@@ -93,9 +93,9 @@ while :; do
 done
 ((${#saved[@]} == 1)) || fail "one Ctrl+S saved ${#saved[@]} pictures: ${saved[*]}"
 read_view_geometry
-size="$(identify -format '%m %wx%h' "${saved[0]}")"
-[[ "$size" == "PNG ${PT_VIEW_W}x${PT_VIEW_H}" ]] ||
-    fail "the saved picture is '$size', expected a PNG of the view's ${PT_VIEW_W}x${PT_VIEW_H}"
+size="$(identify -format '%m %wx%h %[channels]' "${saved[0]}")"
+[[ "$size" == "PNG ${PT_VIEW_W}x${PT_VIEW_H} srgb" ]] ||
+    fail "the saved picture is '$size', expected a PNG of the view's ${PT_VIEW_W}x${PT_VIEW_H} with no alpha (srgb)"
 pt_log "Ctrl+S: ${saved[0]##*/}, $size"
 
 # Ctrl+Q ends the program with exit code 0.

@@ -51,12 +51,23 @@ wait_for_steady_picture driven 30
 [[ "$(stat -c %y "$conf")" == "$written" ]] || fail "the settings were written while the crane only moved"
 quit_program second-run
 
-# --no-guide holds for its run only: the guide saved as shown stays so.
+# An option of the command line holds for its run only, also once the
+# player changes something else: F1 is kept, the guide saved as shown stays
+# so, and neither the shadows nor the smoothing are written off.
 sed -i 's/^guide=false$/guide=true/' "$conf"
-start_program --no-guide
-expect_picture hidden no-guide-option
-quit_program no-guide-run
+start_program --no-guide --no-shadows --no-antialiasing
+differing_pixels hidden first
+((PT_DIFF > 0)) || fail "--no-shadows and --no-antialiasing left the picture as it was"
+cp "$PT_DIR/first.png" "$PT_DIR/options.png"
+activate_window
+xdotool key F1
+wait_for_picture options CHANGED options-help 30
+quit_program options-run
+grep -qx 'help=true' "$conf" || fail "F1 in a run with options was not kept: $(cat "$conf")"
 grep -qx 'guide=true' "$conf" || fail "--no-guide was saved: $(cat "$conf")"
+if grep -qE '^(shadows|antialiasing)=' "$conf"; then
+    fail "--no-shadows or --no-antialiasing was saved: $(cat "$conf")"
+fi
 
 # --reset-settings: the defaults, and nothing kept of what was saved.
 start_program --reset-settings
@@ -91,6 +102,23 @@ start_program
 expect_picture no-help wrong-type
 quit_program wrong-type
 expect_one_warning wrong-type "^Ignored the settings fullScreen, guide in $conf"
+
+# In German, as LANGUAGE=de asks: the warning, and the window. Hidden, the
+# help leaves the hook's distance on the yard, now in German words; once H
+# hides that too, the picture is the English one's to the pixel.
+PT_ALLOWED_OUTPUT+=('^Die Einstellungen .* in .* haben keinen brauchbaren Wert und wurden übergangen; für sie gelten die Standardwerte\.$')
+printf '[General]\nhelp=false\nfullScreen=a, b\nguide=12\n' >"$conf"
+LANGUAGE=de start_program
+differing_pixels no-help first
+((PT_DIFF > 0)) || fail "LANGUAGE=de: the hook's distance shows in English"
+cp "$PT_DIR/first.png" "$PT_DIR/german.png"
+activate_window
+xdotool key h
+wait_for_picture german CHANGED german-hidden 30
+differing_pixels hidden german-hidden
+((PT_DIFF == 0)) || fail "LANGUAGE=de: without the hook's distance, $PT_DIFF pixels differ from the English picture"
+quit_program german
+expect_one_warning german "^Die Einstellungen fullScreen, guide in $conf haben keinen brauchbaren Wert"
 
 # A configuration folder that cannot be written: a read-only filesystem of
 # its own (permissions do not stop root). The choice is not remembered, and

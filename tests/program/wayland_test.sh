@@ -14,6 +14,8 @@
 # a compositor that blends the window would show it, and compared with a
 # screenshot of the program under X11. Both runs end the way the program
 # ends for a user, and must leave exit code 0 and no output of their own.
+# The program finds the compositor by its default socket, and a picture it
+# saves there has no alpha channel.
 #
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
@@ -63,7 +65,8 @@ focus-animation=none
 [input-method]
 path=
 EOF
-    WESTON_SOCKET="mavle-test-$$"
+    # The default name: a runtime folder of its own holds nothing else.
+    WESTON_SOCKET="wayland-0"
     env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" \
         weston --config="$WESTON_DIR/weston.ini" --backend=x11-backend.so --use-pixman --debug \
         --socket="$WESTON_SOCKET" --width="$1" --height="$2" --fullscreen \
@@ -198,10 +201,25 @@ close_and_expect_clean_exit 20 x11-output
 # Then under Weston, on a screen of the same size, with no X display to
 # fall back to.
 start_weston "$PT_SCREEN_W" "$PT_SCREEN_H"
-env -u DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" WAYLAND_DISPLAY="$WESTON_SOCKET" QT_QPA_PLATFORM=wayland \
+
+# A Wayland client finds the compositor by WAYLAND_DISPLAY, or without it
+# by the socket wayland-0 in XDG_RUNTIME_DIR: either way the program finds
+# a desktop. Here WAYLAND_DISPLAY names the socket by its path, from a
+# runtime folder that has none of its own.
+elsewhere="$PT_DIR/other-runtime"
+mkdir -m 700 "$elsewhere"
+env -u DISPLAY XDG_RUNTIME_DIR="$elsewhere" WAYLAND_DISPLAY="$WESTON_DIR/$WESTON_SOCKET" QT_QPA_PLATFORM=wayland \
+    timeout 60 "$PT_BINARY" --gl-info >"$PT_DIR/gl-info.txt" 2>&1 </dev/null
+status=$?
+((status == 0)) && grep -qE '^Platform: +wayland$' "$PT_DIR/gl-info.txt" ||
+    fail "with WAYLAND_DISPLAY naming the socket, mavle --gl-info ended with $status: $(cat "$PT_DIR/gl-info.txt")"
+pt_log "WAYLAND_DISPLAY: $(grep -E '^(OpenGL renderer|Platform):' "$PT_DIR/gl-info.txt" | tr '\n' ';')"
+
+# The program itself with no WAYLAND_DISPLAY, on the default socket.
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$WESTON_DIR" QT_QPA_PLATFORM=wayland \
     "$PT_BINARY" >"$PT_DIR/program.log" 2>&1 </dev/null &
 PT_PID=$!
-pt_log "started $PT_BINARY on Wayland (pid $PT_PID)"
+pt_log "started $PT_BINARY on Wayland without WAYLAND_DISPLAY (pid $PT_PID)"
 
 # The first picture that stands still, with the yard in it rather than the
 # empty desktop.
@@ -216,6 +234,23 @@ pt_log "Wayland: turning the upper part changed $PT_DIFF pixels"
 ((PT_DIFF > $(pixels_for 0.2))) ||
     fail "Wayland: holding Q changed only $PT_DIFF pixels of the picture; the yard moved, the picture did not follow"
 compare_with_x11 turned
+
+# Ctrl+S saves the yard as a PNG without an alpha channel, though the
+# window's buffer has one here: a picture viewer would show whatever lies
+# behind it through the picture's dark parts.
+weston_keys key ctrl+s
+deadline=$((SECONDS + 30))
+while :; do
+    saved=("$PT_PICTURES"/Mavle\ *.png)
+    [[ -f "${saved[0]}" ]] && break
+    ((SECONDS < deadline)) || fail "Ctrl+S saved no picture into $PT_PICTURES within 30 s: $(ls -A "$PT_PICTURES")"
+    sleep 0.3
+done
+# Whole once it has its name.
+channels="$(identify -format '%m %[channels]' "${saved[0]}" 2>&1)"
+[[ "$channels" == "PNG srgb" ]] ||
+    fail "the picture saved on Wayland is '$channels', expected a PNG of red, green and blue alone"
+pt_log "Ctrl+S on Wayland: ${saved[0]##*/}, $channels"
 
 # Ctrl+Q ends the program with exit code 0 and nothing printed of its own.
 weston_keys key ctrl+q
