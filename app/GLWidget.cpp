@@ -183,7 +183,7 @@ ShadowMap *GLWidget::shadows() const
 
 void GLWidget::runYard()
 {
-    m_input.keys = m_keys.state();
+    m_keys.fill(m_input.controls);
     m_frame.run(*m_world, m_input, m_clock);
     m_keys.endFrame();
     m_input.camera.endFrame();
@@ -444,7 +444,7 @@ bool GLWidget::takeCameraKey(const QKeyEvent &event, bool held)
     if (!binding || binding->kind != ControlKind::CameraKey)
         return false;
     if (held || !event.isAutoRepeat())
-        m_input.camera.setHeld(binding->control, held);
+        m_keys.setHeld(binding->control, held);
     return true;
 }
 
@@ -481,7 +481,7 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
 void GLWidget::focusOutEvent(QFocusEvent *event)
 {
     m_keys.releaseAll();
-    m_input.camera.releaseAll();
+    m_input.camera.endFrame();
     m_dragButton = Qt::NoButton;
     QWidget::focusOutEvent(event);
 }

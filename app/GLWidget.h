@@ -5,7 +5,7 @@
 #include "render/PictureTarget.h"
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
-#include "scene/KeyTaps.h"
+#include "scene/KeyboardControls.h"
 #include "world/Frame.h"
 #include "world/PictureChange.h"
 
@@ -153,8 +153,8 @@ private:
     void leaveFullScreen();
     void quit();
 
-    KeyTaps m_keys;
-    // What the next frame reads: the keys are copied in from m_keys, the
+    KeyboardControls m_keys;
+    // What the next frame reads: the controls are filled from m_keys, the
     // camera motion gathers here between frames.
     Input m_input;
     // The mouse button that drags, and where the mouse last was.

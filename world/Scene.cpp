@@ -20,10 +20,6 @@ const QColor white(255, 255, 255, 255);
 const QColor groundColor(16, 64, 16, 255);
 constexpr float groundHalfWidth = 100.0f;
 
-constexpr int overviewKey = keyOf(Control::OverviewCamera);
-constexpr int frontKey = keyOf(Control::FrontCamera);
-constexpr int chaseKey = keyOf(Control::ChaseCamera);
-
 // The overview turns around the point it looks at from a few degrees above
 // the ground to straight down, and its target moves along the ground within
 // 25 of the yard's middle. At 60 at the most from that target, every machine
@@ -81,11 +77,13 @@ Scene::~Scene() = default;
 
 void Scene::animate(const Input &input, const FrameClock &clock)
 {
-    if (input.keys.isPressed(overviewKey))
+    // The first camera asked for wins.
+    const ControlValues &controls = input.controls;
+    if (controls.value(Control::OverviewCamera) > 0.0f)
         m_activeCameraIndex = 0;
-    else if (input.keys.isPressed(frontKey))
+    else if (controls.value(Control::FrontCamera) > 0.0f)
         m_activeCameraIndex = 1;
-    else if (input.keys.isPressed(chaseKey))
+    else if (controls.value(Control::ChaseCamera) > 0.0f)
         m_activeCameraIndex = 2;
     m_overviewCamera.setControlled(activeCamera() == &m_overviewCamera);
     m_chaseCamera.setControlled(activeCamera() == &m_chaseCamera);

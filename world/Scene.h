@@ -12,10 +12,11 @@
 #include "world/YardReport.h"
 
 // The root of the scene graph and the whole scrap yard: it builds and places
-// everything, picks the active camera from keys 1, 2 and 3, and moves the car
-// from the ground to the crane's hook and on into the compactor. The
-// overview and the chase camera follow the player's camera motion while
-// they are active; the front camera is the driver's view and stays fixed.
+// everything, picks the active camera from the three camera controls (keys
+// 1, 2 and 3), and moves the car from the ground to the crane's hook and on
+// into the compactor. The overview and the chase camera follow the player's
+// camera motion while they are active; the front camera is the driver's view
+// and stays fixed.
 //
 // The hook guide is the yard's last child while it is shown; a yard starts
 // without it, exactly as built, and the view shows it unless told not to.
