@@ -44,7 +44,7 @@ Scene::Scene()
     , m_overviewCamera(this, initialWidth, initialHeight, fovY, zNear, zFar, overviewLimits)
     , m_frontCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar)
     , m_chaseCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar, chaseLimits)
-    , m_activeCameraIndex(0)
+    , m_activeCameraIndex(YardReport::Overview)
     , m_pointLight1(this, white, pointLightIntensity)
     , m_pointLight2(this, white, pointLightIntensity)
     , m_directionalLight(this, white)
@@ -80,11 +80,11 @@ void Scene::animate(const Input &input, const FrameClock &clock)
     // The first camera asked for wins.
     const ControlValues &controls = input.controls;
     if (controls.value(Control::OverviewCamera) > 0.0f)
-        m_activeCameraIndex = 0;
+        m_activeCameraIndex = YardReport::Overview;
     else if (controls.value(Control::FrontCamera) > 0.0f)
-        m_activeCameraIndex = 1;
+        m_activeCameraIndex = YardReport::Front;
     else if (controls.value(Control::ChaseCamera) > 0.0f)
-        m_activeCameraIndex = 2;
+        m_activeCameraIndex = YardReport::Chase;
     m_overviewCamera.setControlled(activeCamera() == &m_overviewCamera);
     m_chaseCamera.setControlled(activeCamera() == &m_chaseCamera);
     AbstractObject::animate(input, clock);
@@ -120,13 +120,14 @@ void Scene::interact()
 Camera *Scene::activeCamera()
 {
     switch (m_activeCameraIndex) {
-    case 0:
+    case YardReport::Overview:
         return &m_overviewCamera;
-    case 1:
+    case YardReport::Front:
         return &m_frontCamera;
-    default:
-        return &m_chaseCamera;
+    case YardReport::Chase:
+        break;
     }
+    return &m_chaseCamera;
 }
 
 // All three cameras follow the view's shape, so that no picture is stretched.
@@ -186,17 +187,7 @@ void Scene::aimGuide()
 YardReport Scene::report() const
 {
     YardReport report;
-    switch (m_activeCameraIndex) {
-    case 0:
-        report.camera = YardReport::Overview;
-        break;
-    case 1:
-        report.camera = YardReport::Front;
-        break;
-    default:
-        report.camera = YardReport::Chase;
-        break;
-    }
+    report.camera = m_activeCameraIndex;
     switch (m_transferState) {
     case OnGround:
         report.car = YardReport::CarOnGround;

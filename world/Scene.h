@@ -37,7 +37,8 @@ public:
     Camera *activeCamera();
     void resize(int width, int height);
 
-    int activeCameraIndex() const { return m_activeCameraIndex; }
+    // Numbered as the cameras' keys are, from 0.
+    YardReport::CameraView activeCameraIndex() const { return m_activeCameraIndex; }
     TransferState transferState() const { return m_transferState; }
 
     // The car is picked up when the hook comes closer than this to the
@@ -80,7 +81,7 @@ private:
     OrbitCamera m_overviewCamera;
     Camera m_frontCamera;
     OrbitCamera m_chaseCamera;
-    int m_activeCameraIndex;
+    YardReport::CameraView m_activeCameraIndex;
     Light m_pointLight1;
     Light m_pointLight2;
     Light m_directionalLight;
