@@ -49,7 +49,7 @@ void RunController::start()
 
 void RunController::runYard()
 {
-    m_input.keys = m_keys.state();
+    m_keys.fill(m_input.controls);
     m_frame.run(*m_scene, m_input, m_clock);
     m_keys.endFrame();
     m_input.camera.endFrame();
@@ -344,7 +344,7 @@ bool RunController::takeCameraKey(const QKeyEvent &event, bool held)
     if (!binding || binding->kind != ControlKind::CameraKey)
         return false;
     if (held || !event.isAutoRepeat())
-        m_input.camera.setHeld(binding->control, held);
+        m_keys.setHeld(binding->control, held);
     return true;
 }
 
@@ -367,7 +367,7 @@ void RunController::keyReleased(QKeyEvent &event)
 void RunController::focusLost()
 {
     m_keys.releaseAll();
-    m_input.camera.releaseAll();
+    m_input.camera.endFrame();
     m_dragButton = Qt::NoButton;
 }
 

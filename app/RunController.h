@@ -4,7 +4,7 @@
 #include "app/Options.h"
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
-#include "scene/KeyTaps.h"
+#include "scene/KeyboardControls.h"
 #include "world/Frame.h"
 
 #include <QImage>
@@ -129,8 +129,8 @@ private:
     void focusLost();
 
     GLWidget &m_view;
-    KeyTaps m_keys;
-    // What the next frame reads: the keys are copied in from m_keys, the
+    KeyboardControls m_keys;
+    // What the next frame reads: the controls are filled from m_keys, the
     // camera motion gathers here between frames.
     Input m_input;
     // The mouse button that drags, and where the mouse last was.

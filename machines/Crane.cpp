@@ -31,6 +31,13 @@ constexpr float middleAxle = -1.5f;
 constexpr float backAxle = -3.0f;
 constexpr float wheelRadius = 0.5f;
 
+// Every joint, the turntable and the steering turn at this rate while their
+// control is asked for in full.
+constexpr float degreesPerSecond = 50.0f;
+constexpr float steeringLimit = 30.0f;
+// Units driven per degree of the frame's step: 2.5 units per second.
+constexpr float driveFactor = 0.05f;
+
 // Places a joint at its offset from its parent's origin, turned about its
 // own axis.
 void placeJoint(AbstractObject &joint, const QVector3D &offset, float degrees, const QVector3D &axis)
@@ -127,36 +134,57 @@ Crane::~Crane() = default;
 
 void Crane::animate(const Input &input, const FrameClock &clock)
 {
-    constexpr float degreesPerSecond = 50.0f;
-    constexpr float steeringLimit = 30.0f;
-
     const float dt = clock.frameTime();
-    // How far every key held in this frame turns its joint.
+    // How far every control asked for in full turns its joint in this frame.
     const float stepDegrees = dt * degreesPerSecond;
 
-    const KeyboardState &keys = input.keys;
-    if (keys.isPressed(keyOf(Control::BoomUp)))
-        m_boomAngle -= stepDegrees;
-    if (keys.isPressed(keyOf(Control::BoomDown)))
-        m_boomAngle += stepDegrees;
-    if (keys.isPressed(keyOf(Control::JibUp)))
-        m_jibAngle -= stepDegrees;
-    if (keys.isPressed(keyOf(Control::JibDown)))
-        m_jibAngle += stepDegrees;
-    if (keys.isPressed(keyOf(Control::SlewLeft)))
-        m_slew += stepDegrees;
-    if (keys.isPressed(keyOf(Control::SlewRight)))
-        m_slew -= stepDegrees;
+    // A control not asked for leaves its angle exactly as it was; one asked
+    // for in full moves it by the whole step, as a held key always has.
+    const ControlValues &controls = input.controls;
+    const float boomUp = controls.value(Control::BoomUp);
+    const float boomDown = controls.value(Control::BoomDown);
+    const float jibUp = controls.value(Control::JibUp);
+    const float jibDown = controls.value(Control::JibDown);
+    const float slewLeft = controls.value(Control::SlewLeft);
+    const float slewRight = controls.value(Control::SlewRight);
+    const float steerLeft = controls.value(Control::SteerLeft);
+    const float steerRight = controls.value(Control::SteerRight);
+    const float driving = controls.value(Control::Drive);
+    if (boomUp > 0.0f)
+        m_boomAngle -= stepDegrees * boomUp;
+    if (boomDown > 0.0f)
+        m_boomAngle += stepDegrees * boomDown;
+    if (jibUp > 0.0f)
+        m_jibAngle -= stepDegrees * jibUp;
+    if (jibDown > 0.0f)
+        m_jibAngle += stepDegrees * jibDown;
+    if (slewLeft > 0.0f)
+        m_slew += stepDegrees * slewLeft;
+    if (slewRight > 0.0f)
+        m_slew -= stepDegrees * slewRight;
     m_boomAngle = withinOneTurn(m_boomAngle);
     m_jibAngle = withinOneTurn(m_jibAngle);
     m_slew = withinOneTurn(m_slew);
     // The limit is tested before the step, so one step may overshoot it.
-    if (keys.isPressed(keyOf(Control::SteerLeft)) && m_steering < steeringLimit)
-        m_steering += stepDegrees;
-    if (keys.isPressed(keyOf(Control::SteerRight)) && m_steering > -steeringLimit)
-        m_steering -= stepDegrees;
-    if (keys.isPressed(keyOf(Control::Drive)))
-        drive(dt, stepDegrees);
+    float steered = 0.0f;
+    if (steerLeft > 0.0f && m_steering < steeringLimit) {
+        m_steering += stepDegrees * steerLeft;
+        steered += steerLeft;
+    }
+    if (steerRight > 0.0f && m_steering > -steeringLimit) {
+        m_steering -= stepDegrees * steerRight;
+        steered -= steerRight;
+    }
+    if (driving > 0.0f)
+        drive(dt, stepDegrees * driving);
+    // The rates under way, for whoever listens to the crane rather than
+    // watching where it stands.
+    m_motion.driving = driveFactor * degreesPerSecond * driving;
+    m_motion.steering = degreesPerSecond * steered;
+    m_motion.slewing = degreesPerSecond * (slewLeft - slewRight);
+    m_motion.boom = degreesPerSecond * (boomDown - boomUp);
+    m_motion.jib = degreesPerSecond * (jibDown - jibUp);
+
     placeArm();
 
     // Nothing else writes these two matrices: they follow the state alone.
@@ -195,10 +223,10 @@ void Crane::placeArm()
     m_wheels.turn(1, m_steering);
 }
 
+// The step is the frame's, scaled by how far Drive is asked for; the rear
+// frame settles back by the frame's time whatever the speed.
 void Crane::drive(float dt, float stepDegrees)
 {
-    // Units driven per degree of the frame's step: 2.5 units per second.
-    constexpr float driveFactor = 0.05f;
     constexpr float articulationGain = 1.5f;
     constexpr double articulationDecayPerSecond = 0.25;
 

@@ -14,21 +14,41 @@
 // always hangs straight down, with the hook, a flat disc, at its lower end. A
 // spot light on the cab shines forward and down.
 //
-// Keys, read every frame: R and F turn the boom back and forward, T and G the
-// jib up and down, Q and E slew the turntable left and right, A and D steer
-// the front wheels left and right, W drives forward.
+// Controls, read every frame: BoomUp and BoomDown turn the boom back and
+// forward, JibUp and JibDown the jib, SlewLeft and SlewRight the turntable,
+// SteerLeft and SteerRight the front wheels, Drive drives forward. Each moves
+// at its full rate times the control's value: 1 gives 50 degrees a second
+// for every joint, the turntable and the steering, and 2.5 units a second
+// for driving.
 class Crane : public AbstractObject
 {
 public:
     static constexpr int wheelCount = 6;
 
+    // How fast the crane moved in the last animate, per second, signed as
+    // the state below: driving in units (only forward), steering and
+    // slewing in degrees positive to the left, the boom and the jib in
+    // degrees positive forward (down). Steering counts the player's alone,
+    // not the wheels straightening as the crane drives, and nothing while
+    // the limit holds the wheels.
+    struct Motion
+    {
+        float driving = 0.0f;
+        float steering = 0.0f;
+        float slewing = 0.0f;
+        float boom = 0.0f;
+        float jib = 0.0f;
+    };
+
     explicit Crane(AbstractObject *parent);
     ~Crane() override;
 
-    // Works the arm, slews, steers and drives by the keys held, scaled by
-    // the frame time, then rebuilds the crane's placement and the angle of
-    // its rear frame.
+    // Works the arm, slews, steers and drives by the controls' values,
+    // scaled by the frame time, then rebuilds the crane's placement and the
+    // angle of its rear frame.
     void animate(const Input &input, const FrameClock &clock) override;
+
+    const Motion &motion() const { return m_motion; }
 
     // The node that a load hangs from; the same for the crane's whole life.
     AbstractObject *hook() { return &m_hookNode; }
@@ -106,4 +126,5 @@ private:
     float m_articulation;
     float m_heading;
     QVector3D m_location;
+    Motion m_motion;
 };

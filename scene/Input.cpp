@@ -1,15 +1,5 @@
 #include "scene/Input.h"
 
-static_assert(unsigned(Control::WheelZoom) < 32, "CameraMotion keeps the held controls in 32 bits");
-
-void CameraMotion::setHeld(Control control, bool held)
-{
-    if (held)
-        m_held |= bit(control);
-    else
-        m_held &= ~bit(control);
-}
-
 void CameraMotion::drag(float across, float up)
 {
     m_dragAcross += across;
@@ -35,10 +25,4 @@ void CameraMotion::endFrame()
     m_panUp = 0.0f;
     m_wheel = 0.0f;
     m_home = false;
-}
-
-void CameraMotion::releaseAll()
-{
-    endFrame();
-    m_held = 0;
 }

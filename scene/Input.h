@@ -1,19 +1,12 @@
 #pragma once
 
-#include "scene/InputTable.h"
-#include "scene/KeyboardState.h"
+#include "scene/ControlValues.h"
 
-#include <cstdint>
-
-// What the player asks of the active camera, as one frame reads it: the
-// camera keys held, and what the mouse did since the last frame.
+// What the mouse asks of the active camera since the last frame, and Home.
+// The camera keys are controls like every other key (ControlValues).
 class CameraMotion
 {
 public:
-    // A camera key (ControlKind::CameraKey) held or let go.
-    void setHeld(Control control, bool held);
-    bool isHeld(Control control) const { return (m_held & bit(control)) != 0; }
-
     // Mouse motion is measured in view heights, so that it means the same
     // in a window of any size: a drag over the whole height is 1. Right and
     // up are positive.
@@ -31,16 +24,11 @@ public:
     float wheelNotches() const { return m_wheel; }
     bool homeAsked() const { return m_home; }
 
-    // After a frame has read the motion: the mouse's is spent; the keys
-    // stay held.
+    // After a frame has read the motion, and when the view loses the
+    // keyboard: the motion is spent.
     void endFrame();
-    // Nothing is held or asked, as when the view loses the keyboard.
-    void releaseAll();
 
 private:
-    static constexpr std::uint32_t bit(Control control) { return std::uint32_t(1) << unsigned(control); }
-
-    std::uint32_t m_held = 0;
     float m_dragAcross = 0.0f;
     float m_dragUp = 0.0f;
     float m_panAcross = 0.0f;
@@ -50,9 +38,10 @@ private:
 };
 
 // Everything a frame's animate pass reads of the player, handed down the
-// tree as one argument: the machines read the keys, the cameras the motion.
+// tree as one argument: the machines, the yard and the cameras read the
+// controls' values, the cameras the mouse's motion as well.
 struct Input
 {
-    KeyboardState keys;
+    ControlValues controls;
     CameraMotion camera;
 };

@@ -8,8 +8,9 @@
 #include <cstddef>
 
 // Every input the program answers, in one place: the keys and mouse actions
-// that reach the code, and the rows that tell people about them. The crane
-// and the yard read their keys from here, the view maps its key and mouse
+// that reach the code, and the rows that tell people about them. The crane,
+// the yard and the cameras read their controls' values (ControlValues), which
+// the keyboard fills from the bindings here; the view maps its key and mouse
 // events through it, and the key help, `mavle --help`, the README and the
 // manual list its rows, in their order.
 enum class Control {
@@ -49,6 +50,10 @@ enum class Control {
     DragPan,
     WheelZoom,
 };
+
+// How many controls there are, for whatever keeps one entry per control: the
+// last control's number and one, so WheelZoom must stay last.
+inline constexpr std::size_t controlCount = std::size_t(Control::WheelZoom) + 1;
 
 // How a control is reached.
 enum class ControlKind {

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Keys turn the camera at this rate while held; the zoom keys change the
-// distance by this factor per second.
+// The camera controls turn the camera at this rate while asked for in full;
+// the zoom controls change the distance by this factor per second.
 constexpr float keyDegreesPerSecond = 60.0f;
 constexpr float keyZoomPerSecond = 2.0f;
 // A drag over the whole height of the view turns the camera half round.
@@ -64,16 +64,18 @@ void OrbitCamera::animate(const Input &input, const FrameClock &clock)
         if (motion.homeAsked())
             home();
         const float dt = clock.frameTime();
-        const auto held = [&motion](Control more, Control less) {
-            return float(int(motion.isHeld(more)) - int(motion.isHeld(less)));
+        // Between -1 and 1: one control asked for in full gives the whole rate.
+        const ControlValues &controls = input.controls;
+        const auto asked = [&controls](Control more, Control less) {
+            return controls.value(more) - controls.value(less);
         };
         // The keys move the camera; a drag moves the yard under the mouse,
         // so the camera goes the other way round.
-        const float azimuth = m_azimuth + held(Control::OrbitRight, Control::OrbitLeft) * keyDegreesPerSecond * dt
+        const float azimuth = m_azimuth + asked(Control::OrbitRight, Control::OrbitLeft) * keyDegreesPerSecond * dt
             - motion.dragAcross() * dragDegreesPerViewHeight;
-        const float elevation = m_elevation + held(Control::OrbitUp, Control::OrbitDown) * keyDegreesPerSecond * dt
+        const float elevation = m_elevation + asked(Control::OrbitUp, Control::OrbitDown) * keyDegreesPerSecond * dt
             - motion.dragUp() * dragDegreesPerViewHeight;
-        const float zoomKeys = held(Control::ZoomIn, Control::ZoomOut) * dt;
+        const float zoomKeys = asked(Control::ZoomIn, Control::ZoomOut) * dt;
         const float distance = m_distance * std::pow(keyZoomPerSecond, -zoomKeys)
             * std::pow(wheelZoomPerNotch, motion.wheelNotches());
 

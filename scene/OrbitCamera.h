@@ -42,8 +42,8 @@ public:
     void setControlled(bool controlled) { m_controlled = controlled; }
     bool isControlled() const { return m_controlled; }
 
-    // Follows the camera motion of the input while controlled, scaled by
-    // the frame time where keys are held; then the children.
+    // Follows the camera controls' values and the mouse's motion while
+    // controlled, the controls scaled by the frame time; then the children.
     void animate(const Input &input, const FrameClock &clock) override;
 
     // Goes back to the start placement.

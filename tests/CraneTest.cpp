@@ -1,5 +1,6 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
+#include "scene/KeyboardControls.h"
 #include "machines/Crane.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"
@@ -31,8 +32,8 @@ struct Rig
 {
     AbstractObject root{nullptr};
     Crane crane{&root};
+    KeyboardState keys;
     Input input;
-    KeyboardState &keys{input.keys};
     FrameClock clock;
 
     Rig() { root.updateWorldMatrix(); }
@@ -40,6 +41,18 @@ struct Rig
     void frame(int milliseconds = frameMs)
     {
         clock.advance(milliseconds);
+        KeyboardControls::fillHeldKeys(keys, input.controls);
+        root.animate(input, clock);
+        root.updateWorldMatrix();
+    }
+
+    // A frame with one control asked for as far as a stick would, and no
+    // key held.
+    void frameAsking(Control control, float value, int milliseconds = frameMs)
+    {
+        clock.advance(milliseconds);
+        input.controls.clear();
+        input.controls.set(control, value);
         root.animate(input, clock);
         root.updateWorldMatrix();
     }
@@ -78,7 +91,55 @@ QVector<QMatrix4x4> localMatrices(const AbstractObject &node)
     return result;
 }
 
+// The crane's state that a control moves, and the rate at which the crane
+// says it moves it.
+float movedBy(const Crane &crane, Control control)
+{
+    switch (control) {
+    case Control::BoomUp:
+    case Control::BoomDown:
+        return crane.boomAngle();
+    case Control::JibUp:
+    case Control::JibDown:
+        return crane.jibAngle();
+    case Control::SlewLeft:
+    case Control::SlewRight:
+        return crane.slew();
+    case Control::SteerLeft:
+    case Control::SteerRight:
+        return crane.steering();
+    case Control::Drive:
+        return crane.location().z();
+    default:
+        return 0.0f;
+    }
+}
+
+float rateOf(const Crane::Motion &motion, Control control)
+{
+    switch (control) {
+    case Control::BoomUp:
+    case Control::BoomDown:
+        return motion.boom;
+    case Control::JibUp:
+    case Control::JibDown:
+        return motion.jib;
+    case Control::SlewLeft:
+    case Control::SlewRight:
+        return motion.slewing;
+    case Control::SteerLeft:
+    case Control::SteerRight:
+        return motion.steering;
+    case Control::Drive:
+        return motion.driving;
+    default:
+        return 0.0f;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Control)
 
 class CraneTest : public QObject
 {
@@ -103,6 +164,10 @@ private slots:
     void armKeysMoveTheHook();
     void steeringIsLimited_data();
     void steeringIsLimited();
+    void ratesScaleWithTheControlValue_data();
+    void ratesScaleWithTheControlValue();
+    void drivingAtPartValueTurnsAsFarAsItGoes_data();
+    void drivingAtPartValueTurnsAsFarAsItGoes();
     void drivingStraightAhead();
     void drivingTurnsByTheSteeringAngle();
     void frameLeavesTheStateAlone_data();
@@ -383,6 +448,95 @@ void CraneTest::steeringIsLimited()
     // The rear wheels never steer.
     COMPARE_VECTOR(axis(rig.crane.wheelMount(2), 1), QVector3D(1, 0, 0));
     QCOMPARE(rig.crane.heading(), 0.0f);
+}
+
+// A control asked for in full moves at the rate of a held key: 50 degrees a
+// second for the joints, the turntable and the steering, 2.5 units a second
+// for driving; half as far asked, half as fast. Ten 20 ms frames: 0.2 s.
+void CraneTest::ratesScaleWithTheControlValue_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<float>("value");
+    // How far the control's state moves in 0.2 s, and the rate per second
+    // that the crane says it moves at.
+    QTest::addColumn<float>("change");
+    QTest::addColumn<float>("rate");
+
+    const struct
+    {
+        const char *name;
+        Control control;
+        float fullChange;
+        float fullRate;
+    } controls[] = {
+        {"boom up", Control::BoomUp, -10.0f, -50.0f},
+        {"boom down", Control::BoomDown, 10.0f, 50.0f},
+        {"jib up", Control::JibUp, -10.0f, -50.0f},
+        {"jib down", Control::JibDown, 10.0f, 50.0f},
+        {"slew left", Control::SlewLeft, 10.0f, 50.0f},
+        {"slew right", Control::SlewRight, -10.0f, -50.0f},
+        {"steer left", Control::SteerLeft, 10.0f, 50.0f},
+        {"steer right", Control::SteerRight, -10.0f, -50.0f},
+        {"drive", Control::Drive, 0.5f, 2.5f},
+    };
+    for (const auto &c : controls) {
+        QTest::addRow("%s, full", c.name) << c.control << 1.0f << c.fullChange << c.fullRate;
+        QTest::addRow("%s, half", c.name) << c.control << 0.5f << c.fullChange / 2 << c.fullRate / 2;
+        QTest::addRow("%s, not at all", c.name) << c.control << 0.0f << 0.0f << 0.0f;
+    }
+}
+
+void CraneTest::ratesScaleWithTheControlValue()
+{
+    QFETCH(Control, control);
+    QFETCH(float, value);
+    QFETCH(float, change);
+    QFETCH(float, rate);
+
+    Rig rig;
+    const float start = movedBy(rig.crane, control);
+    for (int i = 0; i < 10; ++i)
+        rig.frameAsking(control, value);
+    // A 20 ms frame turns a joint by exactly 1 degree at full value, and
+    // by exactly half that at half; driving adds 0.05 units a frame, which
+    // single precision cannot hold exactly.
+    const float tolerance = control == Control::Drive ? 1e-6f : 0.0f;
+    const float moved = movedBy(rig.crane, control) - start;
+    QVERIFY2(qAbs(moved - change) <= tolerance,
+             qPrintable(QStringLiteral("moved by %1, expected %2").arg(double(moved)).arg(double(change))));
+    QCOMPARE(rateOf(rig.crane.motion(), control), rate);
+    // Nothing steered while driving: the crane keeps its heading.
+    QCOMPARE(rig.crane.heading(), 0.0f);
+}
+
+// Driving at part value covers that part of the way, and the crane turns by
+// that part of what the wheels give up; the rear frame settles back by the
+// frame's time whatever the speed. With the wheels at 30 degrees, a full
+// 20 ms step of 1 degree turns the crane by 1 x 30 x 0.05 = 1.5 degrees.
+void CraneTest::drivingAtPartValueTurnsAsFarAsItGoes_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<double>("heading");
+
+    QTest::newRow("full") << 1.0f << 1.5;
+    QTest::newRow("half") << 0.5f << 0.75;
+    QTest::newRow("a quarter") << 0.25f << 0.375;
+}
+
+void CraneTest::drivingAtPartValueTurnsAsFarAsItGoes()
+{
+    QFETCH(float, value);
+    QFETCH(double, heading);
+
+    Rig rig;
+    rig.hold("A", 30);
+    QCOMPARE(rig.crane.steering(), 30.0f);
+
+    rig.frameAsking(Control::Drive, value);
+    COMPARE_FLOAT(rig.crane.heading(), heading, numberTolerance);
+    COMPARE_FLOAT(rig.crane.steering(), 30.0 - heading, numberTolerance);
+    COMPARE_FLOAT(rig.crane.articulation(), 1.5 * heading * std::pow(0.25, 0.02), numberTolerance);
+    COMPARE_VECTOR(rig.crane.location(), horizontal(heading) * (0.05f * value));
 }
 
 void CraneTest::drivingStraightAhead()

@@ -6,12 +6,6 @@
 
 #include <utility>
 
-namespace {
-
-constexpr int controlCount = int(Control::WheelZoom) + 1;
-
-} // namespace
-
 // The one table of every input: each control is told about once, each key
 // reaches one control, and the yard's held keys are ones the keyboard state
 // tracks.
@@ -28,13 +22,13 @@ private slots:
 
 void InputTableTest::everyControlHasOneRowForPeople()
 {
-    QList<int> rowsOf(controlCount, 0);
+    QList<int> rowsOf(int(controlCount), 0);
     for (const ControlRow &row : controlRows) {
         QVERIFY2(row.count > 0 && row.count <= std::size(row.controls), row.keys);
         for (std::size_t i = 0; i < row.count; ++i)
             ++rowsOf[int(row.controls[i])];
     }
-    for (int control = 0; control < controlCount; ++control)
+    for (int control = 0; control < int(controlCount); ++control)
         QVERIFY2(rowsOf.at(control) == 1, qPrintable(QStringLiteral("control %1 is told about in %2 rows")
                                                          .arg(control).arg(rowsOf.at(control))));
 }

@@ -66,12 +66,13 @@ struct Rig
         input.camera.endFrame();
     }
 
-    void hold(Control control, int frames, int milliseconds = 20)
+    // A key gives the whole value, a stick part of it.
+    void hold(Control control, int frames, int milliseconds = 20, float value = 1.0f)
     {
-        input.camera.setHeld(control, true);
+        input.controls.set(control, value);
         for (int i = 0; i < frames; ++i)
             frame(milliseconds);
-        input.camera.setHeld(control, false);
+        input.controls.set(control, 0.0f);
     }
 };
 
@@ -89,6 +90,8 @@ private slots:
     void startsWhereItWasPlaced();
     void keysMoveAtTheirRate_data();
     void keysMoveAtTheirRate();
+    void ratesScaleWithTheControlValue_data();
+    void ratesScaleWithTheControlValue();
     void dragTurnsTheYardUnderTheMouse();
     void staysWithinItsLimits_data();
     void staysWithinItsLimits();
@@ -142,6 +145,56 @@ void OrbitCameraTest::keysMoveAtTheirRate()
     // Still looking at the target.
     QVERIFY(fuzzyEqual(viewOf(rig.camera), (startCentre - eye).normalized(), 1e-4f));
     QVERIFY(!rig.camera.isAtStart());
+}
+
+// Half a second at 60 degrees a second turns the camera by 30 degrees from
+// the start's 63.43 round and 41.81 up; the zoom halves or doubles the
+// distance of 30 in a second, so half a second takes it to 30 / sqrt(2) or
+// 30 x sqrt(2). Half the value, half the rate: 15 degrees, and 30 / 2^(1/4)
+// or 30 x 2^(1/4).
+void OrbitCameraTest::ratesScaleWithTheControlValue_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("azimuth");
+    QTest::addColumn<float>("elevation");
+    QTest::addColumn<float>("distance");
+
+    QTest::newRow("right, full") << Control::OrbitRight << 1.0f << 93.4349f << 41.8103f << 30.0f;
+    QTest::newRow("right, half") << Control::OrbitRight << 0.5f << 78.4349f << 41.8103f << 30.0f;
+    QTest::newRow("left, full") << Control::OrbitLeft << 1.0f << 33.4349f << 41.8103f << 30.0f;
+    QTest::newRow("left, half") << Control::OrbitLeft << 0.5f << 48.4349f << 41.8103f << 30.0f;
+    QTest::newRow("up, full") << Control::OrbitUp << 1.0f << 63.4349f << 71.8103f << 30.0f;
+    QTest::newRow("up, half") << Control::OrbitUp << 0.5f << 63.4349f << 56.8103f << 30.0f;
+    QTest::newRow("down, full") << Control::OrbitDown << 1.0f << 63.4349f << 11.8103f << 30.0f;
+    QTest::newRow("down, half") << Control::OrbitDown << 0.5f << 63.4349f << 26.8103f << 30.0f;
+    QTest::newRow("in, full") << Control::ZoomIn << 1.0f << 63.4349f << 41.8103f << 21.2132f;
+    QTest::newRow("in, half") << Control::ZoomIn << 0.5f << 63.4349f << 41.8103f << 25.2269f;
+    QTest::newRow("out, full") << Control::ZoomOut << 1.0f << 63.4349f << 41.8103f << 42.4264f;
+    QTest::newRow("out, half") << Control::ZoomOut << 0.5f << 63.4349f << 41.8103f << 35.6762f;
+    QTest::newRow("right, not at all") << Control::OrbitRight << 0.0f << 63.4349f << 41.8103f << 30.0f;
+    QTest::newRow("in, not at all") << Control::ZoomIn << 0.0f << 63.4349f << 41.8103f << 30.0f;
+}
+
+void OrbitCameraTest::ratesScaleWithTheControlValue()
+{
+    QFETCH(Control, control);
+    QFETCH(float, value);
+    QFETCH(float, azimuth);
+    QFETCH(float, elevation);
+    QFETCH(float, distance);
+
+    Rig rig;
+    rig.hold(control, 25, 20, value);
+    const QString seen = QStringLiteral("round %1, up %2, at %3")
+                             .arg(double(rig.camera.azimuth()))
+                             .arg(double(rig.camera.elevation()))
+                             .arg(double(rig.camera.distance()));
+    QVERIFY2(qAbs(rig.camera.azimuth() - azimuth) < 1e-3f, qPrintable(seen));
+    QVERIFY2(qAbs(rig.camera.elevation() - elevation) < 1e-3f, qPrintable(seen));
+    QVERIFY2(qAbs(rig.camera.distance() - distance) < 1e-3f, qPrintable(seen));
+    // Asked for not at all, it has not moved a bit.
+    QCOMPARE(rig.camera.isAtStart(), value == 0.0f);
 }
 
 // A drag to the right over a tenth of the view's height turns the yard 18

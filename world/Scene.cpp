@@ -20,10 +20,6 @@ const QColor white(255, 255, 255, 255);
 const QColor groundColor(16, 64, 16, 255);
 constexpr float groundHalfWidth = 100.0f;
 
-constexpr int overviewKey = keyOf(Control::OverviewCamera);
-constexpr int frontKey = keyOf(Control::FrontCamera);
-constexpr int chaseKey = keyOf(Control::ChaseCamera);
-
 // The overview turns around the point it looks at from a few degrees above
 // the ground to straight down, and its target moves along the ground within
 // 25 of the yard's middle. At 60 at the most from that target, every machine
@@ -48,7 +44,7 @@ Scene::Scene()
     , m_overviewCamera(this, initialWidth, initialHeight, fovY, zNear, zFar, overviewLimits)
     , m_frontCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar)
     , m_chaseCamera(&m_crane, initialWidth, initialHeight, fovY, zNear, zFar, chaseLimits)
-    , m_activeCameraIndex(0)
+    , m_activeCameraIndex(YardReport::Overview)
     , m_pointLight1(this, white, pointLightIntensity)
     , m_pointLight2(this, white, pointLightIntensity)
     , m_directionalLight(this, white)
@@ -81,12 +77,14 @@ Scene::~Scene() = default;
 
 void Scene::animate(const Input &input, const FrameClock &clock)
 {
-    if (input.keys.isPressed(overviewKey))
-        m_activeCameraIndex = 0;
-    else if (input.keys.isPressed(frontKey))
-        m_activeCameraIndex = 1;
-    else if (input.keys.isPressed(chaseKey))
-        m_activeCameraIndex = 2;
+    // The first camera asked for wins.
+    const ControlValues &controls = input.controls;
+    if (controls.value(Control::OverviewCamera) > 0.0f)
+        m_activeCameraIndex = YardReport::Overview;
+    else if (controls.value(Control::FrontCamera) > 0.0f)
+        m_activeCameraIndex = YardReport::Front;
+    else if (controls.value(Control::ChaseCamera) > 0.0f)
+        m_activeCameraIndex = YardReport::Chase;
     m_overviewCamera.setControlled(activeCamera() == &m_overviewCamera);
     m_chaseCamera.setControlled(activeCamera() == &m_chaseCamera);
     AbstractObject::animate(input, clock);
@@ -122,13 +120,14 @@ void Scene::interact()
 Camera *Scene::activeCamera()
 {
     switch (m_activeCameraIndex) {
-    case 0:
+    case YardReport::Overview:
         return &m_overviewCamera;
-    case 1:
+    case YardReport::Front:
         return &m_frontCamera;
-    default:
-        return &m_chaseCamera;
+    case YardReport::Chase:
+        break;
     }
+    return &m_chaseCamera;
 }
 
 // All three cameras follow the view's shape, so that no picture is stretched.
@@ -188,17 +187,7 @@ void Scene::aimGuide()
 YardReport Scene::report() const
 {
     YardReport report;
-    switch (m_activeCameraIndex) {
-    case 0:
-        report.camera = YardReport::Overview;
-        break;
-    case 1:
-        report.camera = YardReport::Front;
-        break;
-    default:
-        report.camera = YardReport::Chase;
-        break;
-    }
+    report.camera = m_activeCameraIndex;
     switch (m_transferState) {
     case OnGround:
         report.car = YardReport::CarOnGround;

@@ -12,10 +12,11 @@
 #include "world/YardReport.h"
 
 // The root of the scene graph and the whole scrap yard: it builds and places
-// everything, picks the active camera from keys 1, 2 and 3, and moves the car
-// from the ground to the crane's hook and on into the compactor. The
-// overview and the chase camera follow the player's camera motion while
-// they are active; the front camera is the driver's view and stays fixed.
+// everything, picks the active camera from the three camera controls (keys
+// 1, 2 and 3), and moves the car from the ground to the crane's hook and on
+// into the compactor. The overview and the chase camera follow the player's
+// camera motion while they are active; the front camera is the driver's view
+// and stays fixed.
 //
 // The hook guide is the yard's last child while it is shown; a yard starts
 // without it, exactly as built, and the view shows it unless told not to.
@@ -36,7 +37,8 @@ public:
     Camera *activeCamera();
     void resize(int width, int height);
 
-    int activeCameraIndex() const { return m_activeCameraIndex; }
+    // Numbered as the cameras' keys are, from 0.
+    YardReport::CameraView activeCameraIndex() const { return m_activeCameraIndex; }
     TransferState transferState() const { return m_transferState; }
 
     // The car is picked up when the hook comes closer than this to the
@@ -79,7 +81,7 @@ private:
     OrbitCamera m_overviewCamera;
     Camera m_frontCamera;
     OrbitCamera m_chaseCamera;
-    int m_activeCameraIndex;
+    YardReport::CameraView m_activeCameraIndex;
     Light m_pointLight1;
     Light m_pointLight2;
     Light m_directionalLight;

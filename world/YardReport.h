@@ -4,7 +4,9 @@
 // one plain value: the shell only words it.
 struct YardReport
 {
-    enum CameraView { Overview, Front, Chase };
+    // The yard's cameras, numbered as their keys from 0; the yard keeps its
+    // active camera in this type too.
+    enum CameraView { Overview = 0, Front = 1, Chase = 2 };
     enum CarState { CarOnGround, CarOnHook, CarInCompactor, CarCrushed };
     // Where the hook has to go next: the car's roof while the car waits,
     // the compactor while the car hangs on the hook; nowhere after that.

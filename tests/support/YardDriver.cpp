@@ -1,5 +1,7 @@
 #include "support/YardDriver.h"
 
+#include "scene/KeyboardControls.h"
+
 #include <Qt>
 
 void YardDriver::hold(std::initializer_list<int> keys, int frames, int milliseconds)
@@ -35,6 +37,7 @@ void YardDriver::carryToTheCompactor()
 void SceneDriver::frame(int milliseconds)
 {
     m_clock.advance(milliseconds);
+    KeyboardControls::fillHeldKeys(m_keys, m_input.controls);
     m_frame.run(m_scene, m_input, m_clock);
     m_input.camera.endFrame();
 }

@@ -2,6 +2,7 @@
 
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
+#include "scene/KeyboardState.h"
 #include "world/Frame.h"
 
 #include <initializer_list>
@@ -49,11 +50,13 @@ public:
     }
 
     void frame(int milliseconds) override;
-    void press(int key) override { m_input.keys.setPressed(key); }
-    void release(int key) override { m_input.keys.setReleased(key); }
+    void press(int key) override { m_keys.setPressed(key); }
+    void release(int key) override { m_keys.setReleased(key); }
 
     Scene &scene() { return m_scene; }
-    KeyboardState &keyboard() { return m_input.keys; }
+    // The keys held; each frame fills the controls from them as the view
+    // does from its keyboard.
+    KeyboardState &keyboard() { return m_keys; }
     // The camera motion that the next frame reads; the driver spends it
     // after each frame, as the view does.
     CameraMotion &camera() { return m_input.camera; }
@@ -62,6 +65,7 @@ public:
 
 private:
     Scene &m_scene;
+    KeyboardState m_keys;
     Input m_input;
     FrameClock m_clock;
     Frame m_frame;

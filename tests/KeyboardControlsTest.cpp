@@ -1,0 +1,171 @@
+#include "scene/ControlValues.h"
+#include "scene/KeyboardControls.h"
+
+#include <QTest>
+
+#include <utility>
+
+namespace {
+
+// The controls that keys reach, named as the frames below list them.
+const std::pair<Control, const char *> keyControls[] = {
+    {Control::Drive, "Drive"},
+    {Control::SteerLeft, "SteerLeft"},
+    {Control::SteerRight, "SteerRight"},
+    {Control::SlewLeft, "SlewLeft"},
+    {Control::SlewRight, "SlewRight"},
+    {Control::BoomUp, "BoomUp"},
+    {Control::BoomDown, "BoomDown"},
+    {Control::JibUp, "JibUp"},
+    {Control::JibDown, "JibDown"},
+    {Control::OverviewCamera, "OverviewCamera"},
+    {Control::FrontCamera, "FrontCamera"},
+    {Control::ChaseCamera, "ChaseCamera"},
+    {Control::OrbitLeft, "OrbitLeft"},
+    {Control::OrbitRight, "OrbitRight"},
+    {Control::OrbitUp, "OrbitUp"},
+    {Control::OrbitDown, "OrbitDown"},
+    {Control::ZoomIn, "ZoomIn"},
+    {Control::ZoomOut, "ZoomOut"},
+};
+
+// The camera keys as the script names them.
+const std::pair<const char *, Control> cameraKeys[] = {
+    {"Left", Control::OrbitLeft}, {"Right", Control::OrbitRight}, {"Up", Control::OrbitUp},
+    {"Down", Control::OrbitDown}, {"In", Control::ZoomIn},        {"Out", Control::ZoomOut},
+};
+
+Control cameraKey(const QString &name)
+{
+    for (const auto &[keyName, control] : cameraKeys) {
+        if (name == QLatin1String(keyName))
+            return control;
+    }
+    qFatal("no camera key %s", qPrintable(name));
+}
+
+// What a frame's controls read after the keyboard filled them: the names of
+// those at 1, in the table's order. Every control starts the frame at a
+// stale 0.5, so a control that the keyboard fills but leaves at it shows as
+// "Name?", and one that no key reaches but the keyboard changed as "Name!".
+QString filled(const KeyboardControls &keyboard)
+{
+    constexpr float stale = 0.5f;
+    ControlValues controls;
+    for (std::size_t control = 0; control < controlCount; ++control)
+        controls.set(Control(control), stale);
+    keyboard.fill(controls);
+
+    QStringList seen;
+    for (std::size_t control = 0; control < controlCount; ++control) {
+        const float value = controls.value(Control(control));
+        const char *name = nullptr;
+        for (const auto &[keyControl, keyName] : keyControls) {
+            if (keyControl == Control(control))
+                name = keyName;
+        }
+        if (!name) {
+            if (value != stale)
+                seen << QString::number(control) + QLatin1Char('!');
+        } else if (value == 1.0f) {
+            seen << QLatin1String(name);
+        } else if (value != 0.0f) {
+            seen << QLatin1String(name) + QLatin1Char('?');
+        }
+    }
+    return seen.join(QLatin1Char(' '));
+}
+
+// Plays a script of key events and frames on a fresh keyboard and returns
+// what each frame's controls read. In the script "+W" presses W, "-W"
+// releases it, "[Left" holds the camera key Left (Right, Up, Down, In, Out),
+// "]Left" lets it go, "|" is a frame (fill the controls, then end the frame)
+// and "~" loses the keyboard focus.
+QStringList play(const QString &script)
+{
+    KeyboardControls keyboard;
+    QStringList frames;
+    for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("|")) {
+            frames << filled(keyboard);
+            keyboard.endFrame();
+        } else if (token == QLatin1String("~")) {
+            keyboard.releaseAll();
+        } else if (token.startsWith(QLatin1Char('['))) {
+            keyboard.setHeld(cameraKey(token.mid(1)), true);
+        } else if (token.startsWith(QLatin1Char(']'))) {
+            keyboard.setHeld(cameraKey(token.mid(1)), false);
+        } else if (token.startsWith(QLatin1Char('+'))) {
+            keyboard.press(token.at(1).unicode());
+        } else {
+            keyboard.release(token.at(1).unicode());
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+// The keyboard fills the values of the controls that its keys reach: 1
+// where one of a control's keys is held, 0 where none is.
+class KeyboardControlsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesReadTheKeysAsValues_data();
+    void framesReadTheKeysAsValues();
+    void everyHeldKeyOfTheYardFillsItsControl();
+};
+
+void KeyboardControlsTest::framesReadTheKeysAsValues_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("nothing held") << "| |" << QStringList{"", ""};
+    QTest::newRow("a key held across frames") << "+W | | -W |" << QStringList{"Drive", "Drive", ""};
+    QTest::newRow("a tap between two frames reaches exactly one") << "| +2 -2 | |"
+                                                                  << QStringList{"", "FrontCamera", ""};
+    QTest::newRow("keys of several controls") << "+1 +T +R |" << QStringList{"BoomUp JibUp OverviewCamera"};
+    QTest::newRow("a camera key held across frames") << "[Left | | ]Left |"
+                                                     << QStringList{"OrbitLeft", "OrbitLeft", ""};
+    QTest::newRow("a camera key and a key of the yard") << "[In +W | ]In |" << QStringList{"Drive ZoomIn", "Drive"};
+    QTest::newRow("focus loss lets go of every key") << "+W [Up +2 -2 ~ |" << QStringList{""};
+    QTest::newRow("keys of no control") << "+Z +\u0100 |" << QStringList{""};
+    // The camera keys reach the keyboard by their control alone, whatever
+    // their codes.
+    QTest::newRow("a camera key's code pressed as a key of the yard") << "+- |" << QStringList{""};
+}
+
+void KeyboardControlsTest::framesReadTheKeysAsValues()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    QCOMPARE(play(script), expected);
+}
+
+// Through the keyboard state alone, as a driver without the view fills them.
+void KeyboardControlsTest::everyHeldKeyOfTheYardFillsItsControl()
+{
+    for (const KeyBinding &binding : keyBindings) {
+        if (binding.kind != ControlKind::YardKey)
+            continue;
+        KeyboardState keys;
+        keys.setPressed(binding.key);
+        ControlValues controls;
+        KeyboardControls::fillHeldKeys(keys, controls);
+        for (std::size_t control = 0; control < controlCount; ++control) {
+            const float expected = Control(control) == binding.control ? 1.0f : 0.0f;
+            QVERIFY2(controls.value(Control(control)) == expected,
+                     qPrintable(QStringLiteral("key %1: control %2 at %3, expected %4")
+                                    .arg(binding.key)
+                                    .arg(control)
+                                    .arg(double(controls.value(Control(control))))
+                                    .arg(double(expected))));
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(KeyboardControlsTest)
+#include "KeyboardControlsTest.moc"
