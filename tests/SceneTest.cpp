@@ -329,11 +329,12 @@ void SceneTest::onlyTheActiveCameraFollowsTheMotion()
         driver.camera().wheel(2.0f);
         driver.camera().pan(0.1f, 0.1f);
         yard.frame(frameMs);
-        driver.camera().setHeld(Control::OrbitLeft, true);
-        driver.camera().setHeld(Control::ZoomOut, true);
+        driver.controls().set(Control::OrbitLeft, 1.0f);
+        driver.controls().set(Control::ZoomOut, 1.0f);
         for (int frame = 0; frame < 10; ++frame)
             yard.frame(frameMs);
-        driver.camera().releaseAll();
+        driver.controls().set(Control::OrbitLeft, 0.0f);
+        driver.controls().set(Control::ZoomOut, 0.0f);
         for (int i = 0; i < 3; ++i) {
             const bool moved = !sameBits(cameras[i]->localMatrix(), before[i]);
             const bool shouldMove = i == active && i != 1;

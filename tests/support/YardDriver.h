@@ -60,6 +60,9 @@ public:
     // The camera motion that the next frame reads; the driver spends it
     // after each frame, as the view does.
     CameraMotion &camera() { return m_input.camera; }
+    // The controls that no key of the keyboard state reaches, such as the
+    // camera keys', held at the value set until set again.
+    ControlValues &controls() { return m_input.controls; }
     FrameClock &clock() { return m_clock; }
     Frame &yardFrame() { return m_frame; }
 
