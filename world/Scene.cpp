@@ -77,6 +77,12 @@ Scene::~Scene() = default;
 
 void Scene::animate(const Input &input, const FrameClock &clock)
 {
+    m_events.clear();
+    if (!m_started) {
+        m_events.add(YardEvents::NewYard);
+        m_started = true;
+    }
+
     // The first camera asked for wins.
     const ControlValues &controls = input.controls;
     if (controls.value(Control::OverviewCamera) > 0.0f)
@@ -87,7 +93,18 @@ void Scene::animate(const Input &input, const FrameClock &clock)
         m_activeCameraIndex = YardReport::Chase;
     m_overviewCamera.setControlled(activeCamera() == &m_overviewCamera);
     m_chaseCamera.setControlled(activeCamera() == &m_chaseCamera);
+
+    const bool crushing = m_compactor.phase() != Compactor::Idle;
     AbstractObject::animate(input, clock);
+    if (crushing && m_compactor.phase() == Compactor::Idle)
+        m_events.add(YardEvents::CrushEnded);
+
+    const Crane::Motion &crane = m_crane.motion();
+    m_events.driving = crane.driving;
+    m_events.steering = crane.steering;
+    m_events.slewing = crane.slewing;
+    m_events.boom = crane.boom;
+    m_events.jib = crane.jib;
 }
 
 void Scene::interact()
@@ -103,6 +120,7 @@ void Scene::interact()
             local.translate(0, 1.7f, 0);
             local.rotate(180, 0, 0, 1);
             m_transferState = OnHook;
+            m_events.add(YardEvents::PickedUp);
         }
     } else if (m_transferState == OnHook) {
         const QVector3D toCompactor = m_crane.hookPosition() - m_compactor.position();
@@ -112,9 +130,12 @@ void Scene::interact()
             m_car.localMatrix().setToIdentity();
             m_compactor.crush(&m_car);
             m_transferState = InCompactor;
+            m_events.add(YardEvents::SetDown);
+            m_events.add(YardEvents::CrushStarted);
         }
     }
     AbstractObject::interact();
+    m_events.compacting = m_compactor.phase() != Compactor::Idle;
 }
 
 Camera *Scene::activeCamera()

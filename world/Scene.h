@@ -9,6 +9,7 @@
 #include "scene/Light.h"
 #include "shapes/Plane.h"
 #include "world/HookGuide.h"
+#include "world/YardEvents.h"
 #include "world/YardReport.h"
 
 // The root of the scene graph and the whole scrap yard: it builds and places
@@ -17,6 +18,13 @@
 // into the compactor. The overview and the chase camera follow the player's
 // camera motion while they are active; the front camera is the driver's view
 // and stays fixed.
+//
+// Each frame leaves two things for the shell: report() says how the yard
+// stands, events() what happened in that frame (the yard's first frame, the
+// pick-up, the set-down, the crush's start and end) and which motions were
+// under way. The events are cleared at the start of every frame's animate
+// and gathered through its animate and interact; between frames they are
+// the last frame's.
 //
 // The hook guide is the yard's last child while it is shown; a yard starts
 // without it, exactly as built, and the view shows it unless told not to.
@@ -57,6 +65,8 @@ public:
 
     // What the player needs to know, as the last frame left the yard.
     YardReport report() const;
+    // What happened in the last frame, in order, and what was under way.
+    const YardEvents &events() const { return m_events; }
 
     Plane &ground() { return m_ground; }
     Car &car() { return m_car; }
@@ -88,4 +98,7 @@ private:
     TransferState m_transferState;
     HookGuide m_guide;
     bool m_paused = false;
+    YardEvents m_events;
+    // Whether a frame has run yet.
+    bool m_started = false;
 };
