@@ -27,10 +27,10 @@ class Scene;
 // view.
 //
 // It takes the view's keys and mouse. They mean what the input table says:
-// the yard's keys reach the yard as held controls, the camera's keys and the
-// mouse reach the active camera as its motion, in the same argument of the
-// same pass; the commands act once per press. Full screen is the window's:
-// the run only asks for it.
+// the yard's and the camera's held keys fill their controls' values for each
+// frame, the mouse's drags and wheel the camera's motion, both in the same
+// argument of the same pass; the commands act once per press. Full screen is
+// the window's: the run only asks for it.
 class RunController : public QObject
 {
     Q_OBJECT

@@ -113,7 +113,8 @@ private slots:
     void drawsOnlyWhenThePictureChanges();
     void yardRunsOnWhileTheWindowIsMinimized_data();
     void yardRunsOnWhileTheWindowIsMinimized();
-    void f1TogglesTheHelpAndRestoresThePictureExactly();
+    void choiceGoesAndComesBackExactly_data();
+    void choiceGoesAndComesBackExactly();
     void heldKeysMoveNothingWhilePaused();
     void resumingLeavesThePausedTimeOut();
     void newYardIsTheStartYard_data();
@@ -124,8 +125,6 @@ private slots:
     void commandsRunOnceWhileTheirKeyRepeats_data();
     void commandsRunOnceWhileTheirKeyRepeats();
     void mouseAndCameraKeysMoveTheActiveCamera();
-    void hTogglesTheGuideAndItsDistance();
-    void shadowsAreOneChoiceAway();
     void savedPictureIsTheViewWithoutTheHelp();
     void antialiasingSmoothsTheYardButNotTheHelp();
     void aPictureThatCannotBeSavedSaysWhy();
@@ -540,34 +539,82 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
     QTRY_VERIFY(view->framesDrawn() > drawn);
 }
 
-// The help shows at start; F1 takes it away from the picture and brings the
-// very same picture back, one drawing each.
-void GLWidgetTest::f1TogglesTheHelpAndRestoresThePictureExactly()
+// Each of the player's choices of what shows (the key help with F1, the hook
+// guide with H, the shadows, the smoothing) goes at once, also while paused,
+// with one drawing and a word to whoever keeps the choices; nothing more is
+// drawn while nothing moves; and it comes back with one drawing to the very
+// same picture.
+void GLWidgetTest::choiceGoesAndComesBackExactly_data()
 {
+    QTest::addColumn<QString>("choice");
+    // Pixels that the choice changes at the least, in a maximized view.
+    QTest::addColumn<int>("fewestChanged");
+
+    QTest::newRow("key help, F1") << QStringLiteral("help") << 1000;
+    QTest::newRow("hook guide, H") << QStringLiteral("guide") << 50;
+    QTest::newRow("shadows") << QStringLiteral("shadows") << 10000;
+    QTest::newRow("antialiasing") << QStringLiteral("antialiasing") << 500;
+}
+
+void GLWidgetTest::choiceGoesAndComesBackExactly()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, fewestChanged);
+
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
+    if (choice == QLatin1String("antialiasing") && !view->antialiasing().isOn())
+        MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
+    const auto isOn = [&] {
+        if (choice == QLatin1String("help"))
+            return view->help().isShown();
+        if (choice == QLatin1String("guide"))
+            return run->isGuideShown() && view->scene()->isGuideShown()
+                && view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:"));
+        if (choice == QLatin1String("shadows"))
+            return run->areShadowsShown();
+        return run->isAntialiased() && view->antialiasing().isOn();
+    };
+    const auto toggle = [&] {
+        if (choice == QLatin1String("help"))
+            QTest::keyClick(view, Qt::Key_F1);
+        else if (choice == QLatin1String("guide"))
+            QTest::keyClick(view, Qt::Key_H);
+        else if (choice == QLatin1String("shadows"))
+            run->setShadowsShown(!run->areShadowsShown());
+        else
+            run->setAntialiased(!run->isAntialiased());
+    };
+
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QVERIFY(view->help().isShown());
-    const QImage withHelp = picture(*view);
+    QVERIFY(isOn());
+    const QImage before = picture(*view);
+    QSignalSpy changed(run, &RunController::choicesChanged);
+    QTest::keyClick(view, Qt::Key_P);
     const int drawn = view->framesDrawn();
 
-    QTest::keyClick(view, Qt::Key_F1);
-    QVERIFY(!view->help().isShown());
+    toggle();
+    QVERIFY(!isOn());
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(view->framesDrawn(), drawn + 1);
     const QImage without = picture(*view);
-    const int changed = differingPixels(withHelp, without);
-    QVERIFY2(changed > 1000, qPrintable(QStringLiteral("hiding the help changed %1 pixels").arg(changed)));
+    const int changedPixels = differingPixels(before, without);
+    QVERIFY2(changedPixels >= fewestChanged, qPrintable(QStringLiteral("turning the %1 off changed only %2 pixels")
+                                                            .arg(choice).arg(changedPixels)));
     // Nothing moves, so nothing more is drawn.
     for (int i = 0; i < 5; ++i)
         run->runFrame(16);
     QCOMPARE(view->framesDrawn(), drawn + 1);
 
-    QTest::keyClick(view, Qt::Key_F1);
-    QVERIFY(view->help().isShown());
+    toggle();
+    QVERIFY(isOn());
+    QCOMPARE(changed.count(), 2);
     QCOMPARE(view->framesDrawn(), drawn + 2);
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const QImage again = picture(*view);
-    QVERIFY2(again == withHelp, qPrintable(QStringLiteral("%1 pixels differ from the picture with the help before")
-                                               .arg(differingPixels(withHelp, again))));
+    QVERIFY2(again == before, qPrintable(QStringLiteral("%1 pixels differ from the picture before")
+                                             .arg(differingPixels(before, again))));
     QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
@@ -939,56 +986,6 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle + QPoint(across, across));
     QCOMPARE(world->frontCamera().localMatrix(), front);
     QVERIFY(overview.isAtStart());
-}
-
-// H hides the guide and the hook's line of the status at once, also while
-// paused, and shows them again; the picture comes back exactly.
-void GLWidgetTest::hTogglesTheGuideAndItsDistance()
-{
-    GLWidget *view = m_window->view();
-    RunController *run = m_window->run();
-    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QVERIFY(run->isGuideShown());
-    QVERIFY(view->scene()->isGuideShown());
-    const QImage shown = picture(*view);
-    const int drawn = view->framesDrawn();
-    QTest::keyClick(view, Qt::Key_P);
-    QTest::keyClick(view, Qt::Key_H);
-    QVERIFY(!run->isGuideShown());
-    QVERIFY(!view->scene()->isGuideShown());
-    QVERIFY(!view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
-    QVERIFY2(view->framesDrawn() > drawn, "hiding the guide while paused drew nothing");
-    QTest::keyClick(view, Qt::Key_H);
-    QTest::keyClick(view, Qt::Key_P);
-    QVERIFY(run->isGuideShown());
-    QVERIFY(view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:")));
-    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QCOMPARE(differingPixels(picture(*view), shown), 0);
-}
-
-// The shadows show from the start and go with one choice, drawn at once
-// even while paused, and come back exactly as they were.
-void GLWidgetTest::shadowsAreOneChoiceAway()
-{
-    GLWidget *view = m_window->view();
-    RunController *run = m_window->run();
-    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    QVERIFY(run->areShadowsShown());
-    const QImage shadowed = view->yardPicture();
-    QSignalSpy changed(run, &RunController::choicesChanged);
-    QTest::keyClick(view, Qt::Key_P);
-    const int drawn = view->framesDrawn();
-    run->setShadowsShown(false);
-    QCOMPARE(changed.count(), 1);
-    QVERIFY2(view->framesDrawn() > drawn, "turning the shadows off while paused drew nothing");
-    const QImage plain = view->yardPicture();
-    const int shadowPixels = differingPixels(shadowed, plain);
-    QVERIFY2(shadowPixels > view->width() * view->height() / 100,
-             qPrintable(QStringLiteral("only %1 pixels show the shadows").arg(shadowPixels)));
-    run->setShadowsShown(true);
-    QCOMPARE(changed.count(), 2);
-    QTest::keyClick(view, Qt::Key_P);
-    QCOMPARE(differingPixels(view->yardPicture(), shadowed), 0);
 }
 
 // Print and Ctrl+S save what the view draws without the key help, into the
