@@ -533,3 +533,16 @@ hook_the_car() {
     hold_key r 0.08
     hold_key g 0.2
 }
+
+# wait_for_saved_picture KEYS: waits up to 30 s for the pictures that KEYS
+# (a key just sent) saved into the Pictures folder, and puts them into the
+# array saved.
+wait_for_saved_picture() {
+    local deadline=$((SECONDS + 30))
+    while :; do
+        saved=("$PT_PICTURES"/Mavle\ *.png)
+        [[ -f "${saved[0]}" ]] && break
+        ((SECONDS < deadline)) || fail "$1 saved no picture into $PT_PICTURES within 30 s: $(ls -A "$PT_PICTURES")"
+        sleep 0.3
+    done
+}

@@ -84,13 +84,7 @@ wait_for_steady_picture maximized-again 30
 # (Print would too, but the window manager takes it here).
 activate_window
 xdotool key ctrl+s
-deadline=$((SECONDS + 30))
-while :; do
-    saved=("$PT_PICTURES"/Mavle\ *.png)
-    [[ -f "${saved[0]}" ]] && break
-    ((SECONDS < deadline)) || fail "Ctrl+S saved no picture into $PT_PICTURES within 30 s: $(ls -A "$PT_PICTURES")"
-    sleep 0.3
-done
+wait_for_saved_picture Ctrl+S
 ((${#saved[@]} == 1)) || fail "one Ctrl+S saved ${#saved[@]} pictures: ${saved[*]}"
 read_view_geometry
 size="$(identify -format '%m %wx%h %[channels]' "${saved[0]}")"

@@ -239,13 +239,7 @@ compare_with_x11 turned
 # window's buffer has one here: a picture viewer would show whatever lies
 # behind it through the picture's dark parts.
 weston_keys key ctrl+s
-deadline=$((SECONDS + 30))
-while :; do
-    saved=("$PT_PICTURES"/Mavle\ *.png)
-    [[ -f "${saved[0]}" ]] && break
-    ((SECONDS < deadline)) || fail "Ctrl+S saved no picture into $PT_PICTURES within 30 s: $(ls -A "$PT_PICTURES")"
-    sleep 0.3
-done
+wait_for_saved_picture Ctrl+S
 # Whole once it has its name.
 channels="$(identify -format '%m %[channels]' "${saved[0]}" 2>&1)"
 [[ "$channels" == "PNG srgb" ]] ||
