@@ -55,8 +55,17 @@ build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=$?
 # code (LeakSanitizer's at exit), which fails the test; the program tests
 # check the program's exit code and output. Only leaks inside system
 # libraries are suppressed, by library name, in tests/sanitizer/lsan.supp.
+#
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 takes a
+# thread-local block that glibc allocates for a library loaded at run time,
+# when it starts 16 bytes into a page, for one with the header of glibc 2.19
+# and older, and reads a range to scan out of the allocator's own bytes
+# before it; LeakSanitizer's tracer then crashes at exit ("Tracer caught
+# signal 11"), and any leak goes unreported. Without the interception those
+# blocks are still scanned, as heap blocks that the thread's own data points
+# to (docs/RELIABILITY.md).
 sanitizer_pass() {
-    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAVLE_SANITIZE=ON \
