@@ -108,7 +108,7 @@ QString keyTable()
     QString text = QCoreApplication::translate("CommandLine", "Keys:") + QLatin1Char('\n');
     for (const ControlRow &row : controlRows) {
         text += QStringLiteral("  ") + controlText(row.keys).leftJustified(width) + QStringLiteral("  ")
-            + controlText(row.action) + QLatin1Char('\n');
+                + controlText(row.action) + QLatin1Char('\n');
     }
     return text;
 }
@@ -168,7 +168,8 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
         // Worded again, now in the user's language.
         QCommandLineParser again;
         declareOptions(again, false);
-        print(stderr, QStringLiteral("%1: %2\n").arg(program, mistakeIn(again, arguments))
+        print(stderr,
+              QStringLiteral("%1: %2\n").arg(program, mistakeIn(again, arguments))
                   + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.\n").arg(program));
         return usageErrorExitCode;
     }

@@ -25,7 +25,7 @@ bool hasDisplay()
 QString glFailureMessage(const QString &found)
 {
     return QCoreApplication::translate("GLFailure", "Mavle cannot run here: it needs OpenGL 2.1 with GLSL 1.20.")
-        + QLatin1Char('\n') + QCoreApplication::translate("GLFailure", "Found: %1").arg(found);
+           + QLatin1Char('\n') + QCoreApplication::translate("GLFailure", "Found: %1").arg(found);
 }
 
 void reportGLFailure(QWidget *window, const QString &found)

@@ -77,8 +77,8 @@ QString tenths(long value)
 QString hookText(YardReport::Target target, long hookTenths, long actsUnderTenths)
 {
     const char *words = target == YardReport::Roof
-        ? QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the roof (picks up under %2)")
-        : QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the compactor (drops under %2)");
+                            ? QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the roof (picks up under %2)")
+                            : QT_TRANSLATE_NOOP("HelpOverlay", "Hook: %1 from the compactor (drops under %2)");
     return text(words).arg(tenths(hookTenths), tenths(actsUnderTenths));
 }
 
@@ -143,7 +143,10 @@ namespace {
 class PanelLayout
 {
 public:
-    enum Part { Table, Status };
+    enum Part {
+        Table,
+        Status
+    };
 
     PanelLayout(bool keys, const QStringList &status, const PanelMeasures &measures)
         : m_keys(keys)
@@ -253,8 +256,8 @@ HelpOverlay::~HelpOverlay() = default;
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
     return keys == other.keys && camera == other.camera && car == other.car && paused == other.paused
-        && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
-        && picture == other.picture;
+           && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
+           && picture == other.picture;
 }
 
 QStringList HelpOverlay::statusLines() const

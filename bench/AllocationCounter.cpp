@@ -58,7 +58,10 @@ thread_local bool t_armed = false;
 // Not inlined and not removed, so that a debugger can stop in it.
 extern "C" __attribute__((noinline, used)) void mavle_allocation_counted(void)
 {
+    // clang-format 14 would break the empty operand lists apart.
+    // clang-format off
     asm volatile("" ::: "memory");
+    // clang-format on
 }
 
 namespace {

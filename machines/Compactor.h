@@ -14,7 +14,11 @@
 class Compactor : public AbstractObject
 {
 public:
-    enum CrushPhase { Idle = 0, Crushing = 1, Returning = 2 };
+    enum CrushPhase {
+        Idle = 0,
+        Crushing = 1,
+        Returning = 2
+    };
 
     // One ram: a housing at one end of the press; on the housing's inner face
     // the piston mount, whose y axis points to the centre; along that axis

@@ -10,7 +10,7 @@ bool DepthShader::load()
 {
     const ShaderSources shaders = sources();
     const bool compiled = m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, shaders.vertex)
-        && m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, shaders.fragment);
+                          && m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, shaders.fragment);
     if (!compiled || !m_program.link())
         return false;
     m_vertex = m_program.attributeLocation("vertex");

@@ -203,8 +203,8 @@ DiffuseShader::Kinds DiffuseShader::kindsOf(const QVector<Light *> &lights) cons
 
 DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
 {
-    const auto found = std::find_if(m_variants.begin(), m_variants.end(),
-                                     [&kinds](const std::unique_ptr<Variant> &variant) { return variant->kinds == kinds; });
+    const auto sameKinds = [&kinds](const std::unique_ptr<Variant> &variant) { return variant->kinds == kinds; };
+    const auto found = std::find_if(m_variants.begin(), m_variants.end(), sameKinds);
     if (found != m_variants.end())
         return **found;
     m_variants.push_back(std::make_unique<Variant>(kinds, variantSources(kinds, m_sources)));

@@ -7,7 +7,11 @@ class Light;
 // What a light is to the renderer, decided here alone for every program and
 // pass that tells the kinds apart. The values are the ones the shaders'
 // "type" uniform holds.
-enum class LightKind : char { Directional = 0, Point = 1, Spot = 2 };
+enum class LightKind : char {
+    Directional = 0,
+    Point = 1,
+    Spot = 2
+};
 
 // An intensity of 0 makes a light directional, whatever its aperture;
 // otherwise an aperture of 0 makes it a point light, and anything else a spot

@@ -34,7 +34,7 @@ Antialiasing Antialiasing::forCurrentContext(bool wanted)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     const bool framebuffers = context->format().version() >= qMakePair(3, 0)
-        || context->hasExtension(QByteArrayLiteral("GL_ARB_framebuffer_object"));
+                              || context->hasExtension(QByteArrayLiteral("GL_ARB_framebuffer_object"));
     if (!wanted || !framebuffers)
         return {};
     QOpenGLFunctions &f = *context->functions();

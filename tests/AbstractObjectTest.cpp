@@ -63,7 +63,13 @@ private:
     QStringList &m_log;
 };
 
-enum class Pass { Animate, UpdateWorldMatrix, Interact, CollectLights, Draw };
+enum class Pass {
+    Animate,
+    UpdateWorldMatrix,
+    Interact,
+    CollectLights,
+    Draw
+};
 
 // Runs one pass from the given node and returns the names in visiting order.
 QStringList runPass(AbstractObject &from, Pass pass, QStringList &log)

@@ -48,7 +48,7 @@ QImage boxFilteredHalf(const QImage &large)
         for (int x = 0; x < half.width(); ++x) {
             for (int channel = 0; channel < 4; ++channel) {
                 const int sum = top[8 * x + channel] + top[8 * x + 4 + channel] + bottom[8 * x + channel]
-                    + bottom[8 * x + 4 + channel];
+                                + bottom[8 * x + 4 + channel];
                 out[4 * x + channel] = uchar((sum + 2) / 4);
             }
         }

@@ -176,9 +176,12 @@ void CompactorTest::partsFillTheirBoxes()
 
     const Compactor &c = press.compactor;
     const QHash<QString, const AbstractObject *> parts = {
-        {"housingBox1", &c.ram1().housingBox}, {"housingBox2", &c.ram2().housingBox},
-        {"plate1", &c.ram1().plate},           {"plate2", &c.ram2().plate},
-        {"piston1", &c.ram1().piston},         {"piston2", &c.ram2().piston},
+        {"housingBox1", &c.ram1().housingBox},
+        {"housingBox2", &c.ram2().housingBox},
+        {"plate1", &c.ram1().plate},
+        {"plate2", &c.ram2().plate},
+        {"piston1", &c.ram1().piston},
+        {"piston2", &c.ram2().piston},
     };
     const Box box = worldBox(*parts.value(part));
     COMPARE_VECTOR(box.low, low);
@@ -275,7 +278,9 @@ void CompactorTest::cycleRunsInAndBackOnce()
 
     // Crushing, then Returning, then Idle, never back.
     const auto stage = [](Compactor::CrushPhase phase) {
-        return phase == Compactor::Crushing ? 0 : phase == Compactor::Returning ? 1 : 2;
+        return phase == Compactor::Crushing    ? 0
+               : phase == Compactor::Returning ? 1
+                                               : 2;
     };
     int crushingFrames = 0;
     int returningFrames = 0;
@@ -437,7 +442,9 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
     for (int frame = 0; frame < 100 && (frame == 0 || c.phase() != Compactor::Idle); ++frame) {
         press.frame(longFrameMs);
         const QString where = QStringLiteral("long frame %1: phase %2, progress %3")
-                                  .arg(frame).arg(c.phase()).arg(double(c.progress()), 0, 'g', 9);
+                                  .arg(frame)
+                                  .arg(c.phase())
+                                  .arg(double(c.progress()), 0, 'g', 9);
 
         QVERIFY2(c.progress() >= strokeStart - longestStepTravel - 1e-5f
                      && c.progress() <= strokeEnd + longestStepTravel + 1e-5f,
@@ -452,7 +459,9 @@ void CompactorTest::longFrameKeepsTheStrokeWithinItsEnds()
         const float innerFace2 = worldBox(c.ram2().plate).low.z();
         QVERIFY2(innerFace1 < innerFace2,
                  qPrintable(QStringLiteral("%1: the plates' inner faces at z %2 and %3")
-                                .arg(where).arg(double(innerFace1)).arg(double(innerFace2))));
+                                .arg(where)
+                                .arg(double(innerFace1))
+                                .arg(double(innerFace2))));
 
         // The first long frame leaves the press where the same time in
         // frames of 0.1 s does, turn and all.

@@ -239,8 +239,10 @@ void CraneTest::partsFillTheirBoxes()
     Rig rig;
     const Crane &c = rig.crane;
     QHash<QString, const AbstractObject *> parts = {
-        {"frontFrameBox", &c.frontFrameBox()}, {"rearFrameBox", &c.rearFrameBox()},
-        {"turntableBox", &c.turntableBox()},   {"cabBox", &c.cabBox()},
+        {"frontFrameBox", &c.frontFrameBox()},
+        {"rearFrameBox", &c.rearFrameBox()},
+        {"turntableBox", &c.turntableBox()},
+        {"cabBox", &c.cabBox()},
         {"hookDisc", &c.hookDisc()},
     };
     for (int i = 0; i < Crane::wheelCount; ++i)
@@ -272,7 +274,9 @@ void CraneTest::rodsJoinTheJoints()
     QFETCH(QVector3D, to);
 
     Rig rig;
-    const Cylinder &shape = rod == "boom" ? rig.crane.boomRod() : rod == "jib" ? rig.crane.jibRod() : rig.crane.cableRod();
+    const Cylinder &shape = rod == "boom"  ? rig.crane.boomRod()
+                            : rod == "jib" ? rig.crane.jibRod()
+                                           : rig.crane.cableRod();
     COMPARE_VECTOR(shape.worldMatrix().map(QVector3D(0, -1, 0)), from);
     COMPARE_VECTOR(shape.worldMatrix().map(QVector3D(0, 1, 0)), to);
     COMPARE_FLOAT(axis(shape, 0).length(), radius, numberTolerance);
@@ -347,10 +351,14 @@ void CraneTest::partsHaveTheirColours()
     AbstractObject root(nullptr);
     const Crane c(&root);
     QHash<QString, const Mesh *> meshes = {
-        {"frontFrameBox", &c.frontFrameBox()}, {"rearFrameBox", &c.rearFrameBox()},
-        {"turntableBox", &c.turntableBox()},   {"cabBox", &c.cabBox()},
-        {"boomRod", &c.boomRod()},             {"jibRod", &c.jibRod()},
-        {"cableRod", &c.cableRod()},           {"hookDisc", &c.hookDisc()},
+        {"frontFrameBox", &c.frontFrameBox()},
+        {"rearFrameBox", &c.rearFrameBox()},
+        {"turntableBox", &c.turntableBox()},
+        {"cabBox", &c.cabBox()},
+        {"boomRod", &c.boomRod()},
+        {"jibRod", &c.jibRod()},
+        {"cableRod", &c.cableRod()},
+        {"hookDisc", &c.hookDisc()},
     };
     for (int i = 0; i < Crane::wheelCount; ++i)
         meshes.insert(QStringLiteral("wheel%1").arg(i), &c.wheel(i));

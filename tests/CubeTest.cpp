@@ -43,6 +43,8 @@ void CubeTest::vertexMatchesTheTable_data()
     QTest::addColumn<QVector3D>("position");
     QTest::addColumn<QVector3D>("normal");
 
+    // One face (four vertices) to a row.
+    // clang-format off
     const struct
     {
         QVector3D position;
@@ -55,6 +57,7 @@ void CubeTest::vertexMatchesTheTable_data()
         {{-1, -1, -1}, {0, 0, -1}}, {{-1, 1, -1}, {0, 0, -1}}, {{1, 1, -1}, {0, 0, -1}}, {{1, -1, -1}, {0, 0, -1}},
         {{-1, -1, 1}, {0, 0, 1}},   {{1, -1, 1}, {0, 0, 1}},   {{1, 1, 1}, {0, 0, 1}},   {{-1, 1, 1}, {0, 0, 1}},
     };
+    // clang-format on
     int index = 0;
     for (const auto &row : table) {
         QTest::addRow("vertex %d", index) << index << row.position << row.normal;
@@ -114,7 +117,11 @@ void CubeTest::trianglesRunCounterClockwiseSeenFromOutside()
         const QVector3D cross = QVector3D::crossProduct(b - a, c - a);
         QVERIFY2(sameBits(cross / 4.0f, normal),
                  qPrintable(QStringLiteral("triangle %1 (%2, %3, %4): expected a turn of 4 x %5, saw %6")
-                                .arg(t).arg(ia).arg(ib).arg(ic).arg(describe(normal), describe(cross))));
+                                .arg(t)
+                                .arg(ia)
+                                .arg(ib)
+                                .arg(ic)
+                                .arg(describe(normal), describe(cross))));
         // All three corners lie on the face the normal names.
         for (const QVector3D &p : {a, b, c})
             QCOMPARE(QVector3D::dotProduct(p, normal), 1.0f);

@@ -177,7 +177,8 @@ void CylinderTest::trianglesRunClockwiseSeenFromOutside()
         QVector3D outward = m_shape.geometry.normals.at(t < 60 || t >= 180 ? first : second);
         const float turn = QVector3D::dotProduct(triangle(m_shape.geometry, t).cross(), outward);
         QVERIFY2(turn < 0.0f, qPrintable(QStringLiteral("triangle %1: expected a clockwise turn (< 0), saw %2")
-                                             .arg(t).arg(double(turn))));
+                                             .arg(t)
+                                             .arg(double(turn))));
     }
 }
 

@@ -124,8 +124,10 @@ QVector4D expectedColour(const QVector<Light *> &lights, const QVector3D &point,
 QString describeColour(const QVector4D &colour)
 {
     return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(colour.x() * 255.0, 0, 'f', 2).arg(colour.y() * 255.0, 0, 'f', 2)
-        .arg(colour.z() * 255.0, 0, 'f', 2).arg(colour.w() * 255.0, 0, 'f', 2);
+        .arg(colour.x() * 255.0, 0, 'f', 2)
+        .arg(colour.y() * 255.0, 0, 'f', 2)
+        .arg(colour.z() * 255.0, 0, 'f', 2)
+        .arg(colour.w() * 255.0, 0, 'f', 2);
 }
 
 bool pixelMatches(const std::array<int, 4> &pixel, const QVector4D &expected)
@@ -138,9 +140,9 @@ bool pixelMatches(const std::array<int, 4> &pixel, const QVector4D &expected)
 
 // A pixel's bytes within one step of the expected colour, with where the
 // pixel lies in the failure message.
-#define COMPARE_PIXEL(pixel, expected, where)                                                   \
-    QVERIFY2(pixelMatches((pixel), (expected)),                                                 \
-             qPrintable(QStringLiteral("%1: expected %2, saw %3")                               \
+#define COMPARE_PIXEL(pixel, expected, where)                     \
+    QVERIFY2(pixelMatches((pixel), (expected)),                   \
+             qPrintable(QStringLiteral("%1: expected %2, saw %3") \
                             .arg((where), describeColour(expected), describe(pixel))))
 
 QVector4D surfaceOf(const Mesh &mesh)
@@ -213,8 +215,12 @@ void DiffuseShaderTest::compareImage(Stage &stage, const QVector<Light *> &light
             if (nearEdge)
                 continue;
             const std::array<int, 4> pixel = m_gl->readPixel(x, y);
-            COMPARE_PIXEL(pixel, expected, QStringLiteral("pixel (%1, %2), ground point (%3, %4)")
-                                               .arg(x).arg(y).arg(point.x()).arg(point.z()));
+            COMPARE_PIXEL(pixel, expected,
+                          QStringLiteral("pixel (%1, %2), ground point (%3, %4)")
+                              .arg(x)
+                              .arg(y)
+                              .arg(point.x())
+                              .arg(point.z()));
             (expected.x() > 0.0f || expected.y() > 0.0f || expected.z() > 0.0f ? lit : dark) += 1;
         }
     }
@@ -303,10 +309,10 @@ QVector4D readVector(ShaderFixture &gl, const QByteArray &name, int size)
 }
 
 // A uniform as the program holds it: the expected value to single precision.
-#define COMPARE_UNIFORM(actual, expected)                                                       \
-    do {                                                                                        \
-        const QVector4D uniform_ = (expected);                                                  \
-        COMPARE_VECTOR_CLOSER_THAN(actual, uniform_, 1e-5f * std::max(1.0f, uniform_.length()));  \
+#define COMPARE_UNIFORM(actual, expected)                                                        \
+    do {                                                                                         \
+        const QVector4D uniform_ = (expected);                                                   \
+        COMPARE_VECTOR_CLOSER_THAN(actual, uniform_, 1e-5f * std::max(1.0f, uniform_.length())); \
     } while (false)
 
 GLint currentProgram(GLFixture &gl)
@@ -433,13 +439,18 @@ void DiffuseShaderTest::pointLightAtDistanceOneGivesOneOverPi()
     const QVector3D underLight = groundPointAt(stage.camera, centre, centre);
     QVERIFY2(underLight.length() < 1e-4f,
              qPrintable(QStringLiteral("the centre pixel shows (%1, %2, %3), not the origin")
-                            .arg(underLight.x()).arg(underLight.y()).arg(underLight.z())));
+                            .arg(underLight.x())
+                            .arg(underLight.y())
+                            .arg(underLight.z())));
     const std::array<int, 4> pixel = m_gl->readPixel(centre, centre);
     const double expected = 255.0 / pi; // 81.17
     for (int c = 0; c < 4; ++c) {
         QVERIFY2(std::abs(pixel[c] - expected) <= tolerance,
                  qPrintable(QStringLiteral("channel %1 under the light: expected %2, saw %3 (pixel %4)")
-                                .arg(c).arg(expected, 0, 'f', 2).arg(pixel[c]).arg(describe(pixel))));
+                                .arg(c)
+                                .arg(expected, 0, 'f', 2)
+                                .arg(pixel[c])
+                                .arg(describe(pixel))));
     }
 
     int lit = 0;
@@ -519,7 +530,8 @@ void DiffuseShaderTest::spotLightLightsOnlyInsideItsCone()
         const double expected = 255.0 * std::min(1.0, 3.0 / pi);
         QVERIFY2(std::abs(pixel[0] - expected) <= tolerance,
                  qPrintable(QStringLiteral("under the light: expected red %1, saw %2")
-                                .arg(expected).arg(pixel[0])));
+                                .arg(expected)
+                                .arg(pixel[0])));
     }
 
     int lit = 0;
@@ -529,7 +541,8 @@ void DiffuseShaderTest::spotLightLightsOnlyInsideItsCone()
         return;
     QVERIFY2(lit > 20 && dark > 20,
              qPrintable(QStringLiteral("expected both lit and dark ground, saw %1 lit and %2 dark pixels")
-                            .arg(lit).arg(dark)));
+                            .arg(lit)
+                            .arg(dark)));
 }
 
 void DiffuseShaderTest::fragmentOnTheConeEdgeCountsAsInside()
@@ -550,7 +563,9 @@ void DiffuseShaderTest::fragmentOnTheConeEdgeCountsAsInside()
     const double expected = 255.0 / pi;
     QVERIFY2(std::abs(pixel[0] - expected) <= tolerance,
              qPrintable(QStringLiteral("on the edge: expected red %1, saw %2 (pixel %3)")
-                            .arg(expected, 0, 'f', 2).arg(pixel[0]).arg(describe(pixel))));
+                            .arg(expected, 0, 'f', 2)
+                            .arg(pixel[0])
+                            .arg(describe(pixel))));
     // Everywhere else the fragment is outside.
     const std::array<int, 4> neighbour = m_gl->readPixel(centre + 1, centre);
     QCOMPARE(describe(neighbour), describe(std::array<int, 4>{0, 0, 0, 0}));
@@ -600,7 +615,9 @@ void DiffuseShaderTest::spotOf360DegreesEqualsPointLight()
             for (int c = 0; c < 4; ++c)
                 same = same && std::abs(seen[c] - expected[c]) <= 1;
             QVERIFY2(same, qPrintable(QStringLiteral("pixel (%1, %2): the point light gave %3, the spot light %4")
-                                          .arg(x).arg(y).arg(describe(expected), describe(seen))));
+                                          .arg(x)
+                                          .arg(y)
+                                          .arg(describe(expected), describe(seen))));
         }
     }
 }

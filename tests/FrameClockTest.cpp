@@ -9,10 +9,11 @@
 
 // Floats compared bit for bit: the clock's arithmetic is fixed, so a result
 // that is merely close is a different computation.
-#define COMPARE_EXACTLY(actual, expected)                                                      \
-    QVERIFY2(sameBits((actual), (expected)),                                                   \
-             qPrintable(QStringLiteral("expected %1, saw %2")                                  \
-                            .arg(double(expected), 0, 'g', 10).arg(double(actual), 0, 'g', 10)))
+#define COMPARE_EXACTLY(actual, expected)                      \
+    QVERIFY2(sameBits((actual), (expected)),                   \
+             qPrintable(QStringLiteral("expected %1, saw %2")  \
+                            .arg(double(expected), 0, 'g', 10) \
+                            .arg(double(actual), 0, 'g', 10)))
 
 class FrameClockTest : public QObject
 {
@@ -84,7 +85,8 @@ void FrameClockTest::tickMeasuresElapsedMilliseconds()
     const float frameTime = clock.frameTime();
     QVERIFY2(frameTime >= 0.060f && frameTime <= float(elapsed + 1) / 1000.0f,
              qPrintable(QStringLiteral("expected a frame of 0.060 to %1 s, saw %2 s")
-                            .arg(double(elapsed + 1) / 1000.0).arg(double(frameTime))));
+                            .arg(double(elapsed + 1) / 1000.0)
+                            .arg(double(frameTime))));
     // Millisecond resolution: the frame time is a whole number of milliseconds.
     const float milliseconds = frameTime * 1000.0f;
     QVERIFY2(std::abs(milliseconds - std::round(milliseconds)) < 1e-3f,
@@ -127,7 +129,9 @@ void FrameClockTest::ticksAddUpToTheTimeThatPassed()
     const qint64 elapsed = outside.elapsed();
     QVERIFY2(double(total) * 1000.0 <= double(elapsed) + 0.5 && total >= float(sleeps * sleepMs) / 1000.0f,
              qPrintable(QStringLiteral("the ticks add up to %1 ms, expected %2 to %3 ms")
-                            .arg(double(total) * 1000.0).arg(sleeps * sleepMs).arg(elapsed)));
+                            .arg(double(total) * 1000.0)
+                            .arg(sleeps * sleepMs)
+                            .arg(elapsed)));
 }
 
 void FrameClockTest::restartChangesNeitherFrameTimeNorTotal()
@@ -160,7 +164,9 @@ void FrameClockTest::tickAfterRestartLeavesThePausedTimeOut()
     const float frameTime = clock.frameTime();
     QVERIFY2(frameTime >= 0.020f && frameTime <= float(elapsed + 1) / 1000.0f,
              qPrintable(QStringLiteral("expected a frame of 0.020 to %1 s after a pause of %2 s, saw %3 s")
-                            .arg(double(elapsed + 1) / 1000.0).arg(pausedMs / 1000.0).arg(double(frameTime))));
+                            .arg(double(elapsed + 1) / 1000.0)
+                            .arg(pausedMs / 1000.0)
+                            .arg(double(frameTime))));
     COMPARE_EXACTLY(clock.totalTime(), before + frameTime);
 }
 

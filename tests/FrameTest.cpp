@@ -126,7 +126,8 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
 
         const int differing = differingBytes(first, expected);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("after %1, %2 bytes of the first picture differ")
-                                                .arg(state).arg(differing)));
+                                                .arg(state)
+                                                .arg(differing)));
     }
     help.releaseGL();
 }

@@ -30,7 +30,8 @@ void InputTableTest::everyControlHasOneRowForPeople()
     }
     for (int control = 0; control < int(controlCount); ++control)
         QVERIFY2(rowsOf.at(control) == 1, qPrintable(QStringLiteral("control %1 is told about in %2 rows")
-                                                         .arg(control).arg(rowsOf.at(control))));
+                                                         .arg(control)
+                                                         .arg(rowsOf.at(control))));
 }
 
 void InputTableTest::everyKeyReachesOneControl()

@@ -170,7 +170,9 @@ void LightTest::shaderSeesColourWithAlpha()
     for (int channel = 0; channel < 4; ++channel) {
         QVERIFY2(qAbs(seen[channel] - expected[channel]) < 1e-6f,
                  qPrintable(QStringLiteral("channel %1: expected %2, saw %3")
-                                .arg(channel).arg(double(expected[channel])).arg(double(seen[channel]))));
+                                .arg(channel)
+                                .arg(double(expected[channel]))
+                                .arg(double(seen[channel]))));
     }
 }
 
@@ -197,9 +199,15 @@ void LightTest::lightsAreCollectedInPreOrder()
     Light b(&plain, white);
     Light c(&root, white, 5.0f);
 
-    const QHash<const Light *, QString> nameOf = {{&a, "a"},   {&a1, "a1"}, {&a2, "a2"},
-                                                  {&a2x, "a2x"}, {&a3, "a3"}, {&b, "b"},
-                                                  {&c, "c"}};
+    const QHash<const Light *, QString> nameOf = {
+        {&a, "a"},
+        {&a1, "a1"},
+        {&a2, "a2"},
+        {&a2x, "a2x"},
+        {&a3, "a3"},
+        {&b, "b"},
+        {&c, "c"},
+    };
     QVector<Light *> lights;
     root.collectLights(lights);
     QCOMPARE(names(lights, nameOf), QStringList({"a", "a1", "a2", "a2x", "a3", "b", "c"}));

@@ -206,8 +206,10 @@ void MainWindowTest::windowOpensMaximizedFillingTheScreen()
     QTRY_COMPARE(window.frameGeometry(), available);
     QVERIFY2(window.width() > 400 && window.height() > 300,
              qPrintable(QStringLiteral("maximized on a %1 x %2 screen, the window is %3 x %4")
-                            .arg(available.width()).arg(available.height())
-                            .arg(window.width()).arg(window.height())));
+                            .arg(available.width())
+                            .arg(available.height())
+                            .arg(window.width())
+                            .arg(window.height())));
 }
 
 void MainWindowTest::restoredWindowIs400By300()

@@ -247,7 +247,9 @@ void MeshTest::meshDrawsItselfThenItsChildrenInOrder()
         const std::array<int, 4> seen = m_gl->readPixel(p);
         QVERIFY2(seen == bytesOf(region.colour),
                  qPrintable(QStringLiteral("%1 at (%2, 0, %3): expected %4, saw %5")
-                                .arg(QLatin1String(region.region)).arg(region.x).arg(region.z)
+                                .arg(QLatin1String(region.region))
+                                .arg(region.x)
+                                .arg(region.z)
                                 .arg(describe(bytesOf(region.colour)), describe(seen))));
     }
 }

@@ -87,10 +87,10 @@ void SceneTest::yardIsPlacedAfterTheFirstUpdate()
         {"first point light", origin(yard.scene().pointLight1()), {40, 40, 40}},
         {"second point light", origin(yard.scene().pointLight2()), {-40, 30, 40}},
         {"hook", yard.scene().crane().hookPosition(), {0, 1.2641016f, 3}},
-        {"directional light's direction", axis(yard.scene().directionalLight(), 2),
+        {"directional light's direction",
+         axis(yard.scene().directionalLight(), 2),
          {0, -float(M_SQRT1_2), float(M_SQRT1_2)}},
-        {"compactor's press axis", axis(yard.scene().compactor(), 2),
-         {-0.5f, 0, 0.8660254f}},
+        {"compactor's press axis", axis(yard.scene().compactor(), 2), {-0.5f, 0, 0.8660254f}},
     };
     for (const auto &c : cases)
         QVERIFY2((c.seen - c.expected).length() <= placementTolerance,

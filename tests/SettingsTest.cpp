@@ -25,7 +25,7 @@ QString describe(const Options &options)
 bool operator==(const Options &a, const Options &b)
 {
     return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide && a.shadows == b.shadows
-        && a.antialiasing == b.antialiasing;
+           && a.antialiasing == b.antialiasing;
 }
 
 // The defaults with one choice the other way round, the choice named as

@@ -52,8 +52,8 @@ DiffuseShader::Kinds kindsFrom(const QByteArray &sequence)
     DiffuseShader::Kinds kinds;
     kinds.count = int(sequence.size());
     for (int i = 0; i < kinds.count; ++i)
-        kinds.kinds[i] = LightKind(std::find(std::begin(kindLetters), std::end(kindLetters), sequence[i]) -
-                                   std::begin(kindLetters));
+        kinds.kinds[i] = LightKind(std::find(std::begin(kindLetters), std::end(kindLetters), sequence[i])
+                                   - std::begin(kindLetters));
     return kinds;
 }
 

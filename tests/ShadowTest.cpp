@@ -227,7 +227,7 @@ struct Stage
         if (facing(normal) < grazing)
             return false;
         return !(ballCasts && rayPassesWithin(p, ballCentre, ballRadius + margin))
-            && !(boxCasts && rayMeetsBox(p, boxLow - grown, boxHigh + grown));
+               && !(boxCasts && rayMeetsBox(p, boxLow - grown, boxHigh + grown));
     }
 
     // Ground that the ball's shadow covers wholly.
@@ -337,22 +337,29 @@ void ShadowTest::litSurfacesKeepTheirColour()
         const QVector3D &p = plain.world[std::size_t(i)];
         if (!plain.covered[std::size_t(i)] || !stage.clearlyLit(p))
             continue;
-        ++checked[stage.onGround(p) ? 0 : stage.onBall(p) ? 1 : 2];
+        ++checked[stage.onGround(p) ? 0 : (stage.onBall(p) ? 1 : 2)];
         for (int c = 0; c < 3; ++c) {
             if (std::abs(plain.channel(i, c) - shadowed.channel(i, c)) > 1) {
                 if (wrong++ == 0)
                     first = QStringLiteral("at (%1, %2, %3): %4 without shadows, %5 with them")
-                                .arg(double(p.x())).arg(double(p.y())).arg(double(p.z()))
-                                .arg(plain.channel(i, c)).arg(shadowed.channel(i, c));
+                                .arg(double(p.x()))
+                                .arg(double(p.y()))
+                                .arg(double(p.z()))
+                                .arg(plain.channel(i, c))
+                                .arg(shadowed.channel(i, c));
                 break;
             }
         }
     }
     QVERIFY2(checked[0] > 10000 && checked[1] > 1000 && checked[2] > 1000,
              qPrintable(QStringLiteral("lit pixels checked: %1 of ground, %2 of the ball, %3 of the box")
-                            .arg(checked[0]).arg(checked[1]).arg(checked[2])));
+                            .arg(checked[0])
+                            .arg(checked[1])
+                            .arg(checked[2])));
     QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 of %2 lit pixels darkened, first %3")
-                                        .arg(wrong).arg(checked[0] + checked[1] + checked[2]).arg(first)));
+                                        .arg(wrong)
+                                        .arg(checked[0] + checked[1] + checked[2])
+                                        .arg(first)));
 }
 
 // From the box's foot on the side away from the light, along the light's
@@ -378,9 +385,11 @@ void ShadowTest::shadowStartsAtTheFootOfWhatStands()
         QVERIFY2(shadowed.green(i) * 10 < plain.green(i),
                  qPrintable(QStringLiteral("ground at (%1, %2), %3 beyond the box's foot, is lit: green %4, "
                                            "%5 without shadows")
-                                .arg(double(p.x())).arg(double(p.z()))
+                                .arg(double(p.x()))
+                                .arg(double(p.z()))
                                 .arg(double(p.z() - stage.boxHigh.z()))
-                                .arg(shadowed.green(i)).arg(plain.green(i))));
+                                .arg(shadowed.green(i))
+                                .arg(plain.green(i))));
     }
     QVERIFY2(scanned > 500, qPrintable(QStringLiteral("only %1 ground pixels scanned").arg(scanned)));
 }
@@ -436,8 +445,10 @@ void ShadowTest::shadowFallsWhereTheLightPutsIt()
     const QVector3D expected(Stage::ballX, 0.0f, shadowZ);
     QVERIFY2((centre - expected).length() < 0.05f,
              qPrintable(QStringLiteral("shadow centred at (%1, %2), expected (%3, %4)")
-                            .arg(double(centre.x())).arg(double(centre.z()))
-                            .arg(double(expected.x())).arg(double(expected.z()))));
+                            .arg(double(centre.x()))
+                            .arg(double(centre.z()))
+                            .arg(double(expected.x()))
+                            .arg(double(expected.z()))));
 }
 
 // In the ball's shadow a point light lights the ground as it does with the
@@ -458,13 +469,18 @@ void ShadowTest::pointLightIsNotShadowed()
             continue;
         ++inShadow;
         QVERIFY2(lampOnly.green(i) > 20, qPrintable(QStringLiteral("the lamp leaves (%1, %2) dark: green %3")
-                                                        .arg(double(p.x())).arg(double(p.z())).arg(lampOnly.green(i))));
+                                                        .arg(double(p.x()))
+                                                        .arg(double(p.z()))
+                                                        .arg(lampOnly.green(i))));
         for (int c = 0; c < 3; ++c)
             QVERIFY2(std::abs(shadowed.channel(i, c) - lampOnly.channel(i, c)) <= 1,
                      qPrintable(QStringLiteral("in the shadow at (%1, %2), channel %3: %4 with both lights, "
                                                "%5 with the lamp alone")
-                                    .arg(double(p.x())).arg(double(p.z())).arg(c)
-                                    .arg(shadowed.channel(i, c)).arg(lampOnly.channel(i, c))));
+                                    .arg(double(p.x()))
+                                    .arg(double(p.z()))
+                                    .arg(c)
+                                    .arg(shadowed.channel(i, c))
+                                    .arg(lampOnly.channel(i, c))));
     }
     QVERIFY2(inShadow > 1000, qPrintable(QStringLiteral("only %1 pixels in the shadow").arg(inShadow)));
 }

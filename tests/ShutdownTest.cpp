@@ -88,7 +88,13 @@ void ShutdownTest::init()
     m_warnings->clear();
 }
 
-enum class Stage { OnTheGround, OnTheHook, Crushing, Returning, Crushed };
+enum class Stage {
+    OnTheGround,
+    OnTheHook,
+    Crushing,
+    Returning,
+    Crushed
+};
 Q_DECLARE_METATYPE(Stage)
 
 void ShutdownTest::yardIsDestroyedCleanly_data()

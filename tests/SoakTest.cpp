@@ -30,7 +30,11 @@ constexpr float plateOffsetAtRest = 1.0f + lowestProgress;
 constexpr float plateOffsetAtTheEnd = 1.0f + highestProgress;
 
 // Where a run starts.
-enum class Start { FreshYard, CarOnTheHook, OverTheCompactor };
+enum class Start {
+    FreshYard,
+    CarOnTheHook,
+    OverTheCompactor
+};
 // Frames of the carry's slew, 1 degree each, that leave the hook just short
 // of where the car is set down.
 constexpr int slewFramesShortOfTheDrop = 146;

@@ -98,7 +98,8 @@ void SphereTest::normalsAreThePositionsOnTheUnitSphere()
         const QVector3D p = m_shape.geometry.positions.at(v);
         QVERIFY2(sameBits(m_shape.geometry.normals.at(v), p),
                  qPrintable(QStringLiteral("normal %1: expected the position %2, saw %3")
-                                .arg(v).arg(describe(p), describe(m_shape.geometry.normals.at(v)))));
+                                .arg(v)
+                                .arg(describe(p), describe(m_shape.geometry.normals.at(v)))));
         const double length = std::sqrt(double(p.x()) * p.x() + double(p.y()) * p.y() + double(p.z()) * p.z());
         QVERIFY2(std::abs(length - 1.0) < 2e-7,
                  qPrintable(QStringLiteral("position %1 has length %2").arg(v).arg(length, 0, 'g', 12)));
@@ -147,7 +148,8 @@ void SphereTest::everyTriangleHasAreaAndRunsClockwiseSeenFromOutside()
         // Outward is away from the centre: the triangle's centroid.
         const float turn = QVector3D::dotProduct(cross, corners.a + corners.b + corners.c);
         QVERIFY2(turn < 0.0f, qPrintable(QStringLiteral("triangle %1: expected a clockwise turn (< 0), saw %2")
-                                             .arg(t).arg(double(turn))));
+                                             .arg(t)
+                                             .arg(double(turn))));
     }
 }
 

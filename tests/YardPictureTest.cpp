@@ -183,7 +183,10 @@ void YardPictureTest::groundSeenFromBelowIsDrawn()
     }
     QVERIFY2(background == 0,
              qPrintable(QStringLiteral("%1 of %2 pixels show the background, the first at (%3, %4)")
-                            .arg(background).arg(width * height).arg(firstX).arg(firstY)));
+                            .arg(background)
+                            .arg(width * height)
+                            .arg(firstX)
+                            .arg(firstY)));
 }
 
 QTEST_MAIN(YardPictureTest)

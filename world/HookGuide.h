@@ -17,7 +17,11 @@
 class HookGuide : public AbstractObject
 {
 public:
-    enum Look { Plain, OnTarget, BelowGround };
+    enum Look {
+        Plain,
+        OnTarget,
+        BelowGround
+    };
 
     struct Aim
     {

@@ -21,14 +21,18 @@
 inline QString describe(const QVector3D &v)
 {
     return QStringLiteral("(%1, %2, %3)")
-        .arg(double(v.x()), 0, 'g', 9).arg(double(v.y()), 0, 'g', 9).arg(double(v.z()), 0, 'g', 9);
+        .arg(double(v.x()), 0, 'g', 9)
+        .arg(double(v.y()), 0, 'g', 9)
+        .arg(double(v.z()), 0, 'g', 9);
 }
 
 inline QString describe(const QVector4D &v)
 {
     return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(double(v.x()), 0, 'g', 9).arg(double(v.y()), 0, 'g', 9)
-        .arg(double(v.z()), 0, 'g', 9).arg(double(v.w()), 0, 'g', 9);
+        .arg(double(v.x()), 0, 'g', 9)
+        .arg(double(v.y()), 0, 'g', 9)
+        .arg(double(v.z()), 0, 'g', 9)
+        .arg(double(v.w()), 0, 'g', 9);
 }
 
 // Row by row, the translation after each row's first three elements:
@@ -65,8 +69,14 @@ public:
             if (std::abs(channels[c] - expected[c]) > m_tolerance) {
                 if (m_count++ == 0)
                     m_first = QStringLiteral("pixel (%1, %2): expected %3, %4, %5, saw %6, %7, %8")
-                                  .arg(x).arg(y).arg(expected[0]).arg(expected[1]).arg(expected[2])
-                                  .arg(channels[0]).arg(channels[1]).arg(channels[2]);
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(expected[0])
+                                  .arg(expected[1])
+                                  .arg(expected[2])
+                                  .arg(channels[0])
+                                  .arg(channels[1])
+                                  .arg(channels[2]);
                 return;
             }
         }
@@ -148,74 +158,78 @@ QString matrixDifference(const Matrix &actual, const Matrix &expected, double to
             const double e = expected(row, column);
             if (!std::isfinite(a) || std::abs(a - e) > tolerance * std::max(1.0, std::abs(e)))
                 return QStringLiteral("element (%1, %2): expected %3, saw %4")
-                    .arg(row).arg(column).arg(e, 0, 'g', 9).arg(a, 0, 'g', 9);
+                    .arg(row)
+                    .arg(column)
+                    .arg(e, 0, 'g', 9)
+                    .arg(a, 0, 'g', 9);
         }
     }
     return QString();
 }
 
 // Fails the test with the description of a difference, unless it is empty.
-#define VERIFY_NO_DIFFERENCE(difference)                                                       \
-    do {                                                                                       \
-        const QString difference_ = (difference);                                              \
-        if (!difference_.isEmpty())                                                            \
-            QFAIL(qPrintable(difference_));                                                    \
+#define VERIFY_NO_DIFFERENCE(difference)          \
+    do {                                          \
+        const QString difference_ = (difference); \
+        if (!difference_.isEmpty())               \
+            QFAIL(qPrintable(difference_));       \
     } while (false)
 
 // Matrices that agree element by element within a relative tolerance: see
 // matrixDifference().
-#define COMPARE_MATRIX(actual, expected, tolerance)                                            \
+#define COMPARE_MATRIX(actual, expected, tolerance) \
     VERIFY_NO_DIFFERENCE(matrixDifference((actual), (expected), (tolerance)))
 
 // Matrices whose elements lie within an absolute tolerance: see elementsWithin().
-#define COMPARE_MATRIX_WITHIN(actual, expected, tolerance)                                     \
-    do {                                                                                       \
-        const QMatrix4x4 actual_ = (actual);                                                   \
-        const QMatrix4x4 expected_ = (expected);                                               \
-        QVERIFY2(elementsWithin(actual_, expected_, (tolerance)),                              \
-                 qPrintable(QStringLiteral("expected %1, saw %2")                              \
-                                .arg(describe(expected_), describe(actual_))));                \
+#define COMPARE_MATRIX_WITHIN(actual, expected, tolerance)                      \
+    do {                                                                        \
+        const QMatrix4x4 actual_ = (actual);                                    \
+        const QMatrix4x4 expected_ = (expected);                                \
+        QVERIFY2(elementsWithin(actual_, expected_, (tolerance)),               \
+                 qPrintable(QStringLiteral("expected %1, saw %2")               \
+                                .arg(describe(expected_), describe(actual_)))); \
     } while (false)
 
 // Vectors that agree in single precision (agreeInSinglePrecision()); the
 // note, if any, follows the numbers in the failure message.
-#define COMPARE_VECTOR_SCALED(actual, expected, scale, note)                                   \
-    do {                                                                                       \
-        const QVector3D actual_ = (actual);                                                    \
-        const QVector3D expected_ = (expected);                                                \
-        QVERIFY2(agreeInSinglePrecision(actual_, expected_, (scale)),                          \
-                 qPrintable(QStringLiteral("expected %1, saw %2%3")                            \
-                                .arg(describe(expected_), describe(actual_), (note))));        \
+#define COMPARE_VECTOR_SCALED(actual, expected, scale, note)                            \
+    do {                                                                                \
+        const QVector3D actual_ = (actual);                                             \
+        const QVector3D expected_ = (expected);                                         \
+        QVERIFY2(agreeInSinglePrecision(actual_, expected_, (scale)),                   \
+                 qPrintable(QStringLiteral("expected %1, saw %2%3")                     \
+                                .arg(describe(expected_), describe(actual_), (note)))); \
     } while (false)
 
 #define COMPARE_VECTOR(actual, expected) COMPARE_VECTOR_SCALED(actual, expected, 1.0f, QString())
 
 // Vectors (QVector3D, QVector4D) whose distance passes the check, such as
 // "<= 1e-4f".
-#define COMPARE_VECTOR_DISTANCE(actual, expected, check)                                       \
-    do {                                                                                       \
-        const auto actual_ = (actual);                                                         \
-        const decltype(actual_) expected_ = (expected);                                        \
-        QVERIFY2((actual_ - expected_).length() check,                                         \
-                 qPrintable(QStringLiteral("expected %1, saw %2")                              \
-                                .arg(describe(expected_), describe(actual_))));                \
+#define COMPARE_VECTOR_DISTANCE(actual, expected, check)                        \
+    do {                                                                        \
+        const auto actual_ = (actual);                                          \
+        const decltype(actual_) expected_ = (expected);                         \
+        QVERIFY2((actual_ - expected_).length() check,                          \
+                 qPrintable(QStringLiteral("expected %1, saw %2")               \
+                                .arg(describe(expected_), describe(actual_)))); \
     } while (false)
 
 // At most the tolerance apart.
-#define COMPARE_VECTOR_WITHIN(actual, expected, tolerance)                                     \
+#define COMPARE_VECTOR_WITHIN(actual, expected, tolerance) \
     COMPARE_VECTOR_DISTANCE(actual, expected, <= (tolerance))
 
 // Less than the bound apart.
-#define COMPARE_VECTOR_CLOSER_THAN(actual, expected, bound)                                    \
+#define COMPARE_VECTOR_CLOSER_THAN(actual, expected, bound) \
     COMPARE_VECTOR_DISTANCE(actual, expected, < (bound))
 
 // Numbers within the tolerance times the expected value's size (at least 1),
 // in double precision.
-#define COMPARE_FLOAT(actual, expected, tolerance)                                             \
-    do {                                                                                       \
-        const double actual_ = (actual);                                                       \
-        const double expected_ = (expected);                                                   \
-        QVERIFY2(std::abs(actual_ - expected_) <= (tolerance) * std::max(1.0, std::abs(expected_)), \
-                 qPrintable(QStringLiteral("expected %1, saw %2")                              \
-                                .arg(expected_, 0, 'g', 9).arg(actual_, 0, 'g', 9)));          \
+#define COMPARE_FLOAT(actual, expected, tolerance)                                                  \
+    do {                                                                                            \
+        const double actual_ = (actual);                                                            \
+        const double expected_ = (expected);                                                        \
+        QVERIFY2(std::abs(actual_ - expected_) <= std::max(1.0, std::abs(expected_)) * (tolerance), \
+                 qPrintable(QStringLiteral("expected %1, saw %2")                                   \
+                                .arg(expected_, 0, 'g', 9)                                          \
+                                .arg(actual_, 0, 'g', 9)));                                         \
     } while (false)

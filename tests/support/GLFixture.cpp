@@ -22,8 +22,8 @@ GLFixture::GLFixture(const QSize &size)
     // Mesa falls back to its default driver when the one asked for is not
     // there: a run meant for another driver must not pass on the default.
     const QString expectedRenderer = qEnvironmentVariable("MAVLE_EXPECTED_GL_RENDERER");
-    const QString renderer =
-        QString::fromLatin1(reinterpret_cast<const char *>(m_context->functions()->glGetString(GL_RENDERER)));
+    const QString renderer
+        = QString::fromLatin1(reinterpret_cast<const char *>(m_context->functions()->glGetString(GL_RENDERER)));
     if (!renderer.contains(expectedRenderer, Qt::CaseInsensitive)) {
         m_error = QStringLiteral("only %1, where MAVLE_EXPECTED_GL_RENDERER asks for %2").arg(renderer, expectedRenderer);
         return;

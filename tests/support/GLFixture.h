@@ -72,8 +72,8 @@ private:
 
 // Skips the calling test function when the fixture has no context, or fails
 // it where skips are failures (support/Skip.h).
-#define GLFIXTURE_REQUIRE(fixture)                                                   \
-    do {                                                                             \
-        if (!(fixture).isValid())                                                    \
-            MAVLE_SKIP(QStringLiteral("no OpenGL context: ") + (fixture).error());  \
+#define GLFIXTURE_REQUIRE(fixture)                                                 \
+    do {                                                                           \
+        if (!(fixture).isValid())                                                  \
+            MAVLE_SKIP(QStringLiteral("no OpenGL context: ") + (fixture).error()); \
     } while (false)

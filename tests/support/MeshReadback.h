@@ -107,7 +107,9 @@ inline QString firstDifference(const QVector<QVector3D> &seen, const QVector<QVe
     for (int i = 0; i < seen.size(); ++i)
         if (!sameBits(seen.at(i), expected.at(i)))
             return QStringLiteral("%1 %2: expected %3, saw %4")
-                .arg(what).arg(i).arg(describe(expected.at(i)), describe(seen.at(i)));
+                .arg(what)
+                .arg(i)
+                .arg(describe(expected.at(i)), describe(seen.at(i)));
     return QString();
 }
 
@@ -121,6 +123,9 @@ inline QString firstDifference(const QVector<unsigned int> &seen, const QVector<
     for (int i = 0; i < seen.size(); ++i)
         if (seen.at(i) != expected.at(i))
             return QStringLiteral("index %1 (triangle %2): expected %3, saw %4")
-                .arg(i).arg(i / 3).arg(expected.at(i)).arg(seen.at(i));
+                .arg(i)
+                .arg(i / 3)
+                .arg(expected.at(i))
+                .arg(seen.at(i));
     return QString();
 }

@@ -15,10 +15,10 @@ inline bool skipsAreFailures()
 
 // Skips the calling test function with the reason given, or fails it when
 // skips are failures. Only for use in a Qt Test function.
-#define MAVLE_SKIP(reason)                                                                       \
-    do {                                                                                         \
-        const QString mavleSkipReason_ = (reason);                                               \
-        if (skipsAreFailures())                                                                  \
+#define MAVLE_SKIP(reason)                                                                                 \
+    do {                                                                                                   \
+        const QString mavleSkipReason_ = (reason);                                                         \
+        if (skipsAreFailures())                                                                            \
             QFAIL(qPrintable(mavleSkipReason_ + QStringLiteral(" (MAVLE_TEST_NO_SKIP=1: a skip fails)"))); \
-        QSKIP(qPrintable(mavleSkipReason_));                                                     \
+        QSKIP(qPrintable(mavleSkipReason_));                                                               \
     } while (false)

@@ -16,7 +16,10 @@
 class SmallDisk
 {
 public:
-    enum Access { Writable, ReadOnly };
+    enum Access {
+        Writable,
+        ReadOnly
+    };
 
     SmallDisk(const QString &folder, int kilobytes, Access access)
         : m_folder(folder.toLocal8Bit())
