@@ -123,7 +123,7 @@ QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
 {
     if (!parser.parse(arguments))
         return parser.errorText();
-    const QString misspelt = misspeltQtOption(parser, arguments);
+    QString misspelt = misspeltQtOption(parser, arguments);
     if (!misspelt.isEmpty())
         return misspelt;
     const QStringList extra = parser.positionalArguments();

@@ -216,6 +216,7 @@ Counts Scope::counted() const
 
 // glibc's allocator under its own names: what the replacements below forward
 // to, so that memory from either side can be freed by the other.
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's names, declared as glibc exports them
 extern "C" {
 void *__libc_malloc(std::size_t size);
 void *__libc_calloc(std::size_t count, std::size_t size);
@@ -225,6 +226,7 @@ void *__libc_memalign(std::size_t alignment, std::size_t size);
 void *__libc_valloc(std::size_t size);
 void *__libc_pvalloc(std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 // ---- The C allocation functions --------------------------------------------
 

@@ -315,7 +315,7 @@ template<typename Step>
 allocations::Counts countedLoop(benchmark::State &state, Step step)
 {
     allocations::Scope scope;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         step();
     return scope.counted();
 }
@@ -368,7 +368,7 @@ void BM_DrawFinish(benchmark::State &state)
     QOpenGLFunctions &gl = yard->gl().functions();
     yard->frameUniforms();
     const double cpuBefore = processCpuSeconds();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         yard->gl().clear();
         yard->draw();
         gl.glFinish();
@@ -465,7 +465,7 @@ void BM_HelpCost(benchmark::State &state)
     // Each kind goes first in every other iteration, so neither always
     // follows the other.
     bool helpFirst = false;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         block(helpFirst, helpFirst ? shown : hidden);
         block(!helpFirst, helpFirst ? hidden : shown);
         helpFirst = !helpFirst;
@@ -521,7 +521,7 @@ void BM_ShadowCost(benchmark::State &state)
     };
     // The four kinds in turns, each first in every fourth iteration.
     int first = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (int k = 0; k < 4; ++k) {
             const int kind = (first + k) % 4;
             const bool on = kind & 1;
@@ -585,7 +585,7 @@ void BM_AntialiasingCost(benchmark::State &state)
     };
     // Each candidate goes first in turn, so none always follows another.
     int first = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (int i = 0; i < count; ++i)
             block(candidates[(first + i) % count]);
         first = (first + 1) % count;
@@ -637,7 +637,7 @@ void BM_YardBuild(benchmark::State &state)
     if (!gl)
         return;
     allocations::Counts counted;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         allocations::Scope scope;
         auto scene = std::make_unique<Scene>();
         benchmark::DoNotOptimize(scene.get());
@@ -662,7 +662,7 @@ void BM_YardDestroy(benchmark::State &state)
     GLFixture *gl = contextFor(state);
     if (!gl)
         return;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>();
         gl->functions().glFinish();
@@ -676,7 +676,7 @@ void BM_ShaderLoad(benchmark::State &state)
     GLFixture *gl = contextFor(state);
     if (!gl)
         return;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         DiffuseShader shader;
         shader.load();
         benchmark::DoNotOptimize(shader.programId());

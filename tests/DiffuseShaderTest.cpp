@@ -254,6 +254,7 @@ void DiffuseShaderTest::programOffersTheNamedAttributesAndUniforms()
     AbstractObject root(nullptr);
     Camera camera(&root, 800, 600, 45.0f, 0.01f, 100.0f);
     std::vector<std::unique_ptr<Light>> spots;
+    spots.reserve(DiffuseShader::maxLights);
     for (int i = 0; i < DiffuseShader::maxLights; ++i)
         spots.push_back(std::make_unique<Light>(&root, white, 10.0f, 30.0f));
     root.updateWorldMatrix();

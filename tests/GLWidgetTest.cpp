@@ -971,6 +971,7 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     QTest::keyClick(view, Qt::Key_Home);
     run->runFrame(16);
     QVERIFY(overview.isAtStart());
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): Home rebuilds the start bit for bit
     QVERIFY(std::memcmp(overview.localMatrix().constData(), start.constData(), sizeof(float) * 16) == 0);
 
     // The driver's view does not move.

@@ -24,6 +24,7 @@ constexpr OrbitCamera::Limits limits{10.0f, 90.0f, 5.0f, 50.0f, 20.0f};
 
 bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
 {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the very same bits, not equal values, are asked for
     return std::memcmp(a.constData(), b.constData(), 16 * sizeof(float)) == 0;
 }
 

@@ -28,7 +28,7 @@ QString checkTree(const AbstractObject &root)
                 return QStringLiteral("a null child");
             if (child->parent() != &node)
                 return QStringLiteral("a child whose parent link points elsewhere");
-            const QString failure = walk(*child);
+            QString failure = walk(*child);
             if (!failure.isEmpty())
                 return failure;
         }
