@@ -8,7 +8,8 @@
 #   run    what the program and its scripts need to run, also without a
 #          display (software OpenGL, a virtual X server and a window manager,
 #          screenshots), and natively under Wayland
-#   test   what the tests need beyond that
+#   test   what the tests need beyond that, and what the test command's
+#          checks of the sources need: Clang, clang-tidy and clang-format
 #   bench  what the benchmarks need with build and run: Google Benchmark
 #          (in build too, as the normal build compiles the benchmarks
 #          whenever it is there) and GNU time, for the comparison with the
@@ -46,8 +47,12 @@ group_packages() {
         # man-db and groff-base (man), bsdextrautils (col), file, and desktop-file-validate.
         # glslang-tools: glslangValidator, the reference compiler every shader
         # source passes.
+        # The test command's second compiler and its checks of the sources:
+        # clang (the sanitizer pass) with libclang-rt-14-dev (its sanitizer
+        # runtimes, which clang's packages only recommend), clang-tidy and
+        # clang-format.
         echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
-            bsdextrautils file glslang-tools
+            bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format
         ;;
     bench)
         echo libbenchmark-dev time

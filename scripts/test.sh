@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Builds Mavle into build/ and runs every test with CTest; then builds it
-# again into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer
-# (MAVLE_SANITIZE) and runs every test once more, where any memory error,
-# leak or undefined behaviour fails the test it happens in.
+# Checks Mavle's sources, then builds and tests it with two compilers:
+#
+#   1. the format check (scripts/format-check.sh): every source and header
+#      as .clang-format lays it out;
+#   2. clang-tidy (scripts/tidy.sh) over the project's own sources, with the
+#      compile commands of build/;
+#   3. GCC: builds into build/ (RelWithDebInfo) and runs every test;
+#   4. Clang: builds into build-asan/ with AddressSanitizer, LeakSanitizer and
+#      UndefinedBehaviorSanitizer (MAVLE_SANITIZE) and runs every test once
+#      more, where any memory error, leak or undefined behaviour fails the
+#      test it happens in.
+#
+# Both builds treat every compiler warning as an error
+# (MAVLE_WARNINGS_AS_ERRORS).
 #
 #   scripts/test.sh [CTEST ARGS...]
 #
@@ -10,8 +20,8 @@
 # run inside a private virtual X session with a window manager
 # (scripts/xsession.sh), so that the tests that open windows see them
 # maximized as on a desktop. Extra arguments go to ctest in both passes
-# (e.g. -R Crane). Exits non-zero if any build or test fails; the sanitizer
-# pass runs even when the first one failed.
+# (e.g. -R Crane). Exits non-zero if a check, a build or a test fails; each
+# step runs even when one before it failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +30,29 @@ jobs="$(nproc)"
 test_timeout=600
 
 scripts/install-deps.sh build run test
+
+status=0
+
+# The checks of the sources come first: they take seconds (the format) and
+# minutes (clang-tidy), where the two passes take many.
+echo "== format check"
+scripts/format-check.sh || status=$?
+
+# The first pass's build, with GCC. "autogen" runs moc alone, for clang-tidy.
+gcc_build=(build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DMAVLE_WARNINGS_AS_ERRORS=ON
+    -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON)
+
+# clang-tidy reads build/'s compile commands and needs moc's output, which
+# the tests include: the configure step and the "autogen" target make both
+# without compiling anything.
+echo "== clang-tidy"
+if cmake -S . -B "${gcc_build[@]}" -DMAVLE_BUILD_TESTS=ON >/dev/null &&
+    cmake --build build --target autogen >/dev/null; then
+    scripts/tidy.sh build || status=$?
+else
+    echo "== clang-tidy: could not configure build/ for it" >&2
+    status=1
+fi
 
 # build_and_test DIR [CMAKE ARGS...]: configures and builds into DIR, then
 # runs all its tests.
@@ -47,29 +80,21 @@ build_and_test() {
 export MAVLE_TEST_NO_SKIP="${MAVLE_TEST_NO_SKIP:-1}"
 
 ctest_args=("$@")
-status=0
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=$?
+build_and_test "${gcc_build[@]}" || status=$?
 
-# The sanitizer pass, at -O1 and without the benchmarks to keep its build and
-# its run short. A sanitizer report ends the process with a non-zero exit
-# code (LeakSanitizer's at exit), which fails the test; the program tests
-# check the program's exit code and output. Only leaks inside system
-# libraries are suppressed, by library name, in tests/sanitizer/lsan.supp.
-#
-# intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 takes a
-# thread-local block that glibc allocates for a library loaded at run time,
-# when it starts 16 bytes into a page, for one with the header of glibc 2.19
-# and older, and reads a range to scan out of the allocator's own bytes
-# before it; LeakSanitizer's tracer then crashes at exit ("Tracer caught
-# signal 11"), and any leak goes unreported. Without the interception those
-# blocks are still scanned, as heap blocks that the thread's own data points
-# to (docs/RELIABILITY.md).
+# The sanitizer pass, built with Clang, at -O1 and without the benchmarks to
+# keep its build and its run short. A sanitizer report ends the process with
+# a non-zero exit code (LeakSanitizer's at exit; any undefined behaviour at
+# once, as the build sets -fno-sanitize-recover), which fails the test; the
+# program tests check the program's exit code and output. Only leaks inside
+# system libraries are suppressed, by library name, in
+# tests/sanitizer/lsan.supp.
 sanitizer_pass() {
     export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAVLE_SANITIZE=ON \
-        -DMAVLE_BUILD_BENCHMARKS=OFF
+        -DMAVLE_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER=clang++ -DMAVLE_WARNINGS_AS_ERRORS=ON
 }
 (sanitizer_pass) || status=$?
 
