@@ -89,6 +89,15 @@ build_and_test "${gcc_build[@]}" || status=$?
 # program tests check the program's exit code and output. Only leaks inside
 # system libraries are suppressed, by library name, in
 # tests/sanitizer/lsan.supp.
+#
+# intercept_tls_get_addr=0: the sanitizer runtimes of GCC 12 and Clang 14
+# take a thread-local block that glibc allocates for a library loaded at run
+# time, when it starts 16 bytes into a page, for one with the header of
+# glibc 2.19 and older, and read a range to scan out of the allocator's own
+# bytes before it; LeakSanitizer's tracer then crashes at exit ("Tracer
+# caught signal 11"), and any leak goes unreported. Without the interception
+# those blocks are still scanned, as heap blocks that the thread's own data
+# points to (docs/RELIABILITY.md).
 sanitizer_pass() {
     export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
