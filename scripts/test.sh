@@ -38,31 +38,48 @@ status=0
 echo "== format check"
 scripts/format-check.sh || status=$?
 
+# configure DIR COMPILER [CMAKE ARGS...]: configures DIR to build with
+# COMPILER (g++ or clang++) and the tests. A folder made with another
+# compiler is configured afresh: CMake would start it over by itself, but
+# drop the other options given on the way.
+configure() {
+    local dir="$1" compiler="$2" cached
+    shift 2
+    local fresh=()
+    cached="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null)"
+    if [[ -n "$cached" && "$(realpath -m "$cached")" != "$(realpath -m "$(command -v "$compiler")")" ]]; then
+        fresh=(--fresh)
+    fi
+    if [[ -n "$cached" && ${#fresh[@]} -eq 0 ]]; then
+        # The same compiler under another name (c++ for g++): kept as it is.
+        cmake -S . -B "$dir" -DMAVLE_BUILD_TESTS=ON "$@"
+    else
+        cmake "${fresh[@]}" -S . -B "$dir" -DCMAKE_CXX_COMPILER="$compiler" -DMAVLE_BUILD_TESTS=ON "$@"
+    fi
+}
+
 # The first pass's build, with GCC. "autogen" runs moc alone, for clang-tidy.
-gcc_build=(build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DMAVLE_WARNINGS_AS_ERRORS=ON
-    -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON)
+gcc_build=(build g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVLE_WARNINGS_AS_ERRORS=ON -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON)
 
 # clang-tidy reads build/'s compile commands and needs moc's output, which
 # the tests include: the configure step and the "autogen" target make both
 # without compiling anything.
 echo "== clang-tidy"
-if cmake -S . -B "${gcc_build[@]}" -DMAVLE_BUILD_TESTS=ON >/dev/null &&
-    cmake --build build --target autogen >/dev/null; then
+if configure "${gcc_build[@]}" >/dev/null && cmake --build build --target autogen >/dev/null; then
     scripts/tidy.sh build || status=$?
 else
     echo "== clang-tidy: could not configure build/ for it" >&2
     status=1
 fi
 
-# build_and_test DIR [CMAKE ARGS...]: configures and builds into DIR, then
-# runs all its tests.
+# build_and_test DIR COMPILER [CMAKE ARGS...]: configures and builds into
+# DIR, then runs all its tests.
 build_and_test() {
     local dir="$1"
-    shift
     echo "== configure and build: $dir"
     # Each step checks its own result: called as "build_and_test ... ||",
     # the function runs without set -e.
-    cmake -S . -B "$dir" -DMAVLE_BUILD_TESTS=ON "$@" || return
+    configure "$@" || return
     cmake --build "$dir" --parallel "$jobs" || return
     echo "== test: $dir"
     local ctest=(ctest --test-dir "$dir" --output-on-failure -j2 --timeout "$test_timeout" "${ctest_args[@]}")
@@ -102,8 +119,8 @@ sanitizer_pass() {
     export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAVLE_SANITIZE=ON \
-        -DMAVLE_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER=clang++ -DMAVLE_WARNINGS_AS_ERRORS=ON
+    build_and_test build-asan clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMAVLE_SANITIZE=ON \
+        -DMAVLE_BUILD_BENCHMARKS=OFF -DMAVLE_WARNINGS_AS_ERRORS=ON
 }
 (sanitizer_pass) || status=$?
 
