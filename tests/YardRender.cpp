@@ -50,8 +50,12 @@ QRect screenRect(const Camera &camera, std::initializer_list<const AbstractObjec
             bottom = std::max(bottom, y);
         }
     }
-    const QRect covered(QPoint(int(std::floor(left)), int(std::floor(top))),
-                        QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    // A corner in the camera's plane maps to infinity, which no int holds: the
+    // edges are kept within a pixel of the picture, so that a box beside it
+    // still covers none of it.
+    const auto near = [](float edge, int length) { return std::clamp(edge, -1.0f, float(length + 1)); };
+    const QRect covered(QPoint(int(std::floor(near(left, size.width()))), int(std::floor(near(top, size.height())))),
+                        QPoint(int(std::ceil(near(right, size.width()))), int(std::ceil(near(bottom, size.height())))));
     return covered.intersected(QRect(QPoint(0, 0), size));
 }
 
