@@ -124,7 +124,8 @@ void GLWidget::contextFailed()
 // the report never runs inside the surface's own drawing.
 void GLWidget::fail(const QString &found)
 {
-    QMetaObject::invokeMethod(this, [this, found] { emit glFailed(found); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, found] { emit glFailed(found); }, Qt::QueuedConnection);
 }
 
 void GLWidget::setScene(Scene *scene, const Frame *frame)

@@ -76,9 +76,14 @@ Crane::Crane(AbstractObject *parent)
     , m_cableRod(&m_cable)
     , m_hookDisc(&m_hookNode)
     , m_headlight(&m_cab, headlightColor, headlightIntensity, headlightAperture)
-    , m_wheels({{&m_frontFrame, frontAxle}, {&m_frontFrame, frontAxle},
-                {&m_rearFrame, middleAxle}, {&m_rearFrame, middleAxle},
-                {&m_rearFrame, backAxle}, {&m_rearFrame, backAxle}},
+    , m_wheels({
+                   {&m_frontFrame, frontAxle},
+                   {&m_frontFrame, frontAxle},
+                   {&m_rearFrame, middleAxle},
+                   {&m_rearFrame, middleAxle},
+                   {&m_rearFrame, backAxle},
+                   {&m_rearFrame, backAxle},
+               },
                wheelRadius)
     , m_slew(0.0f)
     , m_boomAngle(30.0f)

@@ -128,7 +128,7 @@ DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources
     : kinds(kinds)
 {
     const bool compiled = program.addShaderFromSourceCode(QOpenGLShader::Vertex, sources.vertex)
-        && program.addShaderFromSourceCode(QOpenGLShader::Fragment, sources.fragment);
+                          && program.addShaderFromSourceCode(QOpenGLShader::Fragment, sources.fragment);
     works = program.link() && compiled;
 
     vertex = program.attributeLocation("vertex");

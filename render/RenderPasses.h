@@ -30,7 +30,10 @@ struct RenderResources
 class ShadowPass final : public RenderPass
 {
 public:
-    explicit ShadowPass(RenderResources &resources) : m_resources(resources) {}
+    explicit ShadowPass(RenderResources &resources)
+        : m_resources(resources)
+    {
+    }
     const char *name() const override { return "shadow"; }
     bool run(RenderFrame &frame) override;
 
@@ -44,7 +47,10 @@ private:
 class ColourPass final : public RenderPass
 {
 public:
-    explicit ColourPass(RenderResources &resources) : m_resources(resources) {}
+    explicit ColourPass(RenderResources &resources)
+        : m_resources(resources)
+    {
+    }
     const char *name() const override { return "colour"; }
     bool run(RenderFrame &frame) override;
 
@@ -57,7 +63,10 @@ private:
 class ResolvePass final : public RenderPass
 {
 public:
-    explicit ResolvePass(RenderResources &resources) : m_resources(resources) {}
+    explicit ResolvePass(RenderResources &resources)
+        : m_resources(resources)
+    {
+    }
     const char *name() const override { return "resolve"; }
     bool run(RenderFrame &frame) override;
 
@@ -69,7 +78,10 @@ private:
 class OverlayPass final : public RenderPass
 {
 public:
-    explicit OverlayPass(RenderResources &resources) : m_resources(resources) {}
+    explicit OverlayPass(RenderResources &resources)
+        : m_resources(resources)
+    {
+    }
     const char *name() const override { return "overlay"; }
     bool run(RenderFrame &frame) override;
 

@@ -47,7 +47,10 @@ class Renderer
 {
 public:
     // Whether the overlay goes over a picture: not over a saved one.
-    enum class Layers { YardOnly, WithOverlay };
+    enum class Layers {
+        YardOnly,
+        WithOverlay
+    };
 
     explicit Renderer(int shadowMapSize = ShadowMap::defaultSize);
     ~Renderer();

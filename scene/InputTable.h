@@ -156,6 +156,9 @@ struct ControlRow
     std::size_t count;
 };
 
+// One row a line would run past 120 columns: a long row keeps its keys and
+// text on the first line and its controls on the second.
+// clang-format off
 inline constexpr ControlRow controlRows[] = {
     {QT_TRANSLATE_NOOP("Controls", "W"), QT_TRANSLATE_NOOP("Controls", "drive"), {Control::Drive}, 1},
     {QT_TRANSLATE_NOOP("Controls", "A / D"), QT_TRANSLATE_NOOP("Controls", "steer"),
@@ -185,6 +188,7 @@ inline constexpr ControlRow controlRows[] = {
      {Control::FullScreen, Control::LeaveFullScreen}, 2},
     {QT_TRANSLATE_NOOP("Controls", "Ctrl+Q"), QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
 };
+// clang-format on
 
 // A row's words as people read them.
 inline QString controlText(const char *source)

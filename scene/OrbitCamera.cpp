@@ -72,12 +72,12 @@ void OrbitCamera::animate(const Input &input, const FrameClock &clock)
         // The keys move the camera; a drag moves the yard under the mouse,
         // so the camera goes the other way round.
         const float azimuth = m_azimuth + asked(Control::OrbitRight, Control::OrbitLeft) * keyDegreesPerSecond * dt
-            - motion.dragAcross() * dragDegreesPerViewHeight;
+                              - motion.dragAcross() * dragDegreesPerViewHeight;
         const float elevation = m_elevation + asked(Control::OrbitUp, Control::OrbitDown) * keyDegreesPerSecond * dt
-            - motion.dragUp() * dragDegreesPerViewHeight;
+                                - motion.dragUp() * dragDegreesPerViewHeight;
         const float zoomKeys = asked(Control::ZoomIn, Control::ZoomOut) * dt;
         const float distance = m_distance * std::pow(keyZoomPerSecond, -zoomKeys)
-            * std::pow(wheelZoomPerNotch, motion.wheelNotches());
+                               * std::pow(wheelZoomPerNotch, motion.wheelNotches());
 
         // The yard under the mouse follows it: a drag over the view's height
         // moves the target by what the view shows of the ground's height at

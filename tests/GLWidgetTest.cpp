@@ -186,12 +186,15 @@ void GLWidgetTest::viewKeepsRunningFrames()
         }
     }
     QVERIFY2(frames >= 20, qPrintable(QStringLiteral("expected 20 frames, saw %1 in %2 s")
-                                          .arg(frames).arg(double(wall.elapsed()) / 1000.0)));
+                                          .arg(frames)
+                                          .arg(double(wall.elapsed()) / 1000.0)));
     const double seconds = double(wall.elapsed()) / 1000.0;
     const double clockSeconds = double(run->clock().totalTime() - start);
     QVERIFY2(std::abs(clockSeconds - seconds) <= 0.1 + 0.2 * seconds,
              qPrintable(QStringLiteral("over %1 s of wall time and %2 frames the clock advanced by %3 s")
-                            .arg(seconds).arg(frames).arg(clockSeconds)));
+                            .arg(seconds)
+                            .arg(frames)
+                            .arg(clockSeconds)));
 }
 
 void GLWidgetTest::resizeReachesAllThreeCameras()
@@ -212,7 +215,8 @@ void GLWidgetTest::resizeReachesAllThreeCameras()
     };
     const auto report = [&] {
         return QStringLiteral("view %1 x %2; cameras %3, %4, %5")
-            .arg(view->width()).arg(view->height())
+            .arg(view->width())
+            .arg(view->height())
             .arg(describeCamera(*cameras[0]), describeCamera(*cameras[1]), describeCamera(*cameras[2]));
     };
     QTRY_VERIFY2(camerasMatchView(), qPrintable(report()));
@@ -253,7 +257,9 @@ void GLWidgetTest::pictureFillsTheViewInDevicePixels()
     QCOMPARE(QRect(viewport[0], viewport[1], viewport[2], viewport[3]), QRect(QPoint(0, 0), expected));
     QVERIFY2(expected.width() >= view->width() * ratio - 1,
              qPrintable(QStringLiteral("surface %1 px wide in a view of %2 at ratio %3")
-                            .arg(expected.width()).arg(view->width()).arg(ratio)));
+                            .arg(expected.width())
+                            .arg(view->width())
+                            .arg(ratio)));
 }
 
 // The help as the view shows it, measured in the picture: the panel is
@@ -313,8 +319,12 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     }
     QVERIFY2(notPanel.count() == 0,
              qPrintable(QStringLiteral("%1 pixels on the edges of the change at %2, %3, %4 x %5 are not the panel; first %6")
-                            .arg(notPanel.count()).arg(panel.x()).arg(panel.y()).arg(panel.width())
-                            .arg(panel.height()).arg(notPanel.first())));
+                            .arg(notPanel.count())
+                            .arg(panel.x())
+                            .arg(panel.y())
+                            .arg(panel.width())
+                            .arg(panel.height())
+                            .arg(notPanel.first())));
 
     // For the eye: 12 from the left; 8 of padding above and below, the 17
     // rows of the key table and the 2 lines of the status without the guide
@@ -333,8 +343,15 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     const int wide = unscaled.render(1.0).width();
     const QString measured = QStringLiteral("the panel is at %1, %2, %3 x %4 device pixels in a view of %5 x %6 at ratio %7, "
                                             "with lines of %8 and %9 wide for the eye")
-                                 .arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())
-                                 .arg(viewport.width()).arg(viewport.height()).arg(ratio).arg(line).arg(wide);
+                                 .arg(panel.x())
+                                 .arg(panel.y())
+                                 .arg(panel.width())
+                                 .arg(panel.height())
+                                 .arg(viewport.width())
+                                 .arg(viewport.height())
+                                 .arg(ratio)
+                                 .arg(line)
+                                 .arg(wide);
     QVERIFY2(panel.left() == qRound(12 * ratio), qPrintable(measured));
     QVERIFY2(panel.width() == qRound(wide * ratio), qPrintable(measured));
     QVERIFY2(panel.height() == qRound(high * ratio), qPrintable(measured));
@@ -532,7 +549,8 @@ void GLWidgetTest::yardRunsOnWhileTheWindowIsMinimized()
     disconnect(counting);
     QVERIFY2(drawnOutOfSight == 0,
              qPrintable(QStringLiteral("%1 pictures were drawn out of sight, in %2 s of the yard's time")
-                            .arg(drawnOutOfSight).arg(double(elapsed))));
+                            .arg(drawnOutOfSight)
+                            .arg(double(elapsed))));
 
     const int drawn = view->framesDrawn();
     m_window->showMaximized();
@@ -570,7 +588,7 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
             return view->help().isShown();
         if (choice == QLatin1String("guide"))
             return run->isGuideShown() && view->scene()->isGuideShown()
-                && view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:"));
+                   && view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:"));
         if (choice == QLatin1String("shadows"))
             return run->areShadowsShown();
         return run->isAntialiased() && view->antialiasing().isOn();
@@ -600,7 +618,8 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
     const QImage without = picture(*view);
     const int changedPixels = differingPixels(before, without);
     QVERIFY2(changedPixels >= fewestChanged, qPrintable(QStringLiteral("turning the %1 off changed only %2 pixels")
-                                                            .arg(choice).arg(changedPixels)));
+                                                            .arg(choice)
+                                                            .arg(changedPixels)));
     // Nothing moves, so nothing more is drawn.
     for (int i = 0; i < 5; ++i)
         run->runFrame(16);
@@ -700,7 +719,9 @@ void GLWidgetTest::resumingLeavesThePausedTimeOut()
     const float advanced = run->clock().totalTime() - total;
     QVERIFY2(advanced <= float(sinceResume.elapsed() + 1) / 1000.0f,
              qPrintable(QStringLiteral("after a pause of %1 s the clock advanced by %2 s in %3 s")
-                            .arg(pausedMs / 1000.0).arg(double(advanced)).arg(sinceResume.elapsed() / 1000.0)));
+                            .arg(pausedMs / 1000.0)
+                            .arg(double(advanced))
+                            .arg(sinceResume.elapsed() / 1000.0)));
 }
 
 void GLWidgetTest::newYardIsTheStartYard_data()
@@ -747,7 +768,7 @@ void GLWidgetTest::newYardIsTheStartYard()
             driver.frame(YardDriver::routeFrameMs);
             QCOMPARE(world->compactor().phase(), Compactor::Crushing);
             for (int i = 0; i < 10000 && stage == QLatin1String("crushed")
-                 && world->compactor().phase() != Compactor::Idle;
+                            && world->compactor().phase() != Compactor::Idle;
                  ++i)
                 driver.frame(YardDriver::routeFrameMs);
             if (stage == QLatin1String("crushed"))
@@ -791,7 +812,8 @@ void GLWidgetTest::newYardIsTheStartYard()
     QCOMPARE(seen.size(), expected.size());
     for (int i = 0; i < seen.size(); ++i)
         QVERIFY2(seen[i] == expected[i], qPrintable(QStringLiteral("matrix %1: expected %2, saw %3")
-                                                        .arg(i).arg(describe(expected[i]), describe(seen[i]))));
+                                                        .arg(i)
+                                                        .arg(describe(expected[i]), describe(seen[i]))));
 
     const QImage again = picture(*view);
     QVERIFY2(again == start, qPrintable(QStringLiteral("%1 pixels differ from the start picture")
@@ -913,7 +935,8 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
     send(QEvent::KeyRelease, false);
     QVERIFY2(changes.size() == 1,
              qPrintable(QStringLiteral("a press and 5 auto-repeated ones changed the view %1 times: %2")
-                            .arg(changes.size()).arg(changes.join(QStringLiteral("; ")))));
+                            .arg(changes.size())
+                            .arg(changes.join(QStringLiteral("; ")))));
     QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
 }
 
@@ -1056,7 +1079,8 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
         QCOMPARE(written.size(), yard.size());
         const int differing = differingPixels(written.convertToFormat(QImage::Format_RGB32), yard);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ from the view's picture without the help")
-                                                .arg(file).arg(differing)));
+                                                .arg(file)
+                                                .arg(differing)));
     }
 }
 

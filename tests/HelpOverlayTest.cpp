@@ -52,7 +52,11 @@ HelpOverlay::Status status(int camera, YardReport::CarState car, bool paused, do
 QString describe(const YardReport &r)
 {
     return QStringLiteral("camera %1, car %2, target %3 at %4 (under %5), %6")
-        .arg(r.camera).arg(r.car).arg(r.target).arg(r.hookDistance).arg(r.actsUnder)
+        .arg(r.camera)
+        .arg(r.car)
+        .arg(r.target)
+        .arg(r.hookDistance)
+        .arg(r.actsUnder)
         .arg(r.paused ? "paused" : "running");
 }
 
@@ -283,8 +287,8 @@ void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
                                              double(hook.y() - compactorMiddle.y()),
                                              double(hook.z() - compactorMiddle.z()));
         const bool same = seen.camera == wanted.camera && seen.car == wanted.car && seen.paused == wanted.paused
-            && seen.target == wanted.target && std::abs(seen.hookDistance - wanted.hookDistance) < 1e-4
-            && seen.actsUnder == wanted.actsUnder;
+                          && seen.target == wanted.target && std::abs(seen.hookDistance - wanted.hookDistance) < 1e-4
+                          && seen.actsUnder == wanted.actsUnder;
         QVERIFY2(same, qPrintable(QStringLiteral("expected %1, saw %2").arg(describe(wanted), describe(seen))));
     };
 
@@ -401,7 +405,8 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
     QVERIFY(!pausedOnly.isNull());
     QVERIFY2(pausedOnly.height() * 4 < shown.height(),
              qPrintable(QStringLiteral("the paused panel is %1 px high, the help %2 px")
-                            .arg(pausedOnly.height()).arg(shown.height())));
+                            .arg(pausedOnly.height())
+                            .arg(shown.height())));
 
     help.setStatus(status(0, YardReport::CarOnGround, false));
     QVERIFY(help.isVisible());
@@ -535,7 +540,10 @@ void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState()
         }
     }
     QVERIFY2(wrong.count() == 0, qPrintable(QStringLiteral("%1 pixels differ from the panel laid over the picture at %2, %3; first %4")
-                                                .arg(wrong.count()).arg(placed.x()).arg(placed.y()).arg(wrong.first())));
+                                                .arg(wrong.count())
+                                                .arg(placed.x())
+                                                .arg(placed.y())
+                                                .arg(wrong.first())));
     // The panel lets the picture through.
     QVERIFY2(translucent > panel.width() * panel.height() / 2,
              qPrintable(QStringLiteral("only %1 of %2 texels are translucent").arg(translucent).arg(panel.width() * panel.height())));
@@ -567,7 +575,10 @@ void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
         help.draw(gl.size(), 1.0);
         QVERIFY2(help.tableRasterisations() == 1,
                  qPrintable(QStringLiteral("the table was rasterised %1 times by %2 at %3; %4")
-                                .arg(help.tableRasterisations()).arg(tenth + 1).arg(distance).arg(panel)));
+                                .arg(help.tableRasterisations())
+                                .arg(tenth + 1)
+                                .arg(distance)
+                                .arg(panel)));
     }
     for (const HelpOverlay::Status &other : {status(1, YardReport::CarOnGround, false, 3.3),
                                              status(1, YardReport::CarOnGround, true, 3.3),
@@ -636,7 +647,9 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText()
     const QVector<QImage> bands = textBands(picture);
     QVERIFY2(bands.size() == rows + statusLines,
              qPrintable(QStringLiteral("expected %1 key rows and %2 status lines, saw %3")
-                            .arg(rows).arg(statusLines).arg(describeBands(bands))));
+                            .arg(rows)
+                            .arg(statusLines)
+                            .arg(describeBands(bands))));
 }
 
 void HelpOverlayTest::aStatusLineChangesOneBandOnly_data()
@@ -704,7 +717,10 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly()
     const int newBands = int(is.size()) - same - sameBelow;
     QVERIFY2(newBands == 1 && same == band,
              qPrintable(QStringLiteral("expected band %1 of %2 to change, saw bands %3 to %4 change (before: %5; after: %6)")
-                            .arg(band).arg(is.size()).arg(same).arg(same + newBands - 1)
+                            .arg(band)
+                            .arg(is.size())
+                            .arg(same)
+                            .arg(same + newBands - 1)
                             .arg(describeBands(was), describeBands(is))));
 }
 
@@ -823,7 +839,9 @@ void HelpOverlayTest::germanPanelHoldsEveryRow()
     // 8 of padding on either side, 12 between the columns.
     QVERIFY2(wide >= 8 + keys + 12 + actions + 8,
              qPrintable(QStringLiteral("the panel is %1 wide for keys of %2 and actions of %3")
-                            .arg(wide).arg(keys).arg(actions)));
+                            .arg(wide)
+                            .arg(keys)
+                            .arg(actions)));
     QVERIFY2(panel.width() + 2 * HelpOverlay::margin * ratio <= viewport.width(),
              qPrintable(QStringLiteral("a panel %1 wide in a view %2 wide").arg(panel.width()).arg(viewport.width())));
 
@@ -839,7 +857,10 @@ void HelpOverlayTest::germanPanelHoldsEveryRow()
         }
     }
     QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 pixels of text outside the panel at %2, %3, %4 x %5")
-                                          .arg(outside).arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                          .arg(outside)
+                                          .arg(placed.x())
+                                          .arg(placed.y())
+                                          .arg(placed.width())
                                           .arg(placed.height())));
 }
 

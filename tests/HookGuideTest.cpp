@@ -303,7 +303,8 @@ void HookGuideTest::markerLiesOnWhatIsBelowTheHook()
     for (int column : {0, 2})
         QVERIFY2(std::abs(marker.column(column).toVector3D().length() - radius) < 1e-5f,
                  qPrintable(QStringLiteral("the marker is %1 wide, expected %2")
-                                .arg(marker.column(column).toVector3D().length()).arg(radius)));
+                                .arg(marker.column(column).toVector3D().length())
+                                .arg(radius)));
     const QVector3D lineTop = scene.guide().line().worldMatrix().map(QVector3D(0, 1, 0));
     const QVector3D lineBottom = scene.guide().line().worldMatrix().map(QVector3D(0, -1, 0));
     QVERIFY(std::abs(std::max(lineTop.y(), lineBottom.y()) - std::max(aim.from.y(), aim.to.y())) < 1e-3f);

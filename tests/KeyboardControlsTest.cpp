@@ -31,8 +31,12 @@ const std::pair<Control, const char *> keyControls[] = {
 
 // The camera keys as the script names them.
 const std::pair<const char *, Control> cameraKeys[] = {
-    {"Left", Control::OrbitLeft}, {"Right", Control::OrbitRight}, {"Up", Control::OrbitUp},
-    {"Down", Control::OrbitDown}, {"In", Control::ZoomIn},        {"Out", Control::ZoomOut},
+    {"Left", Control::OrbitLeft},
+    {"Right", Control::OrbitRight},
+    {"Up", Control::OrbitUp},
+    {"Down", Control::OrbitDown},
+    {"In", Control::ZoomIn},
+    {"Out", Control::ZoomOut},
 };
 
 Control cameraKey(const QString &name)

@@ -95,9 +95,12 @@ void RendererTest::passesWorkAsTheQualityAndThePictureAsk_data()
     QTest::addColumn<QString>("still");
 
     // A still yard draws its shadow map once.
-    QTest::newRow("plain") << false << false << false << false << "colour" << "colour";
-    QTest::newRow("plain, overlay") << false << false << true << false << "colour overlay" << "colour overlay";
-    QTest::newRow("shadows") << true << false << true << false << "shadow colour overlay" << "colour overlay";
+    QTest::newRow("plain") << false << false << false << false << "colour"
+                           << "colour";
+    QTest::newRow("plain, overlay") << false << false << true << false << "colour overlay"
+                                    << "colour overlay";
+    QTest::newRow("shadows") << true << false << true << false << "shadow colour overlay"
+                             << "colour overlay";
     QTest::newRow("smoothed") << false << true << true << false << "colour resolve overlay"
                               << "colour resolve overlay";
     QTest::newRow("both") << true << true << true << false << "shadow colour resolve overlay"
@@ -183,8 +186,12 @@ void RendererTest::overlayGoesOverTheFinishedPictureInTheTarget()
     QVERIFY2(finished[0] + finished[1] + finished[2] > 0, "the middle of the picture is black");
     QVERIFY2(probe.centre == finished,
              qPrintable(QStringLiteral("the overlay found (%1, %2, %3) in the middle, the picture ends as (%4, %5, %6)")
-                            .arg(probe.centre[0]).arg(probe.centre[1]).arg(probe.centre[2])
-                            .arg(finished[0]).arg(finished[1]).arg(finished[2])));
+                            .arg(probe.centre[0])
+                            .arg(probe.centre[1])
+                            .arg(probe.centre[2])
+                            .arg(finished[0])
+                            .arg(finished[1])
+                            .arg(finished[2])));
 }
 
 // A sample count that this GL cannot give leaves the multisampled

@@ -34,7 +34,6 @@ void addCorners(const AbstractObject &node, QVector<QVector3D> &corners)
         addCorners(*child, corners);
 }
 
-
 QString lightKindName(LightKind kind)
 {
     switch (kind) {
@@ -158,7 +157,9 @@ void SceneTest::fourLightsAreCollectedHeadlightFirst()
                                                                  lightKindName(c.kind))));
         QVERIFY2(light.intensity() == c.intensity,
                  qPrintable(QStringLiteral("the %1's intensity is %2, expected %3")
-                                .arg(QLatin1String(c.what)).arg(light.intensity()).arg(c.intensity)));
+                                .arg(QLatin1String(c.what))
+                                .arg(light.intensity())
+                                .arg(c.intensity)));
         QVERIFY2((origin(light) - c.position).length() <= placementTolerance,
                  qPrintable(QStringLiteral("the %1 stands at %2, expected %3")
                                 .arg(QLatin1String(c.what), describe(origin(light)), describe(c.position))));
@@ -389,10 +390,13 @@ void SceneTest::cameraLimitsKeepTheYardInView()
                     motion.pan(float(pan.x()), float(pan.y()));
                     yard.frame(frameMs);
                     const QVector3D eye = origin(seen);
-                    const QString where =
-                        QStringLiteral("turned %1 degrees, dragged %2, %3 notches, moved by (%4, %5): eye at %6")
-                            .arg(step * 15).arg(up).arg(notches).arg(pan.x()).arg(pan.y())
-                            .arg(describe(eye));
+                    const QString where = QStringLiteral("turned %1 degrees, dragged %2, %3 notches, moved by (%4, %5): eye at %6")
+                                              .arg(step * 15)
+                                              .arg(up)
+                                              .arg(notches)
+                                              .arg(pan.x())
+                                              .arg(pan.y())
+                                              .arg(describe(eye));
                     QVERIFY2(eye.y() > 0.0f, qPrintable(QStringLiteral("under the ground: ") + where));
                     lowest = std::min(lowest, eye.y());
                     const QMatrix4x4 view = seen.worldMatrix().inverted();
@@ -403,7 +407,8 @@ void SceneTest::cameraLimitsKeepTheYardInView()
                         QVERIFY2(depth < farPlane,
                                  qPrintable(QStringLiteral("a machine's corner at %1 lies %2 deep, beyond the far "
                                                            "plane; ")
-                                                .arg(describe(corner)).arg(depth)
+                                                .arg(describe(corner))
+                                                .arg(depth)
                                             + where));
                     }
                 }

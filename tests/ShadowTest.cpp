@@ -590,15 +590,21 @@ void ShadowTest::shadowsHoldStillWhileAnotherCasterMoves()
                 if (std::abs(first.channel(i, c) - moved.channel(i, c)) > 1) {
                     if (changed++ == 0)
                         firstChange = QStringLiteral("at (%1, %2, %3), channel %4: %5, then %6")
-                                          .arg(double(p.x())).arg(double(p.y())).arg(double(p.z())).arg(c)
-                                          .arg(first.channel(i, c)).arg(moved.channel(i, c));
+                                          .arg(double(p.x()))
+                                          .arg(double(p.y()))
+                                          .arg(double(p.z()))
+                                          .arg(c)
+                                          .arg(first.channel(i, c))
+                                          .arg(moved.channel(i, c));
                     break;
                 }
             }
         }
         QVERIFY2(changed == 0,
                  qPrintable(QStringLiteral("with the ball %1 aside, %2 pixels of the box's side changed; first %3")
-                                .arg(double(ball.x() - Stage::ballX)).arg(changed).arg(firstChange)));
+                                .arg(double(ball.x() - Stage::ballX))
+                                .arg(changed)
+                                .arg(firstChange)));
     }
     QVERIFY2(checked > 5 * 10000, qPrintable(QStringLiteral("only %1 pixels checked").arg(checked)));
 }

@@ -31,7 +31,11 @@
 class Scene : public AbstractObject
 {
 public:
-    enum TransferState { OnGround = 0, OnHook = 1, InCompactor = 2 };
+    enum TransferState {
+        OnGround = 0,
+        OnHook = 1,
+        InCompactor = 2
+    };
 
     Scene();
     ~Scene() override;

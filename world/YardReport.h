@@ -6,11 +6,24 @@ struct YardReport
 {
     // The yard's cameras, numbered as their keys from 0; the yard keeps its
     // active camera in this type too.
-    enum CameraView { Overview = 0, Front = 1, Chase = 2 };
-    enum CarState { CarOnGround, CarOnHook, CarInCompactor, CarCrushed };
+    enum CameraView {
+        Overview = 0,
+        Front = 1,
+        Chase = 2
+    };
+    enum CarState {
+        CarOnGround,
+        CarOnHook,
+        CarInCompactor,
+        CarCrushed
+    };
     // Where the hook has to go next: the car's roof while the car waits,
     // the compactor while the car hangs on the hook; nowhere after that.
-    enum Target { NoTarget, Roof, Compactor };
+    enum Target {
+        NoTarget,
+        Roof,
+        Compactor
+    };
 
     CameraView camera = Overview;
     CarState car = CarOnGround;
