@@ -27,7 +27,8 @@ group_packages() {
         # Google Benchmark is there (MAVLE_BUILD_BENCHMARKS).
         # qt6-l10n-tools: lrelease compiles the translations into the
         # program, lupdate checks them in the tests.
-        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools
+        # libsdl2-dev: game controllers and sound, beside Qt.
+        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools libsdl2-dev
         ;;
     run)
         # qt6-wayland: Qt's Wayland platform, used when WAYLAND_DISPLAY is set;
