@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks in .clang-tidy over Mavle's own sources
-# (app, scene, render, shapes, machines, world, the tests and, where the
-# build compiles them, the benchmarks) and the headers they include; Qt's
-# and the system's headers, moc's output and other generated sources are
-# not checked. Every finding is an error (WarningsAsErrors).
+# (every source in the repository that the build compiles: the program's,
+# the tests' and, where the build has them, the benchmarks') and the headers
+# they include; Qt's and the system's headers, moc's output and other
+# generated sources are not checked. Every finding is an error (WarningsAsErrors).
 #
 #   scripts/tidy.sh [BUILD-DIR]
 #
@@ -34,8 +34,7 @@ while IFS= read -r file; do
     if grep -qF "\"file\": \"$PWD/$file\"" "$database"; then
         sources+=("$file")
     fi
-done < <(git ls-files -- 'app/*.cpp' 'scene/*.cpp' 'render/*.cpp' 'shapes/*.cpp' 'machines/*.cpp' \
-    'world/*.cpp' 'tests/*.cpp' 'bench/*.cpp')
+done < <(git ls-files -- '*.cpp')
 if [[ ${#sources[@]} -eq 0 ]]; then
     echo "tidy: none of the sources is in $database" >&2
     exit 2
