@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -994,8 +993,8 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     QTest::keyClick(view, Qt::Key_Home);
     run->runFrame(16);
     QVERIFY(overview.isAtStart());
-    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): Home rebuilds the start bit for bit
-    QVERIFY(std::memcmp(overview.localMatrix().constData(), start.constData(), sizeof(float) * 16) == 0);
+    // Home rebuilds the start bit for bit.
+    QVERIFY(sameBits(overview.localMatrix(), start));
 
     // The driver's view does not move.
     QTest::keyPress(view, Qt::Key_2);

@@ -7,7 +7,6 @@
 #include <QtMath>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -21,12 +20,6 @@ const QVector3D startEye(20, 20, 10);
 const QVector3D startCentre(0, 0, 0);
 const QVector3D up(0, 1, 0);
 constexpr OrbitCamera::Limits limits{10.0f, 90.0f, 5.0f, 50.0f, 20.0f};
-
-bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
-{
-    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the very same bits, not equal values, are asked for
-    return std::memcmp(a.constData(), b.constData(), 16 * sizeof(float)) == 0;
-}
 
 bool fuzzyEqual(const QVector3D &a, const QVector3D &b, float tolerance)
 {

@@ -6,7 +6,6 @@
 
 #include <QtTest>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -15,11 +14,6 @@ constexpr int frameMs = 20;
 constexpr float placementTolerance = 1e-4f;
 // The cameras' far plane, as the yard builds them.
 constexpr float farPlane = 100.0f;
-
-bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
-{
-    return std::memcmp(a.constData(), b.constData(), 16 * sizeof(float)) == 0;
-}
 
 // The corners of every mesh under the node, in the world: each shape fits
 // in the cube from -1 to 1 of its own coordinates.

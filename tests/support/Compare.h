@@ -103,6 +103,14 @@ inline bool sameBits(const QVector3D &a, const QVector3D &b)
     return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
 }
 
+inline bool sameBits(const QMatrix4x4 &a, const QMatrix4x4 &b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!sameBits(a.constData()[i], b.constData()[i]))
+            return false;
+    return true;
+}
+
 inline bool isFinite(const QMatrix4x4 &m)
 {
     for (int i = 0; i < 16; ++i)
