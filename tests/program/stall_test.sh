@@ -36,9 +36,9 @@ allowed_pixels=90
 # frames of any run can be as long, minimized or not (96 pixels measured).
 # The car ends a little shorter and the plates a little further out, about
 # a pixel's shift of every edge of the plates, the rods and the car (205 and
-# 290 pixels in two stopped runs). A car mirrored across the plates changes
-# more than four times as many.
-allowed_between_runs=600
+# 290 pixels in two stopped runs, 619 once on a machine loaded with builds).
+# A car mirrored across the plates changes more than 2400.
+allowed_between_runs=900
 
 # compactor_part SHOT: the compactor's part of a screenshot, as SHOT-compactor.
 compactor_part() {
