@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks in .clang-tidy over Mavle's own sources
-# (app, scene, render, shapes, machines, world, the tests and, where the
+# (app, devices, sound, scene, render, shapes, machines, world, the tests and, where the
 # build compiles them, the benchmarks) and the headers they include; Qt's
 # and the system's headers, moc's output and other generated sources are
 # not checked. Every finding is an error (WarningsAsErrors).
@@ -34,7 +34,7 @@ while IFS= read -r file; do
     if grep -qF "\"file\": \"$PWD/$file\"" "$database"; then
         sources+=("$file")
     fi
-done < <(git ls-files -- 'app/*.cpp' 'scene/*.cpp' 'render/*.cpp' 'shapes/*.cpp' 'machines/*.cpp' \
+done < <(git ls-files -- 'app/*.cpp' 'devices/*.cpp' 'sound/*.cpp' 'scene/*.cpp' 'render/*.cpp' 'shapes/*.cpp' 'machines/*.cpp' \
     'world/*.cpp' 'tests/*.cpp' 'bench/*.cpp')
 if [[ ${#sources[@]} -eq 0 ]]; then
     echo "tidy: none of the sources is in $database" >&2

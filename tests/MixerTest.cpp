@@ -34,7 +34,7 @@ double rms(const Samples &samples, int channel)
     double sum = 0.0;
     for (std::size_t i = std::size_t(channel); i < samples.size(); i += 2)
         sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(samples.size() / 2));
+    return std::sqrt(2.0 * sum / double(samples.size()));
 }
 
 // The same of what one play adds to the other, sample by sample.
