@@ -19,6 +19,16 @@ status=$?
     fail "--audio-info without a device said: $(cat "$PT_DIR/info.err")"
 grep -q '^Audio driver: *none$' <<<"$info" || fail "--audio-info without a device printed: $info"
 
+# Where ALSA finds no sound card, its library prints a dozen lines of its
+# own while SDL tries it; only the program's one line may reach the user.
+if ! SDL_AUDIODRIVER=alsa "$PT_BINARY" --audio-info >/dev/null 2>"$PT_DIR/alsa.err"; then
+    lines="$(grep -c . "$PT_DIR/alsa.err")"
+    ((lines == 1)) || fail "without a card, --audio-info through ALSA printed $lines lines: $(head -c 600 "$PT_DIR/alsa.err")"
+    pt_log "ALSA finds no card: $(cat "$PT_DIR/alsa.err")"
+else
+    pt_log "ALSA finds a card here: its lines without one are not tried"
+fi
+
 info="$(SDL_AUDIODRIVER=dummy "$PT_BINARY" --audio-info 2>"$PT_DIR/info.err")"
 status=$?
 ((status == 0)) || fail "--audio-info with SDL's dummy device ended with $status: $(cat "$PT_DIR/info.err")"

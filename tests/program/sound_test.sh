@@ -86,7 +86,7 @@ carry_the_car() {
     hold_key e 1.0
     hold_key e 2.08
     sleep 1
-    [[ -n "$(posted_at crush)" ]]
+    [[ -n "$(posted_at set-down)" ]]
 }
 
 attempt=1
@@ -97,20 +97,21 @@ until carry_the_car; do
     rm -f "$sound_file"
     attempt=$((attempt + 1))
 done
-[[ -n "$(posted_at pick-up)" && -n "$(posted_at set-down)" ]] ||
-    fail "the pick-up or the set-down was not posted: $(grep '^Sound:' "$PT_DIR/program.log" | tr '\n' ' ')"
+[[ -n "$(posted_at pick-up)" ]] ||
+    fail "the pick-up was not posted: $(grep '^Sound:' "$PT_DIR/program.log" | tr '\n' ' ')"
 
-# The crush: its noise rises far above the crackle of the buffers before it,
-# while the slewing motor and the engine ran, in one of the first two buffers
-# from the frame the crush was posted at.
-crush="$(posted_at crush)"
+# The crush starts in the frame that sets the car down: its noise rises far
+# above the crackle of the buffers before it, while the slewing motor and the
+# engine ran, in one of the first two buffers from the frame that frame was
+# posted at.
+crush="$(posted_at set-down)"
 wait_for_frames $((4 * buffer_frames))
 before=$((crush - 16 * buffer_frames))
 ((before >= 0)) || before=0
 baseline="$(crackle "$before" "$crush" | awk '$2 > m { m = $2 } END { print m + 0 }')"
 heard_in="$(crackle "$crush" $((crush + 8 * buffer_frames)) |
     awk -v base="$baseline" '$2 > 3 * base + 30 { print $1; exit }')"
-pt_log "crush posted at frame $crush; crackle before it at most $baseline; heard in buffer ${heard_in:-none} after it"
+pt_log "set down and crush started at frame $crush; crackle before it at most $baseline; heard in buffer ${heard_in:-none} after it"
 [[ -n "$heard_in" ]] || fail "no crush in the 8 buffers after frame $crush: $(crackle "$crush" $((crush + 8 * buffer_frames)) | tr '\n' ' ')"
 ((heard_in <= 1)) || fail "the crush was heard only in buffer $heard_in after the frame that started it, 0 or 1 expected"
 
