@@ -131,14 +131,26 @@ std::vector<float> thudSound(int sampleRate)
     return samples;
 }
 
-void advance(double &phase, double hertz, int sampleRate)
+// The sines of 2x to 6x from the sine and cosine of x, by the recurrence
+// sin(kx) = 2 cos x sin((k − 1)x) − sin((k − 2)x).
+void harmonics(double cos, double sin, double (&out)[7])
 {
-    phase += twoPi * hertz / sampleRate;
-    if (phase > twoPi)
-        phase -= twoPi;
+    out[0] = 0.0;
+    out[1] = sin;
+    for (int k = 2; k < 7; ++k)
+        out[k] = 2.0 * cos * out[k - 1] - out[k - 2];
 }
 
 } // namespace
+
+void Mixer::Tone::tune(double hertz, int sampleRate)
+{
+    stepCos = std::cos(twoPi * hertz / sampleRate);
+    stepSin = std::sin(twoPi * hertz / sampleRate);
+    const double length = std::sqrt(cos * cos + sin * sin);
+    cos /= length;
+    sin /= length;
+}
 
 float Mixer::peakShare(Source source)
 {
@@ -224,6 +236,13 @@ void Mixer::mix(const SoundScene &scene, std::int16_t *out, int frames)
     const float aimSlewing = std::clamp(scene.slewing, 0.0f, 1.0f);
     const float aimHydraulics = std::clamp(scene.hydraulics, 0.0f, 1.0f);
     const float aimPlates = scene.compacting ? 1.0f : 0.0f;
+    // The engine's and the pump's pitch follow their levels a buffer at a
+    // time, 10 ms apart, which the ear hears as a glide.
+    m_engineTone.tune(idleHertz + drivingHertzRise * double(m_driving), m_sampleRate);
+    m_slewTone.tune(slewHertz, m_sampleRate);
+    m_pumpTone.tune(pumpHertz + pumpHertzRise * double(m_hydraulics), m_sampleRate);
+    m_humTone.tune(humHertz, m_sampleRate);
+    m_creakTone.tune(creakHertz, m_sampleRate);
 
     for (int i = 0; i < frames; ++i) {
         m_driving += m_glide * (aimDriving - m_driving);
@@ -233,29 +252,32 @@ void Mixer::mix(const SoundScene &scene, std::int16_t *out, int frames)
 
         float voices[sourceCount] = {};
 
-        advance(m_enginePhase, idleHertz + drivingHertzRise * m_driving, m_sampleRate);
-        const double e = m_enginePhase;
+        double engine[7];
+        harmonics(m_engineTone.cos, m_engineTone.sin, engine);
+        m_engineTone.step();
         // Six harmonics, weighted to a sum of 2.67: a diesel's rough buzz.
-        const double engine = (std::sin(e) + 0.6 * std::sin(2 * e) + 0.45 * std::sin(3 * e) + 0.3 * std::sin(4 * e)
-                               + 0.2 * std::sin(5 * e) + 0.12 * std::sin(6 * e))
-                              / 2.67;
-        voices[Engine] = float(engine) * (idleLoudness + (1.0f - idleLoudness) * m_driving);
+        const double buzz = (engine[1] + 0.6 * engine[2] + 0.45 * engine[3] + 0.3 * engine[4] + 0.2 * engine[5]
+                             + 0.12 * engine[6])
+                            / 2.67;
+        voices[Engine] = float(buzz) * (idleLoudness + (1.0f - idleLoudness) * m_driving);
 
-        advance(m_slewPhase, slewHertz, m_sampleRate);
-        const double s = m_slewPhase;
-        voices[Slewing] = float(0.6 * std::sin(s) + 0.3 * std::sin(2 * s) + 0.1 * std::sin(3 * s)) * m_slewing;
+        double whine[7];
+        harmonics(m_slewTone.cos, m_slewTone.sin, whine);
+        m_slewTone.step();
+        voices[Slewing] = float(0.6 * whine[1] + 0.3 * whine[2] + 0.1 * whine[3]) * m_slewing;
 
         // The pump's tone rises with the flow, over the hiss of the oil.
-        advance(m_pumpPhase, pumpHertz + pumpHertzRise * m_hydraulics, m_sampleRate);
         m_hiss += 0.12f * (noise() - m_hiss);
-        voices[Hydraulics] = (0.5f * float(std::sin(m_pumpPhase)) + 0.5f * clampUnit(3.0f * m_hiss)) * m_hydraulics;
+        voices[Hydraulics] = (0.5f * float(m_pumpTone.sin) + 0.5f * clampUnit(3.0f * m_hiss)) * m_hydraulics;
+        m_pumpTone.step();
 
-        advance(m_humPhase, humHertz, m_sampleRate);
-        advance(m_creakPhase, creakHertz, m_sampleRate);
         m_creak += 0.05f * (noise() - m_creak);
-        const float hum = float(0.4 * std::sin(m_humPhase) + 0.2 * std::sin(2 * m_humPhase));
-        const float squeeze = 0.4f * clampUnit(4.0f * m_creak) * float(0.5 + 0.5 * std::sin(m_creakPhase));
+        const double humSin = m_humTone.sin;
+        const float hum = float(0.4 * humSin + 0.2 * 2.0 * humSin * m_humTone.cos);
+        const float squeeze = 0.4f * clampUnit(4.0f * m_creak) * float(0.5 + 0.5 * m_creakTone.sin);
         voices[Plates] = (hum + squeeze) * m_plates;
+        m_humTone.step();
+        m_creakTone.step();
 
         Shot *const shots[] = {&m_crush, &m_clank, &m_thud};
         const Source shotSources[] = {Crush, Clank, Thud};

@@ -79,11 +79,30 @@ private:
     float m_slewing = 0.0f;
     float m_hydraulics = 0.0f;
     float m_plates = 0.0f;
-    double m_enginePhase = 0.0;
-    double m_slewPhase = 0.0;
-    double m_pumpPhase = 0.0;
-    double m_humPhase = 0.0;
-    double m_creakPhase = 0.0;
+    // A tone as a point turning on the unit circle, cos and sin of its
+    // phase: a step is one rotation, four products, where a sine a sample
+    // would cost the audio thread several times as much. Its pitch is set
+    // once a buffer; the point is brought back onto the circle then, so
+    // that rounding never piles up.
+    struct Tone
+    {
+        double cos = 1.0;
+        double sin = 0.0;
+        double stepCos = 1.0;
+        double stepSin = 0.0;
+        void tune(double hertz, int sampleRate);
+        void step()
+        {
+            const double turned = cos * stepCos - sin * stepSin;
+            sin = sin * stepCos + cos * stepSin;
+            cos = turned;
+        }
+    };
+    Tone m_engineTone;
+    Tone m_slewTone;
+    Tone m_pumpTone;
+    Tone m_humTone;
+    Tone m_creakTone;
     float m_hiss = 0.0f;
     float m_creak = 0.0f;
     std::uint32_t m_noise = 0x2545f491u;
