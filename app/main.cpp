@@ -3,11 +3,10 @@
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "app/RunController.h"
 #include "app/Settings.h"
 #include "app/Translations.h"
 #include "devices/AudioOutput.h"
-
-#include "app/RunController.h"
 
 #include <QApplication>
 #include <memory>
