@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/AudioInfo.h"
 #include "app/GLInfo.h"
 #include "app/Translations.h"
 #include "scene/InputTable.h"
@@ -84,11 +85,17 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
         QStringLiteral("no-antialiasing"),
         QCoreApplication::translate("CommandLine", "Draw without smoothing the edges: faster, with jagged edges.")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("no-sound"),
+        QCoreApplication::translate("CommandLine", "Run without sound: the audio output is not opened.")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("gl-info"),
         QCoreApplication::translate("CommandLine", "Prints what OpenGL the program finds here, then exits.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("audio-info"),
+        QCoreApplication::translate("CommandLine", "Prints what audio output the program finds here, then exits.")));
     for (const QtOption &qtOption : qtOptions) {
         QCommandLineOption option(QString::fromLatin1(qtOption.name),
                                   QCoreApplication::translate("CommandLine", qtOption.description));
@@ -151,8 +158,11 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
         request.noShadows = parser.isSet(QStringLiteral("no-shadows"));
         request.noAntialiasing = parser.isSet(QStringLiteral("no-antialiasing"));
         request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
+        request.noSound = parser.isSet(QStringLiteral("no-sound"));
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv, request);
+        if (parser.isSet(QStringLiteral("audio-info")))
+            return printAudioInfo(argc, argv);
         return std::nullopt;
     }
 

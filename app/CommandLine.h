@@ -9,9 +9,10 @@
 // a display and without opening a window.
 //
 // The program's own options are --help (-h), --help-all, --version (-v) and
-// --gl-info, which prints what OpenGL there is and exits; --no-guide,
-// --no-shadows and --no-antialiasing, which go over the saved choices for
-// this run only, and
+// --gl-info and --audio-info, which print what OpenGL and what audio output
+// there is and exit; --no-guide, --no-shadows and --no-antialiasing, which go
+// over the saved choices for this run only; --no-sound, which leaves the
+// audio output closed for the run, and
 // --reset-settings.
 // Qt's own options (-platform, -display, -style, ...) are accepted here and
 // applied by the application object as in any Qt program. Anything else, an

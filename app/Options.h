@@ -14,4 +14,8 @@ struct Options
     bool shadows = true;
     // Smooth edges, with as many samples as suit the GL.
     bool antialiasing = true;
+    // The yard's sound is muted.
+    bool muted = false;
+    // How loud the sound is, from 0 to 100.
+    int volume = 100;
 };

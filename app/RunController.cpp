@@ -1,6 +1,7 @@
 #include "app/RunController.h"
 
 #include "app/GLWidget.h"
+#include "devices/AudioOutput.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 RunController::RunController(GLWidget &view, QObject *parent)
     : QObject(parent)
@@ -51,6 +54,8 @@ void RunController::runYard()
 {
     m_keys.fill(m_input.controls);
     m_frame.run(*m_scene, m_input, m_clock);
+    m_sound.listen(*m_scene);
+    postSound();
     m_keys.endFrame();
     m_input.camera.endFrame();
     updateHelpStatus();
@@ -105,6 +110,8 @@ Options RunController::choices() const
     now.guide = m_guideShown;
     now.shadows = areShadowsShown();
     now.antialiasing = isAntialiased();
+    now.muted = isMuted();
+    now.volume = m_volume;
     return now;
 }
 
@@ -114,6 +121,8 @@ void RunController::apply(const Options &choices)
     setGuideShown(choices.guide);
     setShadowsShown(choices.shadows);
     setAntialiased(choices.antialiasing);
+    setMuted(choices.muted);
+    setVolume(choices.volume);
 }
 
 bool RunController::isHelpShown() const
@@ -142,7 +151,42 @@ void RunController::setPaused(bool paused)
     m_scene->setPaused(paused);
     if (!paused)
         m_clock.restart();
+    postSound();
     showChanges();
+}
+
+void RunController::setAudio(AudioOutput *audio)
+{
+    m_audio = audio;
+    postSound();
+}
+
+void RunController::setMuted(bool muted)
+{
+    if (muted == isMuted())
+        return;
+    m_sound.setMuted(muted);
+    postSound();
+    emit choicesChanged();
+}
+
+void RunController::setVolume(int volume)
+{
+    volume = std::clamp(volume, 0, 100);
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    m_sound.setVolume(float(volume) / 100.0f);
+    postSound();
+    emit choicesChanged();
+}
+
+// A paused yard is silent; a new yard runs, whatever the old one did.
+void RunController::postSound()
+{
+    m_sound.setPaused(isPaused());
+    if (m_audio)
+        m_audio->post(m_sound.scene());
 }
 
 void RunController::setGuideShown(bool shown)
@@ -313,6 +357,9 @@ bool RunController::runCommand(QKeyEvent &event)
         break;
     case Control::Pause:
         setPaused(!isPaused());
+        break;
+    case Control::Mute:
+        setMuted(!isMuted());
         break;
     case Control::NewYard:
         newYard();

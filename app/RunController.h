@@ -2,6 +2,7 @@
 
 #include "app/PictureFile.h"
 #include "app/Options.h"
+#include "app/YardSound.h"
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyboardControls.h"
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <memory>
 
+class AudioOutput;
 class GLWidget;
 class QKeyEvent;
 class QMouseEvent;
@@ -79,6 +81,15 @@ public:
     // Smooth edges (the default), with as many samples as suit the GL.
     bool isAntialiased() const;
     void setAntialiased(bool antialiased);
+    // Where the yard's sound goes after each frame; none, the run is silent.
+    // The output must outlive the controller.
+    void setAudio(AudioOutput *audio);
+    // The sound is on or muted, and how loud it is, from 0 to 100; both are
+    // the player's choices, heard whether there is an output or not.
+    bool isMuted() const { return m_sound.scene().muted; }
+    void setMuted(bool muted);
+    int volume() const { return m_volume; }
+    void setVolume(int volume);
     // Replaces the yard with a new one as at start, running.
     void newYard();
     // Saves the yard's picture into the given folder (the Pictures folder
@@ -115,6 +126,8 @@ private:
     void updateHelpStatus();
     void forgetPictureNote();
     void setQuality(bool shadows, bool antialiasing);
+    // The yard's sound as it now stands, to the output.
+    void postSound();
 
     void keyPressed(QKeyEvent &event);
     void keyReleased(QKeyEvent &event);
@@ -144,4 +157,7 @@ private:
     PictureFile m_picture;
     QTimer *m_pictureNoteTimer;
     int m_frameTimer = 0;
+    AudioOutput *m_audio = nullptr;
+    YardSound m_sound;
+    int m_volume = 100;
 };

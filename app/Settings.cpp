@@ -23,7 +23,12 @@ constexpr Entry entries[] = {
     {"guide", &Options::guide},
     {"shadows", &Options::shadows},
     {"antialiasing", &Options::antialiasing},
+    {"muted", &Options::muted},
 };
+
+// The sound's volume, the one choice that is a number: a whole number from 0
+// to 100.
+constexpr const char *volumeKey = "volume";
 
 QString text(const char *source)
 {
@@ -44,6 +49,15 @@ std::optional<bool> boolOf(const QVariant &value)
             return false;
     }
     return std::nullopt;
+}
+
+std::optional<int> volumeOf(const QVariant &value)
+{
+    bool isNumber = false;
+    const int volume = value.typeId() == QMetaType::Int ? value.toInt(&isNumber) : value.toString().trimmed().toInt(&isNumber);
+    if (!isNumber || volume < 0 || volume > 100)
+        return std::nullopt;
+    return volume;
 }
 
 } // namespace
@@ -77,6 +91,13 @@ Settings::Settings(bool forget)
         else
             unusable << key;
     }
+    const QString volume = QString::fromLatin1(volumeKey);
+    if (settings.contains(volume)) {
+        if (const std::optional<int> value = volumeOf(settings.value(volume)))
+            m_saved.volume = *value;
+        else
+            unusable << volume;
+    }
     if (!unusable.isEmpty()) {
         qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Ignored the settings %1 in %2, which hold no usable value; using the defaults for them."))
                                     .arg(unusable.join(QLatin1String(", ")), settings.fileName());
@@ -95,6 +116,12 @@ void Settings::keep(const Options &now)
         m_run.*entry.member = value;
         m_saved.*entry.member = value;
         settings.setValue(QString::fromLatin1(entry.key), value);
+        changed = true;
+    }
+    if (now.volume != m_run.volume) {
+        m_run.volume = now.volume;
+        m_saved.volume = now.volume;
+        settings.setValue(QString::fromLatin1(volumeKey), now.volume);
         changed = true;
     }
     if (!changed)

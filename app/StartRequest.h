@@ -10,6 +10,8 @@ struct StartRequest
     bool noGuide = false;
     bool noShadows = false;
     bool noAntialiasing = false;
+    // No sound at all for this run: the audio output is not even opened.
+    bool noSound = false;
 
     // The saved choices with the command line's over them, for this run.
     Options over(Options saved) const

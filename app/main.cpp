@@ -3,10 +3,13 @@
 #include "app/GLFailure.h"
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "app/RunController.h"
 #include "app/Settings.h"
 #include "app/Translations.h"
+#include "devices/AudioOutput.h"
 
 #include <QApplication>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -42,7 +45,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Mavle"));
     Settings settings(request.resetSettings);
     settings.startRun(request.over(settings.saved()));
+    // Before the window, so that it outlives the run that posts to it.
+    std::unique_ptr<AudioOutput> audio;
+    if (!request.noSound)
+        audio = std::make_unique<AudioOutput>();
     MainWindow window;
+    window.run()->setAudio(audio.get());
     window.apply(request.over(settings.saved()));
     QObject::connect(&window, &MainWindow::choicesChanged, &window,
                      [&window, &settings] { settings.keep(window.choices()); });

@@ -81,9 +81,12 @@
 #include "AllocationCounter.h"
 
 #include "app/HelpOverlay.h"
+#include "app/YardSound.h"
 #include "app/Translations.h"
 #include "render/Renderer.h"
 #include "scene/Light.h"
+#include "sound/Mixer.h"
+#include "sound/SoundPost.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -104,6 +107,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -697,6 +701,62 @@ void allSizes(benchmark::internal::Benchmark *b)
     b->Args({1898, 1039})->Args({2538, 1399});
 }
 
+// The audio thread's work: one buffer of 512 stereo frames at 48000 a second
+// (10.7 ms of sound), as SDL's callback asks for it, with every sound of the
+// yard playing at once: the engine at full speed, the slewing motor, the
+// hydraulics, the compactor's plates, and the crush, the clank and the thud
+// started again every 16 buffers so that they always play. core_pct is the
+// thread's CPU time over the time the sound lasts: its share of one core.
+void BM_MixBuffer(benchmark::State &state)
+{
+    constexpr int sampleRate = 48000;
+    constexpr int frames = 512;
+    Mixer mixer(sampleRate);
+    SoundScene scene;
+    scene.yard = true;
+    scene.listener = QVector3D(0.0f, 12.0f, 20.0f);
+    scene.crane = QVector3D(-3.0f, 0.0f, 2.0f);
+    scene.hook = QVector3D(-5.0f, 1.5f, 0.0f);
+    scene.compactor = QVector3D(6.0f, 1.0f, -5.0f);
+    scene.driving = scene.slewing = scene.hydraulics = 1.0f;
+    scene.compacting = true;
+    std::vector<std::int16_t> buffer(2 * frames);
+    mixer.mix(scene, buffer.data(), frames);
+    int played = 0;
+    const double cpuBefore = threadCpuSeconds();
+    const allocations::Counts counted = countedLoop(state, [&] {
+        if (++played % 16 == 1) {
+            ++scene.crushes;
+            ++scene.pickUps;
+            ++scene.setDowns;
+        }
+        mixer.mix(scene, buffer.data(), frames);
+        benchmark::DoNotOptimize(buffer.data());
+    });
+    const double soundSeconds = double(state.iterations()) * frames / sampleRate;
+    state.counters["core_pct"] = (threadCpuSeconds() - cpuBefore) / soundSeconds * 100.0;
+    reportAllocations(state, counted);
+}
+
+// What the sound adds to the GUI thread's frame: reading the yard after it
+// (events, cameras, places) and posting the result under the lock.
+void BM_SoundPost(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    YardSound sound;
+    SoundPost post;
+    SoundScene taken;
+    const allocations::Counts counted = countedLoop(state, [&] {
+        sound.listen(yard->scene());
+        post.post(sound.scene());
+    });
+    post.take(taken);
+    benchmark::DoNotOptimize(taken);
+    reportAllocations(state, counted);
+}
+
 } // namespace
 
 BENCHMARK(BM_ScenePasses)->Args({378, 278})->Unit(benchmark::kMicrosecond);
@@ -734,6 +794,8 @@ BENCHMARK(BM_AntialiasingCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundPost)->Args({378, 278})->Unit(benchmark::kNanosecond);
 
 int main(int argc, char **argv)
 {

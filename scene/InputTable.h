@@ -45,6 +45,7 @@ enum class Control {
     FullScreen,
     LeaveFullScreen,
     Quit,
+    Mute,
     // The mouse, in the view.
     DragOrbit,
     DragPan,
@@ -109,6 +110,7 @@ inline constexpr KeyBinding keyBindings[] = {
     {Control::FullScreen, ControlKind::Command, Qt::Key_F11, false},
     {Control::LeaveFullScreen, ControlKind::Command, Qt::Key_Escape, false},
     {Control::Quit, ControlKind::Command, Qt::Key_Q, true},
+    {Control::Mute, ControlKind::Command, Qt::Key_M, false},
 };
 
 // A control's first binding, or null for one that no key reaches.
@@ -181,6 +183,7 @@ inline constexpr ControlRow controlRows[] = {
     {QT_TRANSLATE_NOOP("Controls", "H"), QT_TRANSLATE_NOOP("Controls", "hook guide"), {Control::Guide}, 1},
     {QT_TRANSLATE_NOOP("Controls", "F1"), QT_TRANSLATE_NOOP("Controls", "key help"), {Control::Help}, 1},
     {QT_TRANSLATE_NOOP("Controls", "P"), QT_TRANSLATE_NOOP("Controls", "pause"), {Control::Pause}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "M"), QT_TRANSLATE_NOOP("Controls", "sound on / off"), {Control::Mute}, 1},
     {QT_TRANSLATE_NOOP("Controls", "Ctrl+N"), QT_TRANSLATE_NOOP("Controls", "new yard"), {Control::NewYard}, 1},
     {QT_TRANSLATE_NOOP("Controls", "Print / Ctrl+S"), QT_TRANSLATE_NOOP("Controls", "save picture"),
      {Control::SavePicture}, 1},

@@ -484,8 +484,8 @@ void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QSize>("viewport");
-    QTest::newRow("help") << false << QSize(400, 360);
-    QTest::newRow("help, odd size") << false << QSize(391, 357);
+    QTest::newRow("help") << false << QSize(400, 380);
+    QTest::newRow("help, odd size") << false << QSize(391, 377);
     QTest::newRow("paused, help hidden") << true << QSize(400, 200);
 }
 
@@ -663,21 +663,21 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly_data()
     QTest::addColumn<int>("band");
     QTest::addColumn<bool>("added");
 
-    // The key table takes the first 17 bands.
+    // The key table takes the first 18 bands.
     for (const qreal ratio : {1.0, 2.0}) {
         const QByteArray at = " at " + QByteArray::number(ratio);
         QTest::newRow("camera" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(2, YardReport::CarOnGround, false) << true << ratio << 17 << false;
+                                     << status(2, YardReport::CarOnGround, false) << true << ratio << 18 << false;
         QTest::newRow("car" + at) << status(0, YardReport::CarOnGround, false, 7.34, false)
-                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << 18
+                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << 19
                                   << false;
         QTest::newRow("hook's distance" + at) << status(0, YardReport::CarOnGround, false, 7.34)
                                               << status(0, YardReport::CarOnGround, false, 2.46) << true << ratio
-                                              << 19 << false;
+                                              << 20 << false;
         QTest::newRow("paused" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(0, YardReport::CarOnGround, true) << true << ratio << 20 << true;
+                                     << status(0, YardReport::CarOnGround, true) << true << ratio << 21 << true;
         QTest::newRow("paused once crushed" + at) << status(1, YardReport::CarCrushed, false)
-                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << 19
+                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << 20
                                                   << true;
         QTest::newRow("hook's distance, help hidden" + at)
             << status(0, YardReport::CarOnGround, false, 7.34) << status(0, YardReport::CarOnGround, false, 2.46)

@@ -14,18 +14,20 @@ namespace {
 
 QString describe(const Options &options)
 {
-    return QStringLiteral("help %1, full screen %2, guide %3, shadows %4, antialiasing %5")
+    return QStringLiteral("help %1, full screen %2, guide %3, shadows %4, antialiasing %5, muted %6, volume %7")
         .arg(options.help)
         .arg(options.fullScreen)
         .arg(options.guide)
         .arg(options.shadows)
-        .arg(options.antialiasing);
+        .arg(options.antialiasing)
+        .arg(options.muted)
+        .arg(options.volume);
 }
 
 bool operator==(const Options &a, const Options &b)
 {
     return a.help == b.help && a.fullScreen == b.fullScreen && a.guide == b.guide && a.shadows == b.shadows
-           && a.antialiasing == b.antialiasing;
+           && a.antialiasing == b.antialiasing && a.muted == b.muted && a.volume == b.volume;
 }
 
 // The defaults with one choice the other way round, the choice named as
@@ -43,6 +45,11 @@ Options otherThanTheDefault(const QString &choice)
         options.shadows = !options.shadows;
     else if (choice == QLatin1String("antialiasing"))
         options.antialiasing = !options.antialiasing;
+    else if (choice == QLatin1String("muted"))
+        options.muted = !options.muted;
+    // The volume is a number: 40 of 100.
+    else if (choice == QLatin1String("volume"))
+        options.volume = 40;
     else
         qFatal("no such choice: %s", qPrintable(choice));
     return options;
@@ -113,6 +120,8 @@ void SettingsTest::eachChoiceHasItsDocumentedKey_data()
     QTest::newRow("hook guide") << QStringLiteral("guide") << QByteArray("guide=false");
     QTest::newRow("shadows") << QStringLiteral("shadows") << QByteArray("shadows=false");
     QTest::newRow("antialiasing") << QStringLiteral("antialiasing") << QByteArray("antialiasing=false");
+    QTest::newRow("muted") << QStringLiteral("muted") << QByteArray("muted=true");
+    QTest::newRow("volume") << QStringLiteral("volume") << QByteArray("volume=40");
 }
 
 // A line written by hand is read as that choice and no other, and a change
@@ -211,6 +220,12 @@ void SettingsTest::unusableSettingsGiveTheDefaults_data()
                                            << QStringLiteral("Ignored the settings guide in ");
     QTest::newRow("a list for a choice") << QByteArray("[General]\nhelp=false\nguide=a, b\nfullScreen=maybe\n") << true
                                          << QStringLiteral("Ignored the settings fullScreen, guide in ");
+    QTest::newRow("a volume past 100") << QByteArray("[General]\nhelp=false\nvolume=150\n") << true
+                                       << QStringLiteral("Ignored the settings volume in ");
+    QTest::newRow("a word for the volume") << QByteArray("[General]\nhelp=false\nvolume=loud\n") << true
+                                           << QStringLiteral("Ignored the settings volume in ");
+    QTest::newRow("a word for the mute") << QByteArray("[General]\nhelp=false\nmuted=1\n") << true
+                                         << QStringLiteral("Ignored the settings muted in ");
 }
 
 // A file it cannot read, or a value that is not a choice, gives the

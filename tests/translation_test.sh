@@ -9,7 +9,7 @@
 # After changing a text, bring the files up to date with the same command
 # and translate what it marks unfinished:
 #
-#   lupdate -locations none -I . app scene world machines render shapes -ts translations/mavle_de.ts
+#   lupdate -locations none -I . app devices scene world machines render shapes -ts translations/mavle_de.ts
 set -euo pipefail
 
 [[ $# -eq 2 ]] || { echo "usage: $0 PATH-TO-LUPDATE SOURCE-DIR" >&2; exit 2; }
@@ -26,7 +26,7 @@ for ts in translations/mavle_*.ts; do
     copy="$scratch/$(basename "$ts")"
     cp "$ts" "$copy"
     # lupdate resolves the sources' includes from the top of the tree.
-    "$lupdate" -silent -locations none -I . app scene world machines render shapes -ts "$copy" >"$scratch/lupdate.txt" 2>&1 || {
+    "$lupdate" -silent -locations none -I . app devices scene world machines render shapes -ts "$copy" >"$scratch/lupdate.txt" 2>&1 || {
         echo "FAIL: lupdate failed on $ts:" >&2
         cat "$scratch/lupdate.txt" >&2
         status=1

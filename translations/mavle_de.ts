@@ -132,6 +132,14 @@
         <source>Draw without smoothing the edges: faster, with jagged edges.</source>
         <translation>Zeichnet ohne Kantenglättung: schneller, mit gezackten Kanten.</translation>
     </message>
+    <message>
+        <source>Run without sound: the audio output is not opened.</source>
+        <translation>Ohne Ton spielen: die Tonausgabe wird nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Prints what audio output the program finds here, then exits.</source>
+        <translation>Gibt aus, welche Tonausgabe das Programm hier findet, und beendet sich.</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -270,6 +278,14 @@
     <message>
         <source>quit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>sound on / off</source>
+        <translation>Ton an / aus</translation>
     </message>
 </context>
 <context>
@@ -509,6 +525,49 @@
     <message>
         <source>Cannot save the settings in %1; the choices of this run will not be remembered.</source>
         <translation>Die Einstellungen in %1 lassen sich nicht speichern; die Auswahl dieses Laufs bleibt nicht erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>Sound</name>
+    <message>
+        <source>No sound: %1.</source>
+        <translation>Kein Ton: %1.</translation>
+    </message>
+    <message>
+        <source>No sound: %1. The game runs silent.</source>
+        <translation>Kein Ton: %1. Das Spiel läuft ohne Ton.</translation>
+    </message>
+    <message>
+        <source>Audio drivers</source>
+        <translation>Audiotreiber</translation>
+    </message>
+    <message>
+        <source>Audio driver</source>
+        <translation>Audiotreiber in Gebrauch</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Audio output</source>
+        <translation>Tonausgabe</translation>
+    </message>
+    <message>
+        <source>none: %1</source>
+        <translation>keine: %1</translation>
+    </message>
+    <message>
+        <source>Audio devices</source>
+        <translation>Audiogeräte</translation>
+    </message>
+    <message>
+        <source>the driver&apos;s default</source>
+        <translation>die Vorgabe des Treibers</translation>
+    </message>
+    <message>
+        <source>%1 Hz, stereo, 16-bit, %2 frames a buffer</source>
+        <translation>%1 Hz, Stereo, 16 Bit, %2 Frames je Puffer</translation>
     </message>
 </context>
 </TS>

@@ -103,6 +103,10 @@ program_test_begin() {
     PT_PICTURES="$PT_DIR/pictures"
     mkdir -p "$XDG_CONFIG_HOME" "$PT_PICTURES"
     echo "XDG_PICTURES_DIR=\"$PT_PICTURES\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    # The program plays sound through SDL; a test machine may have no sound
+    # card or server, so unless a test chooses another driver, SDL's dummy
+    # one takes the sound and plays it nowhere.
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
     trap 'exit 143' TERM
     trap 'exit 130' INT
 

@@ -28,7 +28,8 @@ expect_picture() {
     pt_log "$2: the first picture is $1's"
 }
 
-# A first run hides the help and the guide with real keys.
+# A first run hides the help and the guide and mutes the sound with real
+# keys.
 start_program
 cp "$PT_DIR/first.png" "$PT_DIR/defaults.png"
 activate_window
@@ -36,10 +37,12 @@ xdotool key F1
 wait_for_picture defaults CHANGED no-help 30
 xdotool key h
 wait_for_picture no-help CHANGED hidden 30
+xdotool key m
+sleep 1
 quit_program first-run
-[[ -f "$conf" ]] || fail "no settings at $conf after F1 and H"
-grep -qx 'help=false' "$conf" && grep -qx 'guide=false' "$conf" ||
-    fail "the settings do not hold the hidden help and guide: $(cat "$conf")"
+[[ -f "$conf" ]] || fail "no settings at $conf after F1, H and M"
+grep -qx 'help=false' "$conf" && grep -qx 'guide=false' "$conf" && grep -qx 'muted=true' "$conf" ||
+    fail "the settings do not hold the hidden help and guide and the muted sound: $(cat "$conf")"
 
 # The next run starts with them hidden, and writes nothing while it runs.
 start_program
