@@ -74,6 +74,8 @@ void RunController::pausedFrame()
 {
     m_keys.endFrame();
     m_input.camera.endFrame();
+    // The picture still stands: it goes on refining.
+    m_view.showChanges();
 }
 
 void RunController::runFrame(int milliseconds)
