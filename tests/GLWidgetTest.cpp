@@ -139,6 +139,8 @@ private slots:
     void stillViewRefinesThenDrawsNothing();
     void aChangeDuringRefinementIsDrawnAtOnce();
     void savedPictureIsTheRefinedOne();
+    void framesFollowTheScreensRefreshRate_data();
+    void framesFollowTheScreensRefreshRate();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -1263,6 +1265,42 @@ void GLWidgetTest::savedPictureIsTheRefinedOne()
     QVERIFY2(differingPixels(moving, refined) > 100,
              qPrintable(QStringLiteral("only %1 pixels differ between the moving and the refined picture")
                             .arg(differingPixels(moving, refined))));
+}
+
+void GLWidgetTest::framesFollowTheScreensRefreshRate_data()
+{
+    QTest::addColumn<double>("refreshRate");
+
+    QTest::newRow("30 Hz") << 30.0;
+    QTest::newRow("144 Hz") << 144.0;
+}
+
+// With the screen's rate faked, the loop runs no more frames a second than
+// the screen refreshes, and more than the 60 of a 16 ms timer where the
+// screen refreshes faster: a still yard's frame fits in any refresh.
+void GLWidgetTest::framesFollowTheScreensRefreshRate()
+{
+    QFETCH(double, refreshRate);
+
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(run->refreshRate() > 0.0);
+    run->setRefreshRate(refreshRate);
+    QTest::qWait(100);
+    QCOMPARE(view->frameBudget(), 1000.0 / refreshRate);
+    QElapsedTimer wall;
+    const int before = run->framesRun();
+    wall.start();
+    QTest::qWait(1000);
+    const double seconds = double(wall.nsecsElapsed()) / 1.0e9;
+    const double rate = double(run->framesRun() - before) / seconds;
+    qInfo("%.1f frames a second at %.0f Hz", rate, refreshRate);
+    QVERIFY2(rate <= refreshRate + 1.0,
+             qPrintable(QStringLiteral("%1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
+    if (refreshRate > 60.0)
+        QVERIFY2(rate > 90.0,
+                 qPrintable(QStringLiteral("only %1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
 }
 
 QTEST_MAIN(GLWidgetTest)
