@@ -17,7 +17,7 @@ mkdir -p "$off_config/Mavle"
 printf '[General]\nshadows=false\nantialiasing=false\n' >"$off_config/Mavle/Mavle.conf"
 on_rows='^Antialiasing: +multisampling, 4 samples$;^Shadows: +on, 1024 x 1024 map$'
 on_rows+=';^Moving picture: +multisampling, 4 samples while its frames keep within their time, else off$'
-on_rows+=';^Still picture: +refined, 8 jittered samples a pixel$'
+on_rows+=';^Still picture: +refined, 16 jittered samples a pixel$'
 off_rows='^Antialiasing: +off$;^Shadows: +off$;^Moving picture: +off$;^Still picture: +as it moves$'
 
 # CASE|ENVIRONMENT|ARGUMENTS|EXIT CODE|LINES STANDARD OUTPUT MUST HOLD
