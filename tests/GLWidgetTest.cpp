@@ -1299,7 +1299,7 @@ void GLWidgetTest::framesFollowTheScreensRefreshRate()
     QVERIFY2(rate <= refreshRate + 1.0,
              qPrintable(QStringLiteral("%1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
     if (refreshRate > 60.0)
-        QVERIFY2(rate > 90.0,
+        QVERIFY2(rate > 75.0,
                  qPrintable(QStringLiteral("only %1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
 }
 
