@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -375,9 +374,13 @@ void StillPictureTest::theCameraKeepsItsProjection()
         driver.yardFrame().draw(scene, renderer, gl.target());
         for (int step = 0; step < StillPicture::samplesPerPixel; ++step) {
             driver.yardFrame().refine(scene, renderer, gl.target());
-            QVERIFY(std::memcmp(scene.activeCamera()->projectionMatrix().constData(), projection.constData(),
-                                16 * sizeof(float))
-                    == 0);
+            const float *now = scene.activeCamera()->projectionMatrix().constData();
+            for (int i = 0; i < 16; ++i)
+                QVERIFY2(now[i] == projection.constData()[i],
+                         qPrintable(QStringLiteral("element %1 of the projection: %2, was %3")
+                                        .arg(i)
+                                        .arg(double(now[i]))
+                                        .arg(double(projection.constData()[i]))));
         }
     }
     renderer.releaseGL();
