@@ -4,6 +4,8 @@
 #include "app/GLSurface.h"
 #include "app/Settings.h"
 #include "render/PictureTarget.h"
+#include "render/Renderer.h"
+#include "render/StillPicture.h"
 #include "render/ShadowMap.h"
 
 #include "app/Translations.h"
@@ -78,6 +80,11 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
     const Options run = request.over(saved);
     facts.append({QCoreApplication::translate("GLInfo", "Antialiasing"),
                   Antialiasing::forCurrentContext(run.antialiasing).describe()});
+    facts.append({QCoreApplication::translate("GLInfo", "Moving picture"),
+                  Renderer::describeMoving(Antialiasing::forCurrentContext(run.antialiasing))});
+    facts.append({QCoreApplication::translate("GLInfo", "Still picture"),
+                  Renderer::describeStill(run.antialiasing && context.format().majorVersion() >= 2
+                                          && StillPicture::suitsCurrentContext())});
     QString shadows = QCoreApplication::translate("GLInfo", "off");
     if (run.shadows) {
         // Before OpenGL 2.0 there are no shaders to try, only Qt's warnings.

@@ -4,6 +4,7 @@
 #include "world/Frame.h"
 #include "world/Scene.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QStringList>
@@ -157,9 +158,46 @@ void GLWidget::paintGL()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    Paint kind = m_paint;
+    if (kind == Paint::AsNeeded) {
+        const bool still = m_renderer.refines() && m_renderer.stillSamples() > 0
+                           && !m_pictureChange.differs(*m_scene);
+        kind = still ? Paint::Still : Paint::Moving;
+    }
+    if (kind == Paint::Moving) {
+        drawMoving();
+        return;
+    }
+    m_frame->refine(*m_scene, m_renderer, target());
+    ++m_stillStepsDrawn;
+    if (m_paint != Paint::Still || m_stillShowsAChange)
+        ++m_framesDrawn;
+}
+
+// The cost is measured up to the moment the GL has finished the picture, so
+// that it is the drawing's own whatever the swap then waits for.
+void GLWidget::drawMoving()
+{
+    QElapsedTimer cost;
+    cost.start();
     m_frame->draw(*m_scene, m_renderer, target());
+    glFinish();
+    m_renderer.movingFrameDrawn(double(cost.nsecsElapsed()) / 1.0e6, m_frameBudgetMs);
     m_pictureChange.drawn(*m_scene);
+    m_stillBegun = false;
     ++m_framesDrawn;
+}
+
+void GLWidget::paint(Paint kind)
+{
+    m_paint = kind;
+    m_surface->render();
+    m_paint = Paint::AsNeeded;
+}
+
+bool GLWidget::isRefined() const
+{
+    return m_renderer.refines() ? m_stillBegun && m_renderer.isRefined(m_viewport) && !m_showAgain : true;
 }
 
 void GLWidget::drawOverlay(const QSize &viewport)
@@ -172,10 +210,33 @@ RenderTarget GLWidget::target() const
     return {QOpenGLContext::currentContext()->defaultFramebufferObject(), m_viewport};
 }
 
+// The first frame in which nothing changed begins the still picture: a
+// steady motion never stops long enough for one, and the next change is a
+// moving picture at once.
 void GLWidget::showChanges()
 {
-    if (m_scene && (m_pictureChange.differs(*m_scene) || m_help.changed()))
-        m_surface->render();
+    if (!m_scene)
+        return;
+    if (m_pictureChange.differs(*m_scene)) {
+        paint(Paint::Moving);
+        return;
+    }
+    if (!m_renderer.refines()) {
+        if (m_help.changed())
+            paint(Paint::Moving);
+        return;
+    }
+    if (!m_surface->isShown())
+        return;
+    if (!m_stillBegun) {
+        m_stillBegun = true;
+        m_renderer.motionEnded(m_frameBudgetMs);
+    }
+    m_stillShowsAChange = m_help.changed() || m_showAgain;
+    if (m_stillShowsAChange || !m_renderer.isRefined(m_viewport)) {
+        m_showAgain = false;
+        paint(Paint::Still);
+    }
 }
 
 void GLWidget::redraw()
@@ -210,12 +271,26 @@ QImage GLWidget::yardPicture()
 {
     if (!m_scene || !m_frame || m_viewport.isEmpty() || !m_surface->makeCurrent())
         return {};
-    m_frame->draw(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+    // Refined at once, from wherever the still picture had got to; a yard
+    // that moved since the last picture begins a new one.
+    if (m_pictureChange.differs(*m_scene)) {
+        m_frame->draw(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+        m_pictureChange.drawn(*m_scene);
+    }
+    while (!m_renderer.isRefined(m_viewport))
+        m_frame->refine(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+    if (m_renderer.refines())
+        m_frame->refine(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
     // The shader's alpha is not the picture's: the yard is opaque.
     QImage picture(m_viewport, QImage::Format_RGBX8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, m_viewport.width(), m_viewport.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
     m_surface->doneCurrent();
-    m_pictureChange.forget();
+    if (m_renderer.refines()) {
+        m_stillBegun = true;
+        m_showAgain = true;
+    } else {
+        m_pictureChange.forget();
+    }
     return picture.mirrored();
 }

@@ -56,16 +56,31 @@ public:
 
     // The viewport, in device pixels; empty before the first resize.
     QSize viewport() const { return m_viewport; }
-    // How many pictures the view has drawn.
+    // How many pictures the view has drawn for a change: of the yard (a
+    // moving picture), of the help, or of the window (shown, uncovered or
+    // resized).
     int framesDrawn() const { return m_framesDrawn; }
+    // How many steps of the still picture it has drawn: each one sample
+    // more, or the refined picture shown again (under a new help, say).
+    int stillStepsDrawn() const { return m_stillStepsDrawn; }
+    // Whether the picture shown is the refined still one, and nothing is
+    // left to draw while the yard stands still.
+    bool isRefined() const;
+    // The time a moving frame may take, in milliseconds: the interval at
+    // which the run asks for frames.
+    void setFrameBudget(double milliseconds) { m_frameBudgetMs = milliseconds; }
+    double frameBudget() const { return m_frameBudgetMs; }
+    const Renderer &renderer() const { return m_renderer; }
 
-    // Draws at once if the yard or the help now looks different from the
-    // last picture.
+    // Draws at once a moving picture if the yard now looks different from
+    // the last picture; where it does not, the next step of the still
+    // picture, or the still picture again under a changed help; nothing
+    // once it is refined and shown.
     void showChanges();
     // Draws at once whatever changed, as for a new yard.
     void redraw();
-    // The yard as the view draws it, without the help over it; a null
-    // image before there is a yard to draw.
+    // The yard as the view draws it once it stands still, refined, without
+    // the help over it; a null image before there is a yard to draw.
     QImage yardPicture();
 
 signals:
@@ -86,6 +101,15 @@ private:
     void contextFailed() override;
     void drawOverlay(const QSize &viewport) override;
 
+    // What paintGL draws: a moving picture, a step of the still one, or
+    // whichever the yard needs (for showing, uncovering and resizing).
+    enum class Paint {
+        Moving,
+        Still,
+        AsNeeded
+    };
+    void paint(Paint kind);
+    void drawMoving();
     bool loadRenderer();
     // Where the frame draws the picture: the surface's own framebuffer.
     RenderTarget target() const;
@@ -101,6 +125,16 @@ private:
     // The viewport, in device pixels.
     QSize m_viewport;
     int m_framesDrawn = 0;
+    int m_stillStepsDrawn = 0;
+    Paint m_paint = Paint::AsNeeded;
+    // Whether the still step to paint shows a change, or only refines.
+    bool m_stillShowsAChange = true;
+    // The still picture has begun refining since the last moving one.
+    bool m_stillBegun = false;
+    // The window shows something else than the yard's picture with the help
+    // (a saved picture was drawn into it).
+    bool m_showAgain = false;
+    double m_frameBudgetMs = 16.0;
     // Owned through the container widget, a child of the view.
     GLSurface *m_surface;
     QWidget *m_container;

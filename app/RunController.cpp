@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -17,7 +18,11 @@ RunController::RunController(GLWidget &view, QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_pictureNoteTimer(new QTimer(this))
+    , m_frameTimer(new QTimer(this))
 {
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &RunController::loopFrame);
     m_pictureNoteTimer->setSingleShot(true);
     m_pictureNoteTimer->setInterval(pictureNoteMs);
     connect(m_pictureNoteTimer, &QTimer::timeout, this, &RunController::forgetPictureNote);
@@ -47,7 +52,10 @@ void RunController::start()
     m_clock.tick();
     runYard();
     m_view.setScene(m_scene.get(), &m_frame);
-    m_frameTimer = startTimer(frameIntervalMs);
+    m_loopClock.start();
+    followScreen();
+    m_pacer.frameStarted(0);
+    m_frameTimer->start(m_pacer.msUntilDue(m_loopClock.nsecsElapsed()));
 }
 
 void RunController::runYard()
@@ -79,6 +87,8 @@ void RunController::pausedFrame()
 {
     m_keys.endFrame();
     m_input.camera.endFrame();
+    // The picture still stands: it goes on refining.
+    m_view.showChanges();
 }
 
 void RunController::runFrame(int milliseconds)
@@ -268,18 +278,35 @@ void RunController::forgetPictureNote()
     showChanges();
 }
 
-void RunController::timerEvent(QTimerEvent *event)
+void RunController::setRefreshRate(double hertz)
 {
-    if (event->timerId() != m_frameTimer) {
-        QObject::timerEvent(event);
-        return;
+    m_refreshRateSet = true;
+    m_pacer.setRefreshRate(hertz);
+}
+
+// The screen's rate is read every frame: the window may have gone to
+// another screen.
+void RunController::followScreen()
+{
+    if (!m_refreshRateSet) {
+        const QScreen *screen = m_view.screen();
+        m_pacer.setRefreshRate(screen ? screen->refreshRate() : 0.0);
     }
+    m_view.setFrameBudget(m_pacer.intervalMs());
+}
+
+void RunController::loopFrame()
+{
+    followScreen();
+    m_pacer.frameStarted(m_loopClock.nsecsElapsed());
     if (isPaused()) {
         pausedFrame();
-        return;
+    } else {
+        m_clock.tick();
+        frame();
     }
-    m_clock.tick();
-    frame();
+    ++m_framesRun;
+    m_frameTimer->start(m_pacer.msUntilDue(m_loopClock.nsecsElapsed()));
 }
 
 bool RunController::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FramePacer.h"
 #include "app/PictureFile.h"
 #include "app/Options.h"
 #include "app/YardSound.h"
@@ -8,6 +9,7 @@
 #include "scene/KeyboardControls.h"
 #include "world/Frame.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -22,8 +24,9 @@ class QWheelEvent;
 class Scene;
 
 // The run of the game in the view: it owns the yard, the frame, the player's
-// input and the clock. Every 16 ms it runs one frame of the yard, whether the
-// window shows or not, so that the yard keeps its own time, and has the view
+// input and the clock. Once every refresh of the view's screen (every 16 ms
+// where the screen does not tell its rate) it runs one frame of the yard,
+// whether the window shows or not, so that the yard keeps its own time, and has the view
 // draw it when the picture would change. It keeps pause, the new yard, the
 // saved pictures, the key help's status and the player's choices for the
 // view.
@@ -38,6 +41,7 @@ class RunController : public QObject
     Q_OBJECT
 
 public:
+    // Where the screen does not tell its refresh rate.
     static constexpr int frameIntervalMs = 16;
     // How long the status tells of a picture.
     static constexpr int pictureNoteMs = 5000;
@@ -58,6 +62,13 @@ public:
     // picture if it changed and the window shows. Nothing before there is a
     // yard; while paused, only the keys are taken.
     void runFrame(int milliseconds);
+
+    // The screen's refresh rate that paces the frames, in frames a second:
+    // the view's screen's unless set here (0 for none), as a test does.
+    double refreshRate() const { return m_pacer.refreshRate(); }
+    void setRefreshRate(double hertz);
+    // How many frames the loop has run, paused ones included.
+    int framesRun() const { return m_framesRun; }
 
     // The player's choices as they stand, and all of them at once.
     Options choices() const;
@@ -107,7 +118,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     // The view's context exists: the first yard, its first frame, the timer.
@@ -119,6 +129,9 @@ private:
     void runYard();
     // The yard's frame, then the picture if it changed.
     void frame();
+    // The loop's frame, when it is due; then it waits for the next.
+    void loopFrame();
+    void followScreen();
     // A frame's time while paused: the keys are taken, and nothing runs.
     void pausedFrame();
     // The status as it now stands, drawn at once if anything looks different.
@@ -156,7 +169,11 @@ private:
     // The last picture's note for the status, until m_pictureNoteTimer ends.
     PictureFile m_picture;
     QTimer *m_pictureNoteTimer;
-    int m_frameTimer = 0;
+    QTimer *m_frameTimer;
+    FramePacer m_pacer;
+    QElapsedTimer m_loopClock;
+    bool m_refreshRateSet = false;
+    int m_framesRun = 0;
     AudioOutput *m_audio = nullptr;
     YardSound m_sound;
     int m_volume = 100;

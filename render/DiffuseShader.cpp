@@ -242,7 +242,14 @@ void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *
 void DiffuseShader::setViewProjection(const Camera &camera)
 {
     Variant &variant = current();
-    variant.program.setUniformValue(variant.viewProjection, camera.projectionMatrix() * camera.worldMatrix().inverted());
+    const QMatrix4x4 viewProjection = camera.projectionMatrix() * camera.worldMatrix().inverted();
+    if (m_jitter.isNull()) {
+        variant.program.setUniformValue(variant.viewProjection, viewProjection);
+        return;
+    }
+    QMatrix4x4 shift;
+    shift.translate(m_jitter.x(), m_jitter.y());
+    variant.program.setUniformValue(variant.viewProjection, shift * viewProjection);
 }
 
 void DiffuseShader::setLights(const QVector<Light *> &lights)

@@ -7,6 +7,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 #include <QString>
+#include <QVector2D>
 #include <QVector>
 #include <array>
 #include <memory>
@@ -98,6 +99,12 @@ public:
     // view-projection matrix set too.
     void setViewProjection(const Camera &camera);
     void setLights(const QVector<Light *> &lights);
+    // Moves what is drawn by the given fraction of the viewport's half
+    // width and height (normalized device coordinates), on top of the
+    // camera's projection, which stays as it is; from the next
+    // setFrameUniforms or setViewProjection on. The still picture's samples
+    // are drawn so.
+    void setJitter(const QVector2D &offset) { m_jitter = offset; }
 
     // Binds the program, sets the object's uniforms and hands back the
     // program with its "vertex" and "normal" attribute locations; release()
@@ -127,4 +134,5 @@ private:
     std::vector<std::unique_ptr<Variant>> m_variants;
     Variant *m_current = nullptr;
     Shadow m_shadow;
+    QVector2D m_jitter;
 };

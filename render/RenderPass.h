@@ -9,6 +9,15 @@ class AbstractObject;
 class Camera;
 class Light;
 
+// What a picture is: a moving one, drawn at the level that fits the frame's
+// budget; one more jittered sample of the still picture, averaged in and
+// shown; or the still picture shown as it stands, with nothing drawn anew.
+enum class PictureKind {
+    Moving,
+    StillSample,
+    StillAsItStands
+};
+
 // One picture as the renderer's passes see it: what is drawn, through which
 // camera and lights, where to, and what one pass leaves for the next.
 struct RenderFrame
@@ -19,6 +28,7 @@ struct RenderFrame
     RenderTarget target;
     // Whether the overlay goes over this picture: not over a saved one.
     bool withOverlay = true;
+    PictureKind kind = PictureKind::Moving;
 
     // Left by the passes for those after them: the shadow that the colour
     // pass darkens its light with, and the framebuffer it draws into.

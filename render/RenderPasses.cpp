@@ -7,6 +7,9 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QVector2D>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,7 +26,7 @@ QOpenGLFunctions &gl()
 bool ShadowPass::run(RenderFrame &frame)
 {
     ShadowMap *map = m_resources.shadowMap.get();
-    if (!m_resources.shadows || !map)
+    if (!m_resources.shadows || !map || frame.kind == PictureKind::StillAsItStands)
         return false;
     const int sun = firstDirectional(frame.lights, DiffuseShader::maxLights);
     const int drawn = map->drawCount();
@@ -37,8 +40,19 @@ bool ShadowPass::run(RenderFrame &frame)
 
 bool ColourPass::run(RenderFrame &frame)
 {
+    if (frame.kind == PictureKind::StillAsItStands)
+        return false;
     QOpenGLFunctions &f = gl();
-    frame.colourFramebuffer = m_resources.picture.begin(frame.target);
+    const QSize &size = frame.target.size;
+    if (frame.kind == PictureKind::StillSample) {
+        frame.colourFramebuffer = m_resources.still.beginSample(size);
+        const QPointF jitter = StillPicture::jitter(m_resources.still.samples());
+        // In normalized device coordinates a pixel is 2 / size wide.
+        m_resources.shader.setJitter(QVector2D(float(2.0 * jitter.x() / std::max(1, size.width())),
+                                               float(2.0 * jitter.y() / std::max(1, size.height()))));
+    } else {
+        frame.colourFramebuffer = m_resources.picture.begin(frame.target);
+    }
     f.glBindFramebuffer(GL_FRAMEBUFFER, frame.colourFramebuffer);
     f.glViewport(0, 0, frame.target.size.width(), frame.target.size.height());
     f.glEnable(GL_DEPTH_TEST);
@@ -56,6 +70,7 @@ bool ColourPass::run(RenderFrame &frame)
         m_resources.shadowMap->bind(DiffuseShader::shadowMapUnit);
     m_resources.shader.setFrameUniforms(frame.camera, frame.lights, frame.shadow);
     frame.root.draw(m_resources.shader);
+    m_resources.shader.setJitter({});
     if (shadowed)
         m_resources.shadowMap->unbind(DiffuseShader::shadowMapUnit);
     return true;
@@ -63,9 +78,21 @@ bool ColourPass::run(RenderFrame &frame)
 
 bool ResolvePass::run(RenderFrame &frame)
 {
+    if (frame.kind != PictureKind::Moving)
+        return false;
     const bool samples = frame.colourFramebuffer != frame.target.framebuffer;
     m_resources.picture.resolve(frame.target);
     return samples;
+}
+
+bool AccumulatePass::run(RenderFrame &frame)
+{
+    if (frame.kind == PictureKind::Moving)
+        return false;
+    if (frame.kind == PictureKind::StillSample)
+        m_resources.still.addSample();
+    m_resources.still.show(frame.target);
+    return true;
 }
 
 bool OverlayPass::run(RenderFrame &frame)

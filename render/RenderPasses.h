@@ -1,9 +1,11 @@
 #pragma once
 
 #include "render/DiffuseShader.h"
+#include "render/MovingQuality.h"
 #include "render/PictureTarget.h"
 #include "render/RenderPass.h"
 #include "render/ShadowMap.h"
+#include "render/StillPicture.h"
 
 #include <memory>
 
@@ -17,9 +19,13 @@ struct RenderResources
     DiffuseShader shader;
     std::unique_ptr<ShadowMap> shadowMap;
     PictureTarget picture;
+    StillPicture still;
     Overlay *overlay = nullptr;
     // Whether the shadow pass draws, as the quality asks and the GL allows.
     bool shadows = false;
+    // Whether a still picture is refined, as the quality asks and the GL
+    // allows.
+    bool refines = false;
 };
 
 // The renderer's passes, in the order it runs them. Small, and only ever
@@ -68,6 +74,23 @@ public:
     {
     }
     const char *name() const override { return "resolve"; }
+    bool run(RenderFrame &frame) override;
+
+private:
+    RenderResources &m_resources;
+};
+
+// A still picture's sample into its average, and the average so far into
+// the target, which is left bound; for a still picture as it stands, only
+// the latter.
+class AccumulatePass final : public RenderPass
+{
+public:
+    explicit AccumulatePass(RenderResources &resources)
+        : m_resources(resources)
+    {
+    }
+    const char *name() const override { return "accumulate"; }
     bool run(RenderFrame &frame) override;
 
 private:

@@ -1,9 +1,12 @@
 #include "render/Renderer.h"
 
+#include <QCoreApplication>
+
 Renderer::Renderer(int shadowMapSize)
     : m_shadowMapSize(shadowMapSize)
     , m_passes{std::make_unique<ShadowPass>(m_resources), std::make_unique<ColourPass>(m_resources),
-               std::make_unique<ResolvePass>(m_resources), std::make_unique<OverlayPass>(m_resources)}
+               std::make_unique<ResolvePass>(m_resources), std::make_unique<AccumulatePass>(m_resources),
+               std::make_unique<OverlayPass>(m_resources)}
 {
 }
 
@@ -16,6 +19,7 @@ bool Renderer::load(const QString &fragmentShaderPath)
     m_resources.shadowMap = std::make_unique<ShadowMap>(m_shadowMapSize);
     if (!m_resources.shadowMap->load())
         m_resources.shadowMap.reset();
+    m_resources.still.load();
     m_loaded = true;
     applyQuality();
     return true;
@@ -26,6 +30,7 @@ bool Renderer::load(const QString &fragmentShaderPath)
 void Renderer::releaseGL()
 {
     m_resources.picture.releaseGL();
+    m_resources.still.releaseGL();
     m_resources.shadowMap.reset();
     m_resources.shader.releaseGL();
     m_loaded = false;
@@ -41,13 +46,90 @@ void Renderer::setQuality(const RenderQuality &quality)
 void Renderer::applyQuality()
 {
     m_resources.shadows = m_quality.shadows && m_resources.shadowMap;
-    m_resources.picture.setAntialiasing(Antialiasing::forCurrentContext(m_quality.antialiasing));
+    m_resources.refines = m_quality.antialiasing && m_resources.still.isLoaded();
+    m_resources.still.discard();
+    m_antialiasing = Antialiasing::forCurrentContext(m_quality.antialiasing);
+    m_moving.reset();
+    applyMovingLevel();
+}
+
+void Renderer::applyMovingLevel()
+{
+    m_resources.picture.setAntialiasing(movingAntialiasing());
+}
+
+Antialiasing Renderer::movingAntialiasing() const
+{
+    return m_moving.level() == MovingQuality::Level::Full ? m_antialiasing : Antialiasing();
+}
+
+QString Renderer::describeMoving(const Antialiasing &antialiasing)
+{
+    if (!antialiasing.isOn())
+        return antialiasing.describe();
+    return QCoreApplication::translate("Renderer", "%1 while its frames keep within their time, else off")
+        .arg(antialiasing.describe());
+}
+
+QString Renderer::describeStill(bool refines)
+{
+    if (!refines)
+        return QCoreApplication::translate("Renderer", "as it moves");
+    return QCoreApplication::translate("Renderer", "refined, %1 jittered samples a pixel")
+        .arg(StillPicture::samplesPerPixel);
 }
 
 void Renderer::render(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                       const RenderTarget &target, Layers layers)
 {
-    RenderFrame frame{root, camera, lights, target, layers == Layers::WithOverlay, {}, target.framebuffer};
+    m_resources.still.discard();
+    const bool withOverlay = layers == Layers::WithOverlay;
+    RenderFrame frame{root, camera, lights, target, withOverlay, PictureKind::Moving, {}, target.framebuffer};
+    run(frame);
+}
+
+// The multisampled target is not needed while the yard stands still: it
+// goes with the first sample, and the next motion makes it again, so that
+// the two are never held at once.
+void Renderer::refine(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
+                      const RenderTarget &target, Layers layers)
+{
+    StillPicture &still = m_resources.still;
+    if (!m_resources.refines || (!isRefined(target.size) && still.beginSample(target.size) == 0)) {
+        render(root, camera, lights, target, layers);
+        return;
+    }
+    if (!still.holdsSamplesFor(target.size))
+        m_resources.picture.releaseGL();
+    const PictureKind kind = isRefined(target.size) ? PictureKind::StillAsItStands : PictureKind::StillSample;
+    RenderFrame frame{root, camera, lights, target, layers == Layers::WithOverlay, kind, {}, target.framebuffer};
+    run(frame);
+}
+
+bool Renderer::isRefined(const QSize &size) const
+{
+    const StillPicture &still = m_resources.still;
+    return !m_resources.refines || (still.holdsSamplesFor(size) && still.isRefined());
+}
+
+void Renderer::run(RenderFrame &frame)
+{
     for (std::size_t i = 0; i < passCount; ++i)
         m_lastRun[i] = m_passes[i]->run(frame);
+}
+
+void Renderer::movingFrameDrawn(double costMs, double budgetMs)
+{
+    const MovingQuality::Level before = m_moving.level();
+    m_moving.frameDrawn(costMs, budgetMs);
+    if (m_moving.level() != before)
+        applyMovingLevel();
+}
+
+void Renderer::motionEnded(double budgetMs)
+{
+    const MovingQuality::Level before = m_moving.level();
+    m_moving.motionEnded(budgetMs);
+    if (m_moving.level() != before)
+        applyMovingLevel();
 }

@@ -38,7 +38,18 @@ struct RenderQuality
 //      picture target's samples where the edges are smoothed, or straight
 //      into the target;
 //   3. resolve: the samples averaged into the target, which is left bound;
-//   4. overlay: whatever goes over the finished picture, sharp.
+//   4. accumulate: for a still picture, its new sample into its average and
+//      the average into the target;
+//   5. overlay: whatever goes over the finished picture, sharp.
+//
+// A picture is of one of two kinds. A moving one (render()) is drawn at the
+// level that keeps moving frames within their budget: multisampled where
+// that fits, by the frames' measured cost (movingFrameDrawn()), with one
+// sample a pixel where it does not. Once the yard stands still, refine()
+// draws the still picture one jittered sample at a time into an average of
+// StillPicture::samplesPerPixel samples a pixel, showing it as it grows;
+// once it is whole, refine() only shows it again, with the overlay as it
+// now is. Any moving picture throws the still one away.
 //
 // Everything but the constructor, setOverlay() and setQuality() before
 // load() needs the GL context current, the one load() ran in; so does the destructor once load() has
@@ -73,7 +84,19 @@ public:
     const RenderQuality &quality() const { return m_quality; }
     // What the pictures get of the quality here.
     bool drawsShadows() const { return m_resources.shadows; }
-    const Antialiasing &antialiasing() const { return m_resources.picture.antialiasing(); }
+    // The multisampling of a moving picture at the full level, as chosen
+    // for this GL.
+    const Antialiasing &antialiasing() const { return m_antialiasing; }
+    // What moving pictures use now.
+    MovingQuality::Level movingLevel() const { return m_moving.level(); }
+    Antialiasing movingAntialiasing() const;
+    // Whether still pictures are refined, as the quality asks and this GL
+    // allows.
+    bool refines() const { return m_resources.refines; }
+    // What `mavle --gl-info` says of the moving picture, with the given
+    // multisampling at the full level, and of the still picture.
+    static QString describeMoving(const Antialiasing &antialiasing);
+    static QString describeStill(bool refines);
 
     // Drawn over every picture with the overlay, until set again; not owned.
     void setOverlay(Overlay *overlay) { m_resources.overlay = overlay; }
@@ -82,9 +105,27 @@ public:
     // order collected), into the target.
     void render(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                 const RenderTarget &target, Layers layers = Layers::WithOverlay);
+    // The still picture of the same, one step further refined where it is
+    // not yet whole, into the target. Where still pictures are not refined,
+    // a moving picture. The tree must look as it did for every sample so
+    // far: whoever changed it draws a moving picture first.
+    void refine(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
+                const RenderTarget &target, Layers layers = Layers::WithOverlay);
+    // Whether the still picture for a target of that size is whole: refine()
+    // then draws nothing anew. Always where still pictures are not refined.
+    bool isRefined(const QSize &size) const;
+    // The samples in the still picture so far.
+    int stillSamples() const { return m_resources.still.samples(); }
+
+    // What a moving picture cost, from its start until the GL had finished
+    // it, against the frame's budget, both in milliseconds: the level of the
+    // next ones follows.
+    void movingFrameDrawn(double costMs, double budgetMs);
+    // The yard stands still after a motion (the first refining step).
+    void motionEnded(double budgetMs);
 
     // The passes, in the order they run.
-    static constexpr std::size_t passCount = 4;
+    static constexpr std::size_t passCount = 5;
     const std::array<std::unique_ptr<RenderPass>, passCount> &passes() const { return m_passes; }
     // Which passes had something to do in the last picture.
     const std::array<bool, passCount> &lastRun() const { return m_lastRun; }
@@ -95,10 +136,14 @@ public:
 
 private:
     void applyQuality();
+    void applyMovingLevel();
+    void run(RenderFrame &frame);
 
     int m_shadowMapSize;
     bool m_loaded = false;
     RenderQuality m_quality;
+    Antialiasing m_antialiasing;
+    MovingQuality m_moving;
     RenderResources m_resources;
     std::array<std::unique_ptr<RenderPass>, passCount> m_passes;
     std::array<bool, passCount> m_lastRun{};

@@ -1,6 +1,7 @@
 #include "app/GLWidget.h"
 #include "app/RunController.h"
 #include "app/MainWindow.h"
+#include "render/StillPicture.h"
 #include "scene/KeyboardState.h"
 #include "support/Compare.h"
 #include "support/PressedCodes.h"
@@ -38,19 +39,26 @@ QString describeCamera(Camera &camera)
     return QStringLiteral("%1 x %2").arg(camera.width()).arg(camera.height());
 }
 
+// Every picture the view has drawn: for a change, and refining a still one.
+int picturesDrawn(const GLWidget &view)
+{
+    return view.framesDrawn() + view.stillStepsDrawn();
+}
+
 // Waits until the view has drawn its first picture and then nothing for half
-// a second: the window manager's showing, maximizing and uncovering are over.
+// a second: the window manager's showing, maximizing and uncovering are over,
+// and the still picture is refined.
 bool waitUntilStill(GLWidget &view)
 {
     QElapsedTimer wall;
     wall.start();
-    int drawn = view.framesDrawn();
+    int drawn = picturesDrawn(view);
     QElapsedTimer still;
     still.start();
     while (wall.elapsed() < 20000) {
         QTest::qWait(20);
-        if (view.framesDrawn() != drawn || drawn == 0) {
-            drawn = view.framesDrawn();
+        if (picturesDrawn(view) != drawn || drawn == 0) {
+            drawn = picturesDrawn(view);
             still.restart();
         } else if (still.elapsed() >= 500) {
             return true;
@@ -127,6 +135,11 @@ private slots:
     void savedPictureIsTheViewWithoutTheHelp();
     void antialiasingSmoothsTheYardButNotTheHelp();
     void aPictureThatCannotBeSavedSaysWhy();
+    void stillViewRefinesThenDrawsNothing();
+    void aChangeDuringRefinementIsDrawnAtOnce();
+    void savedPictureIsTheRefinedOne();
+    void framesFollowTheScreensRefreshRate_data();
+    void framesFollowTheScreensRefreshRate();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -814,6 +827,8 @@ void GLWidgetTest::newYardIsTheStartYard()
                                                         .arg(i)
                                                         .arg(describe(expected[i]), describe(seen[i]))));
 
+    // Refined, as the start picture was.
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const QImage again = picture(*view);
     QVERIFY2(again == start, qPrintable(QStringLiteral("%1 pixels differ from the start picture")
                                             .arg(differingPixels(start, again))));
@@ -1157,6 +1172,134 @@ void GLWidgetTest::aPictureThatCannotBeSavedSaysWhy()
              qPrintable(view->help().statusLines().join(QLatin1Char('\n'))));
     QVERIFY(view->help().isVisible());
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Once a motion ends, the view refines the still picture over the next
+// frames, one sample a frame, and then draws nothing more.
+void GLWidgetTest::stillViewRefinesThenDrawsNothing()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QTRY_VERIFY(view->isRefined());
+    // From here on no event is processed: only the frames run here draw.
+    QTest::keyPress(view, Qt::Key_Q);
+    run->runFrame(16);
+    QTest::keyRelease(view, Qt::Key_Q);
+    const int moving = view->framesDrawn();
+    const int steps = view->stillStepsDrawn();
+    QVERIFY(!view->isRefined());
+    for (int frame = 0; frame < StillPicture::samplesPerPixel + 10; ++frame)
+        run->runFrame(16);
+    QCOMPARE(view->framesDrawn(), moving);
+    QCOMPARE(view->stillStepsDrawn(), steps + StillPicture::samplesPerPixel);
+    QVERIFY(view->isRefined());
+    QCOMPARE(view->renderer().stillSamples(), StillPicture::samplesPerPixel);
+}
+
+// Refining never delays a response: a key that moves the crane in the
+// middle of it is drawn in the very frame, as a moving picture, and the
+// samples so far go; the help shown or hidden is drawn at once over the
+// samples, which stay.
+void GLWidgetTest::aChangeDuringRefinementIsDrawnAtOnce()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QTest::keyPress(view, Qt::Key_Q);
+    run->runFrame(16);
+    QTest::keyRelease(view, Qt::Key_Q);
+    run->runFrame(16);
+    run->runFrame(16);
+    QCOMPARE(view->renderer().stillSamples(), 2);
+
+    const int steps = view->stillStepsDrawn();
+    const int drawn = view->framesDrawn();
+    QTest::keyClick(view, Qt::Key_F1);
+    QCOMPARE(view->stillStepsDrawn(), steps + 1);
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    QCOMPARE(view->renderer().stillSamples(), 3);
+
+    const int moving = view->framesDrawn();
+    QTest::keyPress(view, Qt::Key_Q);
+    run->runFrame(16);
+    QCOMPARE(view->framesDrawn(), moving + 1);
+    QCOMPARE(view->renderer().stillSamples(), 0);
+    QTest::keyRelease(view, Qt::Key_Q);
+}
+
+// The picture saved while the crane moves is the refined one, not the
+// moving picture on the screen: the same, pixel for pixel, as the view
+// shows once the yard stands still and the picture is refined.
+void GLWidgetTest::savedPictureIsTheRefinedOne()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    run->setGuideShown(false);
+    QTest::keyClick(view, Qt::Key_F1);
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(!view->help().isVisible());
+    if (!view->renderer().refines())
+        MAVLE_SKIP(QStringLiteral("this GL cannot refine a still picture"));
+
+    QTest::keyPress(view, Qt::Key_Q);
+    run->runFrame(16);
+    const QImage moving = picture(*view);
+    const QImage saved = view->yardPicture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(view->renderer().stillSamples(), StillPicture::samplesPerPixel);
+    QTest::keyRelease(view, Qt::Key_Q);
+    const int drawn = view->framesDrawn();
+    const int steps = view->stillStepsDrawn();
+    for (int frame = 0; frame < StillPicture::samplesPerPixel + 2; ++frame)
+        run->runFrame(16);
+    // The yard stood still since it was saved: the window shows the refined
+    // picture that the file got, in one step, and nothing more.
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    QCOMPARE(view->stillStepsDrawn(), steps + 1);
+    QVERIFY(view->isRefined());
+    const QImage refined = picture(*view);
+    QCOMPARE(saved.size(), refined.size());
+    QCOMPARE(differingPixels(saved, refined), 0);
+    // Enough edges to tell the two kinds apart.
+    QVERIFY2(differingPixels(moving, refined) > 100,
+             qPrintable(QStringLiteral("only %1 pixels differ between the moving and the refined picture")
+                            .arg(differingPixels(moving, refined))));
+}
+
+void GLWidgetTest::framesFollowTheScreensRefreshRate_data()
+{
+    QTest::addColumn<double>("refreshRate");
+
+    QTest::newRow("30 Hz") << 30.0;
+    QTest::newRow("144 Hz") << 144.0;
+}
+
+// With the screen's rate faked, the loop runs no more frames a second than
+// the screen refreshes, and more than the 60 of a 16 ms timer where the
+// screen refreshes faster: a still yard's frame fits in any refresh.
+void GLWidgetTest::framesFollowTheScreensRefreshRate()
+{
+    QFETCH(double, refreshRate);
+
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(run->refreshRate() > 0.0);
+    run->setRefreshRate(refreshRate);
+    QTest::qWait(100);
+    QCOMPARE(view->frameBudget(), 1000.0 / refreshRate);
+    QElapsedTimer wall;
+    const int before = run->framesRun();
+    wall.start();
+    QTest::qWait(1000);
+    const double seconds = double(wall.nsecsElapsed()) / 1.0e9;
+    const double rate = double(run->framesRun() - before) / seconds;
+    qInfo("%.1f frames a second at %.0f Hz", rate, refreshRate);
+    QVERIFY2(rate <= refreshRate + 1.0,
+             qPrintable(QStringLiteral("%1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
+    if (refreshRate > 60.0)
+        QVERIFY2(rate > 75.0,
+                 qPrintable(QStringLiteral("only %1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
 }
 
 QTEST_MAIN(GLWidgetTest)

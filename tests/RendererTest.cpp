@@ -67,7 +67,7 @@ class RendererTest : public QObject
     Q_OBJECT
 
 private slots:
-    void passesRunShadowColourResolveOverlay();
+    void passesRunShadowColourResolveAccumulateOverlay();
     void passesWorkAsTheQualityAndThePictureAsk_data();
     void passesWorkAsTheQualityAndThePictureAsk();
     void overlayGoesOverTheFinishedPictureInTheTarget_data();
@@ -76,13 +76,13 @@ private slots:
     void shadowedVariantThatDoesNotBuildGivesWayToThePlainOne();
 };
 
-void RendererTest::passesRunShadowColourResolveOverlay()
+void RendererTest::passesRunShadowColourResolveAccumulateOverlay()
 {
     const Renderer renderer;
     QStringList names;
     for (const auto &pass : renderer.passes())
         names << QString::fromLatin1(pass->name());
-    QCOMPARE(names.join(QLatin1Char(' ')), QStringLiteral("shadow colour resolve overlay"));
+    QCOMPARE(names.join(QLatin1Char(' ')), QStringLiteral("shadow colour resolve accumulate overlay"));
 }
 
 void RendererTest::passesWorkAsTheQualityAndThePictureAsk_data()

@@ -403,6 +403,14 @@
         <source>Shadows</source>
         <translation>Schatten</translation>
     </message>
+    <message>
+        <source>Moving picture</source>
+        <translation>Bewegtes Bild</translation>
+    </message>
+    <message>
+        <source>Still picture</source>
+        <translation>Stehendes Bild</translation>
+    </message>
 </context>
 <context>
     <name>GLWidget</name>
@@ -506,6 +514,21 @@
     <message>
         <source>the picture cannot be made into a PNG</source>
         <translation>das Bild lässt sich nicht als PNG schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>Renderer</name>
+    <message>
+        <source>%1 while its frames keep within their time, else off</source>
+        <translation>%1, solange die Bilder in ihrer Zeit bleiben, sonst aus</translation>
+    </message>
+    <message>
+        <source>as it moves</source>
+        <translation>wie in Bewegung</translation>
+    </message>
+    <message>
+        <source>refined, %1 jittered samples a pixel</source>
+        <translation>verfeinert, %1 versetzte Samples je Pixel</translation>
     </message>
 </context>
 <context>

@@ -16,3 +16,8 @@ void Frame::draw(Scene &scene, Renderer &renderer, const RenderTarget &target, R
 {
     renderer.render(scene, *scene.activeCamera(), m_lights, target, layers);
 }
+
+void Frame::refine(Scene &scene, Renderer &renderer, const RenderTarget &target, Renderer::Layers layers) const
+{
+    renderer.refine(scene, *scene.activeCamera(), m_lights, target, layers);
+}

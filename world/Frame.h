@@ -36,6 +36,10 @@ public:
     // Needs the GL context current and the renderer loaded in it.
     void draw(Scene &scene, Renderer &renderer, const RenderTarget &target,
               Renderer::Layers layers = Renderer::Layers::WithOverlay) const;
+    // The still picture of the yard as the last draw() left it, one step
+    // further refined (Renderer::refine).
+    void refine(Scene &scene, Renderer &renderer, const RenderTarget &target,
+                Renderer::Layers layers = Renderer::Layers::WithOverlay) const;
 
     // The lights of the last run, in pre-order.
     const QVector<Light *> &lights() const { return m_lights; }

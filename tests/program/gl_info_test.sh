@@ -16,7 +16,9 @@ off_config="$PT_DIR/off-config"
 mkdir -p "$off_config/Mavle"
 printf '[General]\nshadows=false\nantialiasing=false\n' >"$off_config/Mavle/Mavle.conf"
 on_rows='^Antialiasing: +multisampling, 4 samples$;^Shadows: +on, 1024 x 1024 map$'
-off_rows='^Antialiasing: +off$;^Shadows: +off$'
+on_rows+=';^Moving picture: +multisampling, 4 samples while its frames keep within their time, else off$'
+on_rows+=';^Still picture: +refined, 16 jittered samples a pixel$'
+off_rows='^Antialiasing: +off$;^Shadows: +off$;^Moving picture: +off$;^Still picture: +as it moves$'
 
 # CASE|ENVIRONMENT|ARGUMENTS|EXIT CODE|LINES STANDARD OUTPUT MUST HOLD
 # (regular expressions, separated by ;)|WHAT STANDARD ERROR MUST SAY
