@@ -120,6 +120,12 @@ struct PanelMeasures
             keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(controlText(row.keys)));
             actionColumn = std::max(actionColumn, metrics.horizontalAdvance(controlText(row.action)));
         }
+        padKeyColumn = keyColumn;
+        padActionColumn = actionColumn;
+        for (const PadRow &row : padRows) {
+            padKeyColumn = std::max(padKeyColumn, keyMetrics.horizontalAdvance(controlText(row.parts)));
+            padActionColumn = std::max(padActionColumn, metrics.horizontalAdvance(controlText(row.action)));
+        }
         for (char digit = '1'; digit <= '9'; ++digit) {
             if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
                 widestDigit = QLatin1Char(digit);
@@ -129,6 +135,9 @@ struct PanelMeasures
     int lineHeight = 0;
     int keyColumn = 0;
     int actionColumn = 0;
+    // With the game controller's rows as well.
+    int padKeyColumn = 0;
+    int padActionColumn = 0;
     QChar widestDigit = QLatin1Char('0');
 };
 
@@ -148,14 +157,15 @@ public:
         Status
     };
 
-    PanelLayout(bool keys, const QStringList &status, const PanelMeasures &measures)
+    PanelLayout(bool keys, bool pad, const QStringList &status, const PanelMeasures &measures)
         : m_keys(keys)
+        , m_pad(keys && pad)
         , m_status(status)
         , m_font(panelFont(false))
         , m_keyFont(panelFont(true))
         , m_lineHeight(measures.lineHeight)
-        , m_keyWidth(measures.keyColumn)
-        , m_actionWidth(measures.actionColumn)
+        , m_keyWidth(m_pad ? measures.padKeyColumn : measures.keyColumn)
+        , m_actionWidth(m_pad ? measures.padActionColumn : measures.actionColumn)
     {
         const QFontMetrics metrics(m_font);
         int statusWidth = 0;
@@ -170,7 +180,7 @@ public:
             statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
         }
         width = 2 * padding + std::max(keys ? m_keyWidth + columnGap + m_actionWidth : 0, statusWidth);
-        const int keyRows = keys ? int(std::size(controlRows)) : 0;
+        const int keyRows = keys ? int(std::size(controlRows)) + (m_pad ? int(std::size(padRows)) : 0) : 0;
         m_tableHeight = keys ? padding + keyRows * m_lineHeight + 2 * ruleGap + 1 : 0;
         m_height = (keys ? m_tableHeight : padding) + int(status.size()) * m_lineHeight + padding;
     }
@@ -198,15 +208,21 @@ public:
         const int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (part == Table) {
             int y = padding;
-            for (const ControlRow &row : controlRows) {
+            const auto paintRow = [&](const char *keys, const char *action) {
                 painter.setFont(m_keyFont);
                 painter.setPen(keyColor);
-                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(row.keys));
+                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(keys));
                 painter.setFont(m_font);
                 painter.setPen(textColor);
                 painter.drawText(QRect(padding + m_keyWidth + columnGap, y, m_actionWidth, m_lineHeight), align,
-                                 controlText(row.action));
+                                 controlText(action));
                 y += m_lineHeight;
+            };
+            for (const ControlRow &row : controlRows)
+                paintRow(row.keys, row.action);
+            if (m_pad) {
+                for (const PadRow &row : padRows)
+                    paintRow(row.parts, row.action);
             }
             painter.fillRect(QRect(padding, y + ruleGap, width - 2 * padding, 1), ruleColor);
             return image;
@@ -237,6 +253,7 @@ public:
 
 private:
     bool m_keys;
+    bool m_pad;
     QStringList m_status;
     QFont m_font;
     QFont m_keyFont;
@@ -255,7 +272,7 @@ HelpOverlay::~HelpOverlay() = default;
 
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
-    return keys == other.keys && camera == other.camera && car == other.car && paused == other.paused
+    return keys == other.keys && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
            && picture == other.picture;
 }
@@ -301,6 +318,7 @@ HelpOverlay::Content HelpOverlay::content() const
     const YardReport &yard = m_status.yard;
     Content shows;
     shows.keys = m_shown;
+    shows.pad = m_shown && m_status.padPluggedIn;
     if (m_shown) {
         shows.camera = yard.camera;
         shows.car = yard.car;
@@ -320,7 +338,7 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     const Content shows = content();
     if (shows.isEmpty())
         return {};
-    const PanelLayout layout(shows.keys, linesOf(shows), measures());
+    const PanelLayout layout(shows.keys, shows.pad, linesOf(shows), measures());
     QImage table = layout.paint(PanelLayout::Table, devicePixelRatio);
     QImage status = layout.paint(PanelLayout::Status, devicePixelRatio);
     table.setDevicePixelRatio(1.0);
@@ -360,14 +378,15 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
     }
     if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio
         || viewport.height() != m_rasterisedViewHeight) {
-        const PanelLayout layout(shows.keys, linesOf(shows), measures());
+        const PanelLayout layout(shows.keys, shows.pad, linesOf(shows), measures());
         const qreal ratio = layout.ratioFor(viewport.height(), devicePixelRatio);
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
-        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio)) {
+        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad)) {
             m_tableQuad->setImage(layout.paint(PanelLayout::Table, ratio));
             m_tableWidth = layout.width;
             m_tableRatio = ratio;
+            m_tablePad = shows.pad;
             ++m_tableRasterisations;
         }
         m_statusQuad->setImage(layout.paint(PanelLayout::Status, ratio));
@@ -399,4 +418,5 @@ void HelpOverlay::releaseGL()
     m_rasterisedViewHeight = 0;
     m_tableWidth = 0;
     m_tableRatio = 0.0;
+    m_tablePad = false;
 }

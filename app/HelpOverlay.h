@@ -39,6 +39,8 @@ public:
         // The picture last saved, or why it could not be; None when there
         // is nothing to tell.
         PictureFile picture;
+        // A game controller is plugged in: its layout shows under the keys.
+        bool padPluggedIn = false;
     };
 
     // Distance from the view's left edge, in device-independent pixels.
@@ -86,6 +88,8 @@ private:
     struct Content
     {
         bool keys = false;
+        // The game controller's rows under the keys'.
+        bool pad = false;
         YardReport::CameraView camera = YardReport::Overview;
         YardReport::CarState car = YardReport::CarOnGround;
         bool paused = false;
@@ -120,6 +124,7 @@ private:
     int m_rasterisedViewHeight = 0;
     int m_tableWidth = 0;
     qreal m_tableRatio = 0.0;
+    bool m_tablePad = false;
     std::unique_ptr<ScreenQuad> m_tableQuad;
     std::unique_ptr<ScreenQuad> m_statusQuad;
     int m_tableRasterisations = 0;

@@ -1,10 +1,12 @@
 #include "app/RunController.h"
 
 #include "app/GLWidget.h"
+#include "devices/Gamepad.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,8 +15,13 @@
 RunController::RunController(GLWidget &view, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_pad(std::make_unique<Gamepad>())
     , m_pictureNoteTimer(new QTimer(this))
 {
+    // Without SDL the keyboard still plays; without a controller plugged
+    // in there is nothing to tell.
+    if (!m_pad->isRunning())
+        qWarning().noquote() << tr("Game controllers cannot be used: %1").arg(m_pad->error());
     m_pictureNoteTimer->setSingleShot(true);
     m_pictureNoteTimer->setInterval(pictureNoteMs);
     connect(m_pictureNoteTimer, &QTimer::timeout, this, &RunController::forgetPictureNote);
@@ -50,6 +57,7 @@ void RunController::start()
 void RunController::runYard()
 {
     m_keys.fill(m_input.controls);
+    m_padControls.fill(m_input.controls);
     m_frame.run(*m_scene, m_input, m_clock);
     m_keys.endFrame();
     m_input.camera.endFrame();
@@ -58,11 +66,14 @@ void RunController::runYard()
 
 void RunController::updateHelpStatus()
 {
-    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture});
+    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture, m_pad->count() > 0});
 }
 
 void RunController::frame()
 {
+    readPad();
+    if (!m_scene || isPaused())
+        return;
     runYard();
     m_view.showChanges();
 }
@@ -72,6 +83,7 @@ void RunController::frame()
 // is let go.
 void RunController::pausedFrame()
 {
+    readPad();
     m_keys.endFrame();
     m_input.camera.endFrame();
 }
@@ -301,7 +313,26 @@ bool RunController::runCommand(QKeyEvent &event)
         return false;
     if (event.isAutoRepeat())
         return true;
-    switch (binding->control) {
+    runCommand(binding->control);
+    return true;
+}
+
+// A button's command may build a new yard, so it runs before the frame, not
+// inside it.
+void RunController::readPad()
+{
+    const int plugged = m_pad->count();
+    m_padControls.update(m_pad->read());
+    for (const Control command : m_padControls)
+        runCommand(command);
+    // The help lists the controller's layout while one is plugged in.
+    if (m_pad->count() != plugged)
+        showChanges();
+}
+
+void RunController::runCommand(Control command)
+{
+    switch (command) {
     case Control::CameraHome:
         m_input.camera.home();
         break;
@@ -332,7 +363,6 @@ bool RunController::runCommand(QKeyEvent &event)
     default:
         break;
     }
-    return true;
 }
 
 // The camera keys are held until released; an auto-repeated release is

@@ -5,6 +5,7 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyboardControls.h"
+#include "scene/PadControls.h"
 #include "world/Frame.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <memory>
 
+class Gamepad;
 class GLWidget;
 class QKeyEvent;
 class QMouseEvent;
@@ -47,6 +49,8 @@ public:
 
     GLWidget &view() const { return m_view; }
     const KeyboardState &keyboard() const { return m_keys.state(); }
+    // The game controllers, read once per frame, paused or not.
+    const Gamepad &gamepad() const { return *m_pad; }
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
     Scene *scene() const { return m_scene.get(); }
@@ -121,6 +125,10 @@ private:
     // Whether the key was one of the commands or a camera key; then it is
     // done.
     bool runCommand(QKeyEvent &event);
+    void runCommand(Control command);
+    // The game controllers' state for the next frame, and the commands of
+    // the buttons pressed since the last.
+    void readPad();
     bool takeCameraKey(const QKeyEvent &event, bool held);
     void mousePressed(const QMouseEvent &event);
     void mouseMoved(const QMouseEvent &event);
@@ -133,6 +141,8 @@ private:
     // What the next frame reads: the controls are filled from m_keys, the
     // camera motion gathers here between frames.
     Input m_input;
+    std::unique_ptr<Gamepad> m_pad;
+    PadControls m_padControls;
     // The mouse button that drags, and where the mouse last was.
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPointF m_lastMouse;

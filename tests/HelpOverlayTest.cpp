@@ -484,8 +484,9 @@ void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QSize>("viewport");
-    QTest::newRow("help") << false << QSize(400, 360);
-    QTest::newRow("help, odd size") << false << QSize(391, 357);
+    // Views that hold the whole panel, so that it is drawn at the ratio asked.
+    QTest::newRow("help") << false << QSize(400, 400);
+    QTest::newRow("help, odd size") << false << QSize(391, 397);
     QTest::newRow("paused, help hidden") << true << QSize(400, 200);
 }
 
@@ -628,6 +629,11 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText_data()
             << status(0, YardReport::CarOnGround, true, 7.34, false) << false << ratio << 1;
         QTest::newRow("hook and pause, help hidden" + at)
             << status(0, YardReport::CarOnGround, true) << false << ratio << 2;
+        // With a game controller plugged in, its rows under the keys'.
+        HelpOverlay::Status pad = status(0, YardReport::CarOnGround, false);
+        pad.padPluggedIn = true;
+        QTest::newRow("a pad plugged in" + at) << pad << true << ratio << 3;
+        QTest::newRow("a pad plugged in, help hidden" + at) << pad << false << ratio << 1;
     }
 }
 
@@ -643,7 +649,8 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText()
     GLFixture gl(QSize(720, 800));
     GLFIXTURE_REQUIRE(gl);
     const QImage picture = drawnHelp(gl, status, shown, ratio);
-    const int rows = shown ? int(std::size(controlRows)) : 0;
+    const int padRowCount = status.padPluggedIn ? int(std::size(padRows)) : 0;
+    const int rows = shown ? int(std::size(controlRows)) + padRowCount : 0;
     const QVector<QImage> bands = textBands(picture);
     QVERIFY2(bands.size() == rows + statusLines,
              qPrintable(QStringLiteral("expected %1 key rows and %2 status lines, saw %3")
@@ -663,21 +670,22 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly_data()
     QTest::addColumn<int>("band");
     QTest::addColumn<bool>("added");
 
-    // The key table takes the first 17 bands.
+    // The key table takes the first bands, one a row.
+    const int table = int(std::size(controlRows));
     for (const qreal ratio : {1.0, 2.0}) {
         const QByteArray at = " at " + QByteArray::number(ratio);
         QTest::newRow("camera" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(2, YardReport::CarOnGround, false) << true << ratio << 17 << false;
+                                     << status(2, YardReport::CarOnGround, false) << true << ratio << table << false;
         QTest::newRow("car" + at) << status(0, YardReport::CarOnGround, false, 7.34, false)
-                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << 18
+                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << table + 1
                                   << false;
         QTest::newRow("hook's distance" + at) << status(0, YardReport::CarOnGround, false, 7.34)
                                               << status(0, YardReport::CarOnGround, false, 2.46) << true << ratio
-                                              << 19 << false;
+                                              << table + 2 << false;
         QTest::newRow("paused" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(0, YardReport::CarOnGround, true) << true << ratio << 20 << true;
+                                     << status(0, YardReport::CarOnGround, true) << true << ratio << table + 3 << true;
         QTest::newRow("paused once crushed" + at) << status(1, YardReport::CarCrushed, false)
-                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << 19
+                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << table + 2
                                                   << true;
         QTest::newRow("hook's distance, help hidden" + at)
             << status(0, YardReport::CarOnGround, false, 7.34) << status(0, YardReport::CarOnGround, false, 2.46)

@@ -132,6 +132,10 @@
         <source>Draw without smoothing the edges: faster, with jagged edges.</source>
         <translation>Zeichnet ohne Kantenglättung: schneller, mit gezackten Kanten.</translation>
     </message>
+    <message>
+        <source>Game controller:</source>
+        <translation>Gamepad:</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -270,6 +274,54 @@
     <message>
         <source>quit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Umschalt</translation>
+    </message>
+    <message>
+        <source>crane keys at 1/4 rate</source>
+        <translation>Krantasten mit 1/4 Tempo</translation>
+    </message>
+    <message>
+        <source>Left stick</source>
+        <translation>Linker Stick</translation>
+    </message>
+    <message>
+        <source>drive (up) / steer</source>
+        <translation>Fahren (vor) / Lenken</translation>
+    </message>
+    <message>
+        <source>Right stick</source>
+        <translation>Rechter Stick</translation>
+    </message>
+    <message>
+        <source>turn / boom (push: down)</source>
+        <translation>Drehen / Ausleger (vor: ab)</translation>
+    </message>
+    <message>
+        <source>RT / LT</source>
+        <translation>RT / LT</translation>
+    </message>
+    <message>
+        <source>D-pad left / up / right</source>
+        <translation>Steuerkreuz links / oben / rechts</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
     </message>
 </context>
 <context>
@@ -490,6 +542,13 @@
     <message>
         <source>the picture cannot be made into a PNG</source>
         <translation>das Bild lässt sich nicht als PNG schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>Game controllers cannot be used: %1</source>
+        <translation>Gamepads sind nicht nutzbar: %1</translation>
     </message>
 </context>
 <context>
