@@ -82,6 +82,24 @@ QString hookText(YardReport::Target target, long hookTenths, long actsUnderTenth
     return text(words).arg(tenths(hookTenths), tenths(actsUnderTenths));
 }
 
+// The round's own lines, under the hook's: none while the yard waits for the
+// crane's first move, so that a new yard shows as the first one did.
+void addRoundLines(QStringList &lines, RoundClock::State round, long roundTenths, long bestTenths, int crushed)
+{
+    if (round == RoundClock::Waiting)
+        return;
+    if (round == RoundClock::Running) {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s")).arg(QLocale().toString(qlonglong(roundTenths / 10)));
+    } else {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s. Ctrl+N: next car")).arg(tenths(roundTenths));
+    }
+    // Every car crushed set a best time, so there is no count without one.
+    if (bestTenths >= 0) {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Best: %1 s, cars crushed: %2"))
+                     .arg(tenths(bestTenths), QLocale().toString(crushed));
+    }
+}
+
 QString pictureText(const PictureFile &picture)
 {
     switch (picture.outcome) {
@@ -274,7 +292,8 @@ bool HelpOverlay::Content::operator==(const Content &other) const
 {
     return keys == other.keys && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
-           && picture == other.picture;
+           && picture == other.picture && round == other.round && roundTenths == other.roundTenths
+           && bestTenths == other.bestTenths && crushed == other.crushed;
 }
 
 QStringList HelpOverlay::statusLines() const
@@ -301,9 +320,12 @@ QStringList HelpOverlay::linesOf(const Content &shows)
     }
     if (shows.target != YardReport::NoTarget)
         lines << hookText(shows.target, shows.hookTenths, shows.actsUnderTenths);
+    if (shows.keys)
+        addRoundLines(lines, shows.round, shows.roundTenths, shows.bestTenths, shows.crushed);
     if (shows.paused)
         lines << pausedText();
-    if (shows.keys && shows.car == YardReport::CarCrushed)
+    // A finished round's line tells of Ctrl+N already.
+    if (shows.keys && shows.car == YardReport::CarCrushed && shows.round != RoundClock::Finished)
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Ctrl+N starts a new yard"));
     if (shows.picture.outcome != PictureFile::None)
         lines << pictureText(shows.picture);
@@ -322,6 +344,16 @@ HelpOverlay::Content HelpOverlay::content() const
     if (m_shown) {
         shows.camera = yard.camera;
         shows.car = yard.car;
+        // A yard where the crane has not moved yet shows as at start.
+        const RoundClock &round = m_status.round;
+        shows.round = round.state();
+        if (round.state() != RoundClock::Waiting) {
+            shows.roundTenths = round.state() == RoundClock::Running ? long(round.time()) * 10
+                                                                     : std::lround(round.time() * 10.0);
+            if (const std::optional<double> best = round.best())
+                shows.bestTenths = std::lround(*best * 10.0);
+            shows.crushed = round.carsCrushed();
+        }
     }
     shows.paused = yard.paused;
     shows.picture = m_status.picture;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PictureFile.h"
+#include "world/RoundClock.h"
 #include "world/YardReport.h"
 
 #include <QImage>
@@ -41,6 +42,9 @@ public:
         PictureFile picture;
         // A game controller is plugged in: its layout shows under the keys.
         bool padPluggedIn = false;
+        // The round's time, the best time and the cars crushed, told with
+        // the key help once there is anything to tell.
+        RoundClock round{};
     };
 
     // Distance from the view's left edge, in device-independent pixels.
@@ -99,6 +103,13 @@ private:
         long hookTenths = 0;
         long actsUnderTenths = 0;
         PictureFile picture;
+        // The round's time in tenths of a second: whole seconds while it
+        // runs, so that the status changes once a second; the best time, -1
+        // for none.
+        RoundClock::State round = RoundClock::Waiting;
+        long roundTenths = 0;
+        long bestTenths = -1;
+        int crushed = 0;
 
         bool isEmpty() const
         {

@@ -59,6 +59,10 @@ void RunController::runYard()
     m_keys.fill(m_input.controls);
     m_padControls.fill(m_input.controls);
     m_frame.run(*m_scene, m_input, m_clock);
+    const RoundClock::State round = m_round.state();
+    m_round.frameRan(m_scene->events(), m_clock.frameTime());
+    if (round != RoundClock::Finished && m_round.state() == RoundClock::Finished && m_round.isNewBest())
+        emit bestTimeBeaten(*m_round.best());
     m_keys.endFrame();
     m_input.camera.endFrame();
     updateHelpStatus();
@@ -66,7 +70,7 @@ void RunController::runYard()
 
 void RunController::updateHelpStatus()
 {
-    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture, m_pad->count() > 0});
+    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture, m_pad->count() > 0, m_round});
 }
 
 void RunController::frame()
@@ -142,6 +146,12 @@ void RunController::setHelpShown(bool shown)
         emit choicesChanged();
 }
 
+void RunController::setBestTime(std::optional<double> seconds)
+{
+    m_round.setBest(seconds);
+    showChanges();
+}
+
 bool RunController::isPaused() const
 {
     return m_scene && m_scene->isPaused();
@@ -214,6 +224,7 @@ void RunController::newYard()
     m_scene->setGuideShown(m_guideShown);
     if (wasPaused)
         m_clock.restart();
+    m_round.newRound();
     runYard();
     m_view.doneCurrent();
     m_view.setScene(m_scene.get(), &m_frame);

@@ -7,11 +7,13 @@
 #include "scene/KeyboardControls.h"
 #include "scene/PadControls.h"
 #include "world/Frame.h"
+#include "world/RoundClock.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <memory>
+#include <optional>
 
 class Gamepad;
 class GLWidget;
@@ -54,6 +56,11 @@ public:
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
     Scene *scene() const { return m_scene.get(); }
+    // Each yard's round against the clock, the cars crushed in this run and
+    // the best time.
+    const RoundClock &round() const { return m_round; }
+    // The best time kept from earlier runs, in seconds.
+    void setBestTime(std::optional<double> seconds);
 
     // One frame of the given length, as the timer runs one with the time
     // measured: the yard's frame with the input received so far, then a
@@ -97,6 +104,8 @@ signals:
     // The player asked to enter or leave full screen, or only to leave it.
     void fullScreenToggled();
     void fullScreenLeft();
+    // A round finished faster than any before: the new best, in seconds.
+    void bestTimeBeaten(double seconds);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -149,6 +158,7 @@ private:
     FrameClock m_clock;
     std::unique_ptr<Scene> m_scene;
     Frame m_frame;
+    RoundClock m_round;
     bool m_guideShown = true;
     // The last picture's note for the status, until m_pictureNoteTimer ends.
     PictureFile m_picture;

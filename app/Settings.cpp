@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -24,6 +25,9 @@ constexpr Entry entries[] = {
     {"shadows", &Options::shadows},
     {"antialiasing", &Options::antialiasing},
 };
+
+// The key of the best round's time, in seconds.
+const char *const bestTimeKey = "bestTime";
 
 QString text(const char *source)
 {
@@ -44,6 +48,23 @@ std::optional<bool> boolOf(const QVariant &value)
             return false;
     }
     return std::nullopt;
+}
+
+// A time in seconds, as the program writes it: a plain positive number.
+// Anything else (a word, a list, zero, a negative or endless number) was not
+// written by the program, and a best time of it would never be beaten or
+// would mean nothing.
+std::optional<double> timeOf(const QVariant &value)
+{
+    bool ok = false;
+    double seconds = 0.0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int)
+        seconds = value.toDouble(&ok);
+    else if (value.typeId() == QMetaType::QString)
+        seconds = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0.0)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace
@@ -77,6 +98,12 @@ Settings::Settings(bool forget)
         else
             unusable << key;
     }
+    const QString bestTime = QString::fromLatin1(bestTimeKey);
+    if (settings.contains(bestTime)) {
+        m_bestTime = timeOf(settings.value(bestTime));
+        if (!m_bestTime)
+            unusable << bestTime;
+    }
     if (!unusable.isEmpty()) {
         qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Ignored the settings %1 in %2, which hold no usable value; using the defaults for them."))
                                     .arg(unusable.join(QLatin1String(", ")), settings.fileName());
@@ -99,6 +126,19 @@ void Settings::keep(const Options &now)
     }
     if (!changed)
         return;
+    settings.sync();
+    if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
+        m_warnedAboutWriting = true;
+        qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Cannot save the settings in %1; the choices of this run will not be remembered."))
+                                    .arg(settings.fileName());
+    }
+}
+
+void Settings::keepBestTime(double seconds)
+{
+    m_bestTime = seconds;
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(bestTimeKey), seconds);
     settings.sync();
     if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
         m_warnedAboutWriting = true;

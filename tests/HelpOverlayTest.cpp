@@ -3,7 +3,9 @@
 #include "support/Compare.h"
 #include "support/GLFixture.h"
 #include "support/YardFixture.h"
+#include "world/RoundClock.h"
 #include "world/Scene.h"
+#include "world/YardEvents.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -46,6 +48,24 @@ HelpOverlay::Status status(int camera, YardReport::CarState car, bool paused, do
     if (s.yard.target != YardReport::NoTarget)
         s.yard.hookDistance = hookDistance;
     s.guideShown = guideShown;
+    return s;
+}
+
+// The status with a round that ran for the given time, finished or not,
+// beside a best time kept from before.
+HelpOverlay::Status withRound(HelpOverlay::Status s, double seconds, bool finished,
+                              std::optional<double> best = std::nullopt)
+{
+    s.round.setBest(best);
+    YardEvents moving;
+    moving.boom = 50.0f;
+    if (seconds > 0.0)
+        s.round.frameRan(moving, float(seconds));
+    if (finished) {
+        YardEvents crush;
+        crush.add(YardEvents::CrushStarted);
+        s.round.frameRan(crush, 0.0f);
+    }
     return s;
 }
 
@@ -222,6 +242,44 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
     QTest::newRow("help hidden, paused in the compactor") << status(2, YardReport::CarInCompactor, true) << false
                                                           << QStringList{"Paused (P resumes)"}
                                                           << QStringList{"Pause (P: weiter)"};
+    // The round, with the key help: whole seconds while it runs, tenths once
+    // it is over.
+    QTest::newRow("a round running")
+        << withRound(status(1, YardReport::CarOnHook, false, 2.46), 12.7, false) << true
+        << QStringList{"Camera: front", "Car: on the hook", "Hook: 2.5 from the compactor (drops under 1.0)",
+                       "Time: 12 s"}
+        << QStringList{"Kamera: vorn", "Auto: am Haken", "Haken: 2,5 zur Presse (setzt ab unter 1,0)", "Zeit: 12 s"};
+    QTest::newRow("a round over, the first car")
+        << withRound(status(2, YardReport::CarCrushed, false), 83.44, true) << true
+        << QStringList{"Camera: chase", "Car: crushed", "Time: 83.4 s. Ctrl+N: next car", "Best: 83.4 s, cars crushed: 1"}
+        << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Zeit: 83,4 s. Strg+N: nächstes Auto",
+                       "Bestzeit: 83,4 s, gepresste Autos: 1"};
+    QTest::newRow("a round over, slower than the best")
+        << withRound(status(2, YardReport::CarInCompactor, true), 90.0, true, 61.2) << true
+        << QStringList{"Camera: chase", "Car: in the compactor", "Time: 90.0 s. Ctrl+N: next car",
+                       "Best: 61.2 s, cars crushed: 1", "Paused (P resumes)"}
+        << QStringList{"Kamera: Verfolger", "Auto: in der Presse", "Zeit: 90,0 s. Strg+N: nächstes Auto",
+                       "Bestzeit: 61,2 s, gepresste Autos: 1", "Pause (P: weiter)"};
+    // Before the crane's first move a yard shows as at start, whatever was
+    // kept; the best time shows once the round runs.
+    QTest::newRow("a kept best, waiting") << withRound(status(0, YardReport::CarOnGround, false), 0.0, false, 61.2)
+                                          << true
+                                          << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                                         "Hook: 7.3 from the roof (picks up under 0.4)"}
+                                          << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                                         "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("a kept best, running") << withRound(status(0, YardReport::CarOnGround, false), 3.5, false, 61.2)
+                                          << true
+                                          << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                                         "Hook: 7.3 from the roof (picks up under 0.4)", "Time: 3 s",
+                                                         "Best: 61.2 s, cars crushed: 0"}
+                                          << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                                         "Haken: 7,3 zum Dach (nimmt auf unter 0,4)", "Zeit: 3 s",
+                                                         "Bestzeit: 61,2 s, gepresste Autos: 0"};
+    QTest::newRow("help hidden, a round running") << withRound(status(0, YardReport::CarOnGround, false), 5.0, false)
+                                                  << false
+                                                  << QStringList{"Hook: 7.3 from the roof (picks up under 0.4)"}
+                                                  << QStringList{"Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
 }
 
 // What the panel says, in English and in German: the status's lines
@@ -634,6 +692,9 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText_data()
         pad.padPluggedIn = true;
         QTest::newRow("a pad plugged in" + at) << pad << true << ratio << 3;
         QTest::newRow("a pad plugged in, help hidden" + at) << pad << false << ratio << 1;
+        // Camera, car, time, best and count.
+        QTest::newRow("a round over" + at)
+            << withRound(status(2, YardReport::CarInCompactor, false), 30.0, true) << true << ratio << 4;
     }
 }
 

@@ -529,6 +529,18 @@
         <source>Ctrl+N starts a new yard</source>
         <translation>Strg+N: neuer Schrottplatz</translation>
     </message>
+    <message>
+        <source>Time: %1 s</source>
+        <translation>Zeit: %1 s</translation>
+    </message>
+    <message>
+        <source>Time: %1 s. Ctrl+N: next car</source>
+        <translation>Zeit: %1 s. Strg+N: nächstes Auto</translation>
+    </message>
+    <message>
+        <source>Best: %1 s, cars crushed: %2</source>
+        <translation>Bestzeit: %1 s, gepresste Autos: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
