@@ -65,8 +65,10 @@ public:
     QStringList statusLines() const;
     // Whether anything shows over the picture.
     bool isVisible() const;
-    // True when the overlay would look different from its last draw().
-    bool changed() const { return content() != m_drawn; }
+    // True when the overlay would look different from its last draw(). A
+    // running round's time alone does not count: a still yard is not drawn
+    // again for it, and the time catches up with the next picture drawn.
+    bool changed() const;
 
     // The panel as it shows at the given device pixel ratio, its own ratio
     // set, the key table and the status in one image; a null image when

@@ -183,6 +183,7 @@ private slots:
     void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
+    void aRunningClockAloneDrawsNothing();
     void drawsThePanelTexelForPixelInItsOwnGLState_data();
     void drawsThePanelTexelForPixelInItsOwnGLState();
     void aNewTenthLeavesTheKeyTableAsItIs();
@@ -482,6 +483,32 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
     // Every row of the input table has its line: the table alone is taller
     // than a line per row.
     QVERIFY(shown.height() > int(std::size(controlRows)) * lineHeight / 2);
+}
+
+// The round's time ticks once a second: alone it draws no still yard again;
+// its start, its end and anything else that shows still do, and a picture
+// drawn for them brings the time up to date.
+void HelpOverlayTest::aRunningClockAloneDrawsNothing()
+{
+    GLFixture gl(QSize(320, 240));
+    GLFIXTURE_REQUIRE(gl);
+    gl.beginFrame();
+    HelpOverlay help;
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.0, false));
+    help.draw(gl.size(), 1.0);
+    QVERIFY(!help.changed());
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.5, false));
+    QVERIFY2(help.changed(), "the round's start shows nothing");
+    help.draw(gl.size(), 1.0);
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 7.5, false));
+    QVERIFY2(!help.changed(), "the running time alone would draw the yard again");
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false, 5.0), 7.5, false));
+    QVERIFY(help.changed());
+    help.draw(gl.size(), 1.0);
+    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 7 s")));
+    help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 9.0, true));
+    QVERIFY2(help.changed(), "the round's end shows nothing");
+    help.releaseGL();
 }
 
 void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
