@@ -112,9 +112,16 @@ QString keyTable()
     int width = 0;
     for (const ControlRow &row : controlRows)
         width = std::max(width, int(controlText(row.keys).size()));
+    for (const PadRow &row : padRows)
+        width = std::max(width, int(controlText(row.parts).size()));
     QString text = QCoreApplication::translate("CommandLine", "Keys:") + QLatin1Char('\n');
     for (const ControlRow &row : controlRows) {
         text += QStringLiteral("  ") + controlText(row.keys).leftJustified(width) + QStringLiteral("  ")
+                + controlText(row.action) + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Game controller:") + QLatin1Char('\n');
+    for (const PadRow &row : padRows) {
+        text += QStringLiteral("  ") + controlText(row.parts).leftJustified(width) + QStringLiteral("  ")
                 + controlText(row.action) + QLatin1Char('\n');
     }
     return text;

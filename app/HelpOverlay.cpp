@@ -82,6 +82,24 @@ QString hookText(YardReport::Target target, long hookTenths, long actsUnderTenth
     return text(words).arg(tenths(hookTenths), tenths(actsUnderTenths));
 }
 
+// The round's own lines, under the hook's: none while the yard waits for the
+// crane's first move, so that a new yard shows as the first one did.
+void addRoundLines(QStringList &lines, RoundClock::State round, long roundTenths, long bestTenths, int crushed)
+{
+    if (round == RoundClock::Waiting)
+        return;
+    if (round == RoundClock::Running) {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s")).arg(QLocale().toString(qlonglong(roundTenths / 10)));
+    } else {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s. Ctrl+N: next car")).arg(tenths(roundTenths));
+    }
+    // Every car crushed set a best time, so there is no count without one.
+    if (bestTenths >= 0) {
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Best: %1 s, cars crushed: %2"))
+                     .arg(tenths(bestTenths), QLocale().toString(crushed));
+    }
+}
+
 QString pictureText(const PictureFile &picture)
 {
     switch (picture.outcome) {
@@ -120,6 +138,12 @@ struct PanelMeasures
             keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(controlText(row.keys)));
             actionColumn = std::max(actionColumn, metrics.horizontalAdvance(controlText(row.action)));
         }
+        padKeyColumn = keyColumn;
+        padActionColumn = actionColumn;
+        for (const PadRow &row : padRows) {
+            padKeyColumn = std::max(padKeyColumn, keyMetrics.horizontalAdvance(controlText(row.parts)));
+            padActionColumn = std::max(padActionColumn, metrics.horizontalAdvance(controlText(row.action)));
+        }
         for (char digit = '1'; digit <= '9'; ++digit) {
             if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
                 widestDigit = QLatin1Char(digit);
@@ -129,6 +153,9 @@ struct PanelMeasures
     int lineHeight = 0;
     int keyColumn = 0;
     int actionColumn = 0;
+    // With the game controller's rows as well.
+    int padKeyColumn = 0;
+    int padActionColumn = 0;
     QChar widestDigit = QLatin1Char('0');
 };
 
@@ -148,14 +175,15 @@ public:
         Status
     };
 
-    PanelLayout(bool keys, const QStringList &status, const PanelMeasures &measures)
+    PanelLayout(bool keys, bool pad, const QStringList &status, const PanelMeasures &measures)
         : m_keys(keys)
+        , m_pad(keys && pad)
         , m_status(status)
         , m_font(panelFont(false))
         , m_keyFont(panelFont(true))
         , m_lineHeight(measures.lineHeight)
-        , m_keyWidth(measures.keyColumn)
-        , m_actionWidth(measures.actionColumn)
+        , m_keyWidth(m_pad ? measures.padKeyColumn : measures.keyColumn)
+        , m_actionWidth(m_pad ? measures.padActionColumn : measures.actionColumn)
     {
         const QFontMetrics metrics(m_font);
         int statusWidth = 0;
@@ -170,7 +198,7 @@ public:
             statusWidth = std::max(statusWidth, metrics.horizontalAdvance(line));
         }
         width = 2 * padding + std::max(keys ? m_keyWidth + columnGap + m_actionWidth : 0, statusWidth);
-        const int keyRows = keys ? int(std::size(controlRows)) : 0;
+        const int keyRows = keys ? int(std::size(controlRows)) + (m_pad ? int(std::size(padRows)) : 0) : 0;
         m_tableHeight = keys ? padding + keyRows * m_lineHeight + 2 * ruleGap + 1 : 0;
         m_height = (keys ? m_tableHeight : padding) + int(status.size()) * m_lineHeight + padding;
     }
@@ -198,15 +226,21 @@ public:
         const int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (part == Table) {
             int y = padding;
-            for (const ControlRow &row : controlRows) {
+            const auto paintRow = [&](const char *keys, const char *action) {
                 painter.setFont(m_keyFont);
                 painter.setPen(keyColor);
-                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(row.keys));
+                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(keys));
                 painter.setFont(m_font);
                 painter.setPen(textColor);
                 painter.drawText(QRect(padding + m_keyWidth + columnGap, y, m_actionWidth, m_lineHeight), align,
-                                 controlText(row.action));
+                                 controlText(action));
                 y += m_lineHeight;
+            };
+            for (const ControlRow &row : controlRows)
+                paintRow(row.keys, row.action);
+            if (m_pad) {
+                for (const PadRow &row : padRows)
+                    paintRow(row.parts, row.action);
             }
             painter.fillRect(QRect(padding, y + ruleGap, width - 2 * padding, 1), ruleColor);
             return image;
@@ -237,6 +271,7 @@ public:
 
 private:
     bool m_keys;
+    bool m_pad;
     QStringList m_status;
     QFont m_font;
     QFont m_keyFont;
@@ -255,9 +290,21 @@ HelpOverlay::~HelpOverlay() = default;
 
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
-    return keys == other.keys && camera == other.camera && car == other.car && paused == other.paused
+    return keys == other.keys && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
-           && picture == other.picture;
+           && picture == other.picture && round == other.round && roundTenths == other.roundTenths
+           && bestTenths == other.bestTenths && crushed == other.crushed;
+}
+
+// The clock ticks once a second; drawing a still yard again for it would
+// cost a frame a second that nothing else asks for. While the crane moves,
+// every frame is drawn and the time with it.
+bool HelpOverlay::changed() const
+{
+    Content now = content();
+    if (now.round == RoundClock::Running && m_drawn.round == RoundClock::Running)
+        now.roundTenths = m_drawn.roundTenths;
+    return now != m_drawn;
 }
 
 QStringList HelpOverlay::statusLines() const
@@ -284,9 +331,12 @@ QStringList HelpOverlay::linesOf(const Content &shows)
     }
     if (shows.target != YardReport::NoTarget)
         lines << hookText(shows.target, shows.hookTenths, shows.actsUnderTenths);
+    if (shows.keys)
+        addRoundLines(lines, shows.round, shows.roundTenths, shows.bestTenths, shows.crushed);
     if (shows.paused)
         lines << pausedText();
-    if (shows.keys && shows.car == YardReport::CarCrushed)
+    // A finished round's line tells of Ctrl+N already.
+    if (shows.keys && shows.car == YardReport::CarCrushed && shows.round != RoundClock::Finished)
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Ctrl+N starts a new yard"));
     if (shows.picture.outcome != PictureFile::None)
         lines << pictureText(shows.picture);
@@ -301,9 +351,20 @@ HelpOverlay::Content HelpOverlay::content() const
     const YardReport &yard = m_status.yard;
     Content shows;
     shows.keys = m_shown;
+    shows.pad = m_shown && m_status.padPluggedIn;
     if (m_shown) {
         shows.camera = yard.camera;
         shows.car = yard.car;
+        // A yard where the crane has not moved yet shows as at start.
+        const RoundClock &round = m_status.round;
+        shows.round = round.state();
+        if (round.state() != RoundClock::Waiting) {
+            shows.roundTenths = round.state() == RoundClock::Running ? long(round.time()) * 10
+                                                                     : std::lround(round.time() * 10.0);
+            if (const std::optional<double> best = round.best())
+                shows.bestTenths = std::lround(*best * 10.0);
+            shows.crushed = round.carsCrushed();
+        }
     }
     shows.paused = yard.paused;
     shows.picture = m_status.picture;
@@ -320,7 +381,7 @@ QImage HelpOverlay::render(qreal devicePixelRatio) const
     const Content shows = content();
     if (shows.isEmpty())
         return {};
-    const PanelLayout layout(shows.keys, linesOf(shows), measures());
+    const PanelLayout layout(shows.keys, shows.pad, linesOf(shows), measures());
     QImage table = layout.paint(PanelLayout::Table, devicePixelRatio);
     QImage status = layout.paint(PanelLayout::Status, devicePixelRatio);
     table.setDevicePixelRatio(1.0);
@@ -360,14 +421,15 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
     }
     if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio
         || viewport.height() != m_rasterisedViewHeight) {
-        const PanelLayout layout(shows.keys, linesOf(shows), measures());
+        const PanelLayout layout(shows.keys, shows.pad, linesOf(shows), measures());
         const qreal ratio = layout.ratioFor(viewport.height(), devicePixelRatio);
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
-        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio)) {
+        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad)) {
             m_tableQuad->setImage(layout.paint(PanelLayout::Table, ratio));
             m_tableWidth = layout.width;
             m_tableRatio = ratio;
+            m_tablePad = shows.pad;
             ++m_tableRasterisations;
         }
         m_statusQuad->setImage(layout.paint(PanelLayout::Status, ratio));
@@ -399,4 +461,5 @@ void HelpOverlay::releaseGL()
     m_rasterisedViewHeight = 0;
     m_tableWidth = 0;
     m_tableRatio = 0.0;
+    m_tablePad = false;
 }

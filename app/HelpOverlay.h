@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PictureFile.h"
+#include "world/RoundClock.h"
 #include "world/YardReport.h"
 
 #include <QImage>
@@ -39,6 +40,11 @@ public:
         // The picture last saved, or why it could not be; None when there
         // is nothing to tell.
         PictureFile picture;
+        // A game controller is plugged in: its layout shows under the keys.
+        bool padPluggedIn = false;
+        // The round's time, the best time and the cars crushed, told with
+        // the key help once there is anything to tell.
+        RoundClock round{};
     };
 
     // Distance from the view's left edge, in device-independent pixels.
@@ -59,8 +65,10 @@ public:
     QStringList statusLines() const;
     // Whether anything shows over the picture.
     bool isVisible() const;
-    // True when the overlay would look different from its last draw().
-    bool changed() const { return content() != m_drawn; }
+    // True when the overlay would look different from its last draw(). A
+    // running round's time alone does not count: a still yard is not drawn
+    // again for it, and the time catches up with the next picture drawn.
+    bool changed() const;
 
     // The panel as it shows at the given device pixel ratio, its own ratio
     // set, the key table and the status in one image; a null image when
@@ -86,6 +94,8 @@ private:
     struct Content
     {
         bool keys = false;
+        // The game controller's rows under the keys'.
+        bool pad = false;
         YardReport::CameraView camera = YardReport::Overview;
         YardReport::CarState car = YardReport::CarOnGround;
         bool paused = false;
@@ -95,6 +105,13 @@ private:
         long hookTenths = 0;
         long actsUnderTenths = 0;
         PictureFile picture;
+        // The round's time in tenths of a second: whole seconds while it
+        // runs, so that the status changes once a second; the best time, -1
+        // for none.
+        RoundClock::State round = RoundClock::Waiting;
+        long roundTenths = 0;
+        long bestTenths = -1;
+        int crushed = 0;
 
         bool isEmpty() const
         {
@@ -120,6 +137,7 @@ private:
     int m_rasterisedViewHeight = 0;
     int m_tableWidth = 0;
     qreal m_tableRatio = 0.0;
+    bool m_tablePad = false;
     std::unique_ptr<ScreenQuad> m_tableQuad;
     std::unique_ptr<ScreenQuad> m_statusQuad;
     int m_tableRasterisations = 0;

@@ -2,10 +2,12 @@
 
 #include "app/GLWidget.h"
 #include "devices/AudioOutput.h"
+#include "devices/Gamepad.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -17,12 +19,17 @@
 RunController::RunController(GLWidget &view, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_pad(std::make_unique<Gamepad>())
     , m_pictureNoteTimer(new QTimer(this))
     , m_frameTimer(new QTimer(this))
 {
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
     connect(m_frameTimer, &QTimer::timeout, this, &RunController::loopFrame);
+    // Without SDL the keyboard still plays; without a controller plugged
+    // in there is nothing to tell.
+    if (!m_pad->isRunning())
+        qWarning().noquote() << tr("Game controllers cannot be used: %1").arg(m_pad->error());
     m_pictureNoteTimer->setSingleShot(true);
     m_pictureNoteTimer->setInterval(pictureNoteMs);
     connect(m_pictureNoteTimer, &QTimer::timeout, this, &RunController::forgetPictureNote);
@@ -61,9 +68,14 @@ void RunController::start()
 void RunController::runYard()
 {
     m_keys.fill(m_input.controls);
+    m_padControls.fill(m_input.controls);
     m_frame.run(*m_scene, m_input, m_clock);
     m_sound.listen(*m_scene);
     postSound();
+    const RoundClock::State round = m_round.state();
+    m_round.frameRan(m_scene->events(), m_clock.frameTime());
+    if (round != RoundClock::Finished && m_round.state() == RoundClock::Finished && m_round.isNewBest())
+        emit bestTimeBeaten(*m_round.best());
     m_keys.endFrame();
     m_input.camera.endFrame();
     updateHelpStatus();
@@ -71,11 +83,14 @@ void RunController::runYard()
 
 void RunController::updateHelpStatus()
 {
-    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture});
+    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture, m_pad->count() > 0, m_round});
 }
 
 void RunController::frame()
 {
+    readPad();
+    if (!m_scene || isPaused())
+        return;
     runYard();
     m_view.showChanges();
 }
@@ -85,6 +100,7 @@ void RunController::frame()
 // is let go.
 void RunController::pausedFrame()
 {
+    readPad();
     m_keys.endFrame();
     m_input.camera.endFrame();
     // The picture still stands: it goes on refining.
@@ -147,6 +163,12 @@ void RunController::setHelpShown(bool shown)
     showChanges();
     if (changed)
         emit choicesChanged();
+}
+
+void RunController::setBestTime(std::optional<double> seconds)
+{
+    m_round.setBest(seconds);
+    showChanges();
 }
 
 bool RunController::isPaused() const
@@ -256,6 +278,7 @@ void RunController::newYard()
     m_scene->setGuideShown(m_guideShown);
     if (wasPaused)
         m_clock.restart();
+    m_round.newRound();
     runYard();
     m_view.doneCurrent();
     m_view.setScene(m_scene.get(), &m_frame);
@@ -372,7 +395,26 @@ bool RunController::runCommand(QKeyEvent &event)
         return false;
     if (event.isAutoRepeat())
         return true;
-    switch (binding->control) {
+    runCommand(binding->control);
+    return true;
+}
+
+// A button's command may build a new yard, so it runs before the frame, not
+// inside it.
+void RunController::readPad()
+{
+    const int plugged = m_pad->count();
+    m_padControls.update(m_pad->read());
+    for (const Control command : m_padControls)
+        runCommand(command);
+    // The help lists the controller's layout while one is plugged in.
+    if (m_pad->count() != plugged)
+        showChanges();
+}
+
+void RunController::runCommand(Control command)
+{
+    switch (command) {
     case Control::CameraHome:
         m_input.camera.home();
         break;
@@ -406,7 +448,6 @@ bool RunController::runCommand(QKeyEvent &event)
     default:
         break;
     }
-    return true;
 }
 
 // The camera keys are held until released; an auto-repeated release is

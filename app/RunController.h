@@ -7,15 +7,19 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyboardControls.h"
+#include "scene/PadControls.h"
 #include "world/Frame.h"
+#include "world/RoundClock.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <memory>
+#include <optional>
 
 class AudioOutput;
+class Gamepad;
 class GLWidget;
 class QKeyEvent;
 class QMouseEvent;
@@ -53,9 +57,16 @@ public:
 
     GLWidget &view() const { return m_view; }
     const KeyboardState &keyboard() const { return m_keys.state(); }
+    // The game controllers, read once per frame, paused or not.
+    const Gamepad &gamepad() const { return *m_pad; }
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
     Scene *scene() const { return m_scene.get(); }
+    // Each yard's round against the clock, the cars crushed in this run and
+    // the best time.
+    const RoundClock &round() const { return m_round; }
+    // The best time kept from earlier runs, in seconds.
+    void setBestTime(std::optional<double> seconds);
 
     // One frame of the given length, as the timer runs one with the time
     // measured: the yard's frame with the input received so far, then a
@@ -115,6 +126,8 @@ signals:
     // The player asked to enter or leave full screen, or only to leave it.
     void fullScreenToggled();
     void fullScreenLeft();
+    // A round finished faster than any before: the new best, in seconds.
+    void bestTimeBeaten(double seconds);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -147,6 +160,10 @@ private:
     // Whether the key was one of the commands or a camera key; then it is
     // done.
     bool runCommand(QKeyEvent &event);
+    void runCommand(Control command);
+    // The game controllers' state for the next frame, and the commands of
+    // the buttons pressed since the last.
+    void readPad();
     bool takeCameraKey(const QKeyEvent &event, bool held);
     void mousePressed(const QMouseEvent &event);
     void mouseMoved(const QMouseEvent &event);
@@ -159,12 +176,15 @@ private:
     // What the next frame reads: the controls are filled from m_keys, the
     // camera motion gathers here between frames.
     Input m_input;
+    std::unique_ptr<Gamepad> m_pad;
+    PadControls m_padControls;
     // The mouse button that drags, and where the mouse last was.
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPointF m_lastMouse;
     FrameClock m_clock;
     std::unique_ptr<Scene> m_scene;
     Frame m_frame;
+    RoundClock m_round;
     bool m_guideShown = true;
     // The last picture's note for the status, until m_pictureNoteTimer ends.
     PictureFile m_picture;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -29,6 +30,8 @@ constexpr Entry entries[] = {
 // The sound's volume, the one choice that is a number: a whole number from 0
 // to 100.
 constexpr const char *volumeKey = "volume";
+// The key of the best round's time, in seconds.
+const char *const bestTimeKey = "bestTime";
 
 QString text(const char *source)
 {
@@ -58,6 +61,23 @@ std::optional<int> volumeOf(const QVariant &value)
     if (!isNumber || volume < 0 || volume > 100)
         return std::nullopt;
     return volume;
+}
+
+// A time in seconds, as the program writes it: a plain positive number.
+// Anything else (a word, a list, zero, a negative or endless number) was not
+// written by the program, and a best time of it would never be beaten or
+// would mean nothing.
+std::optional<double> timeOf(const QVariant &value)
+{
+    bool ok = false;
+    double seconds = 0.0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int)
+        seconds = value.toDouble(&ok);
+    else if (value.typeId() == QMetaType::QString)
+        seconds = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0.0)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace
@@ -98,6 +118,12 @@ Settings::Settings(bool forget)
         else
             unusable << volume;
     }
+    const QString bestTime = QString::fromLatin1(bestTimeKey);
+    if (settings.contains(bestTime)) {
+        m_bestTime = timeOf(settings.value(bestTime));
+        if (!m_bestTime)
+            unusable << bestTime;
+    }
     if (!unusable.isEmpty()) {
         qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Ignored the settings %1 in %2, which hold no usable value; using the defaults for them."))
                                     .arg(unusable.join(QLatin1String(", ")), settings.fileName());
@@ -126,6 +152,19 @@ void Settings::keep(const Options &now)
     }
     if (!changed)
         return;
+    settings.sync();
+    if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
+        m_warnedAboutWriting = true;
+        qWarning().noquote() << text(QT_TRANSLATE_NOOP("Settings", "Cannot save the settings in %1; the choices of this run will not be remembered."))
+                                    .arg(settings.fileName());
+    }
+}
+
+void Settings::keepBestTime(double seconds)
+{
+    m_bestTime = seconds;
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(bestTimeKey), seconds);
     settings.sync();
     if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
         m_warnedAboutWriting = true;

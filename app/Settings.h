@@ -2,6 +2,8 @@
 
 #include "app/Options.h"
 
+#include <optional>
+
 // The player's choices kept between runs, with QSettings in the desktop's
 // usual place for the application's organisation and name, set once at
 // start (on Linux $XDG_CONFIG_HOME/Mavle/Mavle.conf). Each choice is one row
@@ -29,8 +31,15 @@ public:
     // written when nothing changed.
     void keep(const Options &now);
 
+    // The fastest round of all runs so far, in seconds, if one was kept: a
+    // positive, finite number, or nothing.
+    std::optional<double> bestTime() const { return m_bestTime; }
+    // A new best time, written at once.
+    void keepBestTime(double seconds);
+
 private:
     Options m_saved;
+    std::optional<double> m_bestTime;
     Options m_run;
     bool m_warnedAboutWriting = false;
 };

@@ -54,6 +54,9 @@ int main(int argc, char *argv[])
     window.apply(request.over(settings.saved()));
     QObject::connect(&window, &MainWindow::choicesChanged, &window,
                      [&window, &settings] { settings.keep(window.choices()); });
+    window.run()->setBestTime(settings.bestTime());
+    QObject::connect(window.run(), &RunController::bestTimeBeaten, &window,
+                     [&settings](double seconds) { settings.keepBestTime(seconds); });
     QObject::connect(window.view(), &GLWidget::glFailed, &window,
                      [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();

@@ -35,6 +35,8 @@ enum class Control {
     OrbitDown,
     ZoomIn,
     ZoomOut,
+    // Held with the crane's keys: the crane moves at a quarter of their rate.
+    Steady,
     // Commands of the view: once per press, never on auto-repeat.
     CameraHome,
     Guide,
@@ -62,6 +64,8 @@ enum class ControlKind {
     YardKey,
     // Held: the active camera moves while it is held.
     CameraKey,
+    // Held: changes what the crane's held keys ask for.
+    Modifier,
     // Pressed: the view acts once per press.
     Command,
     Mouse,
@@ -100,6 +104,7 @@ inline constexpr KeyBinding keyBindings[] = {
     {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Plus, false},
     {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Equal, false},
     {Control::ZoomOut, ControlKind::CameraKey, Qt::Key_Minus, false},
+    {Control::Steady, ControlKind::Modifier, Qt::Key_Shift, false},
     {Control::CameraHome, ControlKind::Command, Qt::Key_Home, false},
     {Control::Guide, ControlKind::Command, Qt::Key_H, false},
     {Control::Help, ControlKind::Command, Qt::Key_F1, false},
@@ -135,6 +140,13 @@ constexpr int keyOf(Control control)
     return 0;
 }
 
+// The controls that move the crane, whose rates Shift (Control::Steady)
+// takes down to a quarter; the cameras' keys choose rather than move.
+constexpr bool movesTheCrane(Control control)
+{
+    return control >= Control::Drive && control <= Control::JibDown;
+}
+
 // The binding that a key with Ctrl held or not reaches, or null.
 constexpr const KeyBinding *bindingOf(int key, bool ctrl)
 {
@@ -144,6 +156,65 @@ constexpr const KeyBinding *bindingOf(int key, bool ctrl)
     }
     return nullptr;
 }
+
+// The parts of a game controller, laid out as SDL's game controller API
+// names them on any pad: two sticks and two triggers, the four face buttons
+// (A at the bottom, Y at the top), Back and Start, and the D-pad.
+enum class PadPart {
+    LeftStickX,
+    LeftStickY,
+    RightStickX,
+    RightStickY,
+    LeftTrigger,
+    RightTrigger,
+    ButtonA,
+    ButtonB,
+    ButtonX,
+    ButtonY,
+    ButtonBack,
+    ButtonStart,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+};
+
+inline constexpr std::size_t padPartCount = std::size_t(PadPart::DPadRight) + 1;
+
+// A stick's axis reaches a control on one side of its middle: a stick reads
+// right and down positive, so that up is the negative side of its y axis.
+// Triggers and buttons only have the positive side.
+struct PadBinding
+{
+    Control control;
+    PadPart part;
+    int side;
+};
+
+// The layout, as a crane's levers would have it: the left stick drives and
+// steers (there is no reverse, so pulling it back does nothing), the right
+// stick slews and works the boom as a lever does (push to lower, pull to
+// raise), the triggers the jib, the D-pad chooses the camera; the commands
+// a player needs mid-game sit on buttons. A stick asks for as much of its
+// control as it is pushed, the buttons for all of it.
+inline constexpr PadBinding padBindings[] = {
+    {Control::Drive, PadPart::LeftStickY, -1},
+    {Control::SteerLeft, PadPart::LeftStickX, -1},
+    {Control::SteerRight, PadPart::LeftStickX, +1},
+    {Control::SlewLeft, PadPart::RightStickX, -1},
+    {Control::SlewRight, PadPart::RightStickX, +1},
+    {Control::BoomDown, PadPart::RightStickY, -1},
+    {Control::BoomUp, PadPart::RightStickY, +1},
+    {Control::JibUp, PadPart::RightTrigger, +1},
+    {Control::JibDown, PadPart::LeftTrigger, +1},
+    {Control::OverviewCamera, PadPart::DPadLeft, +1},
+    {Control::FrontCamera, PadPart::DPadUp, +1},
+    {Control::ChaseCamera, PadPart::DPadRight, +1},
+    {Control::Help, PadPart::ButtonBack, +1},
+    {Control::Pause, PadPart::ButtonStart, +1},
+    {Control::NewYard, PadPart::ButtonY, +1},
+    {Control::SavePicture, PadPart::ButtonX, +1},
+};
 
 // The rows for people, in the order every list shows them. The words are
 // short because the key help covers the yard while it is shown; the manual
@@ -171,6 +242,7 @@ inline constexpr ControlRow controlRows[] = {
      {Control::BoomUp, Control::BoomDown}, 2},
     {QT_TRANSLATE_NOOP("Controls", "T / G"), QT_TRANSLATE_NOOP("Controls", "jib up / down"),
      {Control::JibUp, Control::JibDown}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "Shift"), QT_TRANSLATE_NOOP("Controls", "crane keys at 1/4 rate"), {Control::Steady}, 1},
     {QT_TRANSLATE_NOOP("Controls", "1 / 2 / 3"), QT_TRANSLATE_NOOP("Controls", "cameras"),
      {Control::OverviewCamera, Control::FrontCamera, Control::ChaseCamera}, 3},
     {QT_TRANSLATE_NOOP("Controls", "Arrows, drag"), QT_TRANSLATE_NOOP("Controls", "turn the view"),
@@ -190,6 +262,27 @@ inline constexpr ControlRow controlRows[] = {
     {QT_TRANSLATE_NOOP("Controls", "F11 / Esc"), QT_TRANSLATE_NOOP("Controls", "full screen"),
      {Control::FullScreen, Control::LeaveFullScreen}, 2},
     {QT_TRANSLATE_NOOP("Controls", "Ctrl+Q"), QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
+};
+// clang-format on
+
+// The game controller's rows for people, in the same words as the keys':
+// the pad's part and what it does.
+struct PadRow
+{
+    const char *parts;
+    const char *action;
+};
+
+// clang-format off
+inline constexpr PadRow padRows[] = {
+    {QT_TRANSLATE_NOOP("Controls", "Left stick"), QT_TRANSLATE_NOOP("Controls", "drive (up) / steer")},
+    {QT_TRANSLATE_NOOP("Controls", "Right stick"), QT_TRANSLATE_NOOP("Controls", "turn / boom (push: down)")},
+    {QT_TRANSLATE_NOOP("Controls", "RT / LT"), QT_TRANSLATE_NOOP("Controls", "jib up / down")},
+    {QT_TRANSLATE_NOOP("Controls", "D-pad left / up / right"), QT_TRANSLATE_NOOP("Controls", "cameras")},
+    {QT_TRANSLATE_NOOP("Controls", "Back"), QT_TRANSLATE_NOOP("Controls", "key help")},
+    {QT_TRANSLATE_NOOP("Controls", "Start"), QT_TRANSLATE_NOOP("Controls", "pause")},
+    {QT_TRANSLATE_NOOP("Controls", "Y"), QT_TRANSLATE_NOOP("Controls", "new yard")},
+    {QT_TRANSLATE_NOOP("Controls", "X"), QT_TRANSLATE_NOOP("Controls", "save picture")},
 };
 // clang-format on
 

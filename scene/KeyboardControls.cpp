@@ -2,14 +2,23 @@
 
 #include "scene/ControlValues.h"
 
+// Shift's code lies beyond what KeyTaps tracks; it is held by its control.
 void KeyboardControls::press(int key)
 {
-    m_taps.press(key);
+    const KeyBinding *binding = bindingOf(key, false);
+    if (binding && binding->kind == ControlKind::Modifier)
+        setHeld(binding->control, true);
+    else
+        m_taps.press(key);
 }
 
 void KeyboardControls::release(int key)
 {
-    m_taps.release(key);
+    const KeyBinding *binding = bindingOf(key, false);
+    if (binding && binding->kind == ControlKind::Modifier)
+        setHeld(binding->control, false);
+    else
+        m_taps.release(key);
 }
 
 void KeyboardControls::setHeld(Control control, bool held)
@@ -30,7 +39,7 @@ void KeyboardControls::endFrame()
 
 void KeyboardControls::fill(ControlValues &controls) const
 {
-    fillHeldKeys(m_taps.state(), controls);
+    fillHeldKeys(m_taps.state(), controls, m_held[std::size_t(Control::Steady)]);
     for (const KeyBinding &binding : keyBindings) {
         if (binding.kind == ControlKind::CameraKey)
             controls.set(binding.control, m_held[std::size_t(binding.control)] ? 1.0f : 0.0f);
@@ -40,7 +49,7 @@ void KeyboardControls::fill(ControlValues &controls) const
 // The keyboard is read here and nowhere else: whatever moves reads the
 // controls' values. A control may have more than one key, so all of them
 // are let go before any held one counts.
-void KeyboardControls::fillHeldKeys(const KeyboardState &keys, ControlValues &controls)
+void KeyboardControls::fillHeldKeys(const KeyboardState &keys, ControlValues &controls, bool steady)
 {
     for (const KeyBinding &binding : keyBindings) {
         if (binding.kind == ControlKind::YardKey)
@@ -48,6 +57,6 @@ void KeyboardControls::fillHeldKeys(const KeyboardState &keys, ControlValues &co
     }
     for (const KeyBinding &binding : keyBindings) {
         if (binding.kind == ControlKind::YardKey && keys.isPressed(binding.key))
-            controls.raise(binding.control, 1.0f);
+            controls.raise(binding.control, steady && movesTheCrane(binding.control) ? steadyValue : 1.0f);
     }
 }

@@ -12,10 +12,14 @@ class ControlValues;
 // held and 0 where none is. The yard's held keys go through KeyTaps, so that
 // a key tapped between two frames is seen in exactly one frame; the camera
 // keys, whose codes lie beyond what KeyboardState tracks, are held by their
-// control until let go.
+// control until let go. Shift (Control::Steady) is held the same way: while
+// it is, a crane key asks for a quarter of its control, for placing the hook.
 class KeyboardControls
 {
 public:
+    // What a crane key asks for while Shift is held.
+    static constexpr float steadyValue = 0.25f;
+
     void press(int key);
     void release(int key);
     // A camera key (ControlKind::CameraKey) held or let go.
@@ -34,7 +38,8 @@ public:
     void fill(ControlValues &controls) const;
     // Sets the yard's held keys' controls (ControlKind::YardKey) from a
     // keyboard state, as fill() does; the other controls are left alone.
-    static void fillHeldKeys(const KeyboardState &keys, ControlValues &controls);
+    // With steady, the crane's keys ask for steadyValue.
+    static void fillHeldKeys(const KeyboardState &keys, ControlValues &controls, bool steady = false);
 
 private:
     KeyTaps m_taps;

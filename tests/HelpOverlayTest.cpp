@@ -3,7 +3,9 @@
 #include "support/Compare.h"
 #include "support/GLFixture.h"
 #include "support/YardFixture.h"
+#include "world/RoundClock.h"
 #include "world/Scene.h"
+#include "world/YardEvents.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -46,6 +48,24 @@ HelpOverlay::Status status(int camera, YardReport::CarState car, bool paused, do
     if (s.yard.target != YardReport::NoTarget)
         s.yard.hookDistance = hookDistance;
     s.guideShown = guideShown;
+    return s;
+}
+
+// The status with a round that ran for the given time, finished or not,
+// beside a best time kept from before.
+HelpOverlay::Status withRound(HelpOverlay::Status s, double seconds, bool finished,
+                              std::optional<double> best = std::nullopt)
+{
+    s.round.setBest(best);
+    YardEvents moving;
+    moving.boom = 50.0f;
+    if (seconds > 0.0)
+        s.round.frameRan(moving, float(seconds));
+    if (finished) {
+        YardEvents crush;
+        crush.add(YardEvents::CrushStarted);
+        s.round.frameRan(crush, 0.0f);
+    }
     return s;
 }
 
@@ -163,6 +183,7 @@ private slots:
     void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
+    void aRunningClockAloneDrawsNothing();
     void drawsThePanelTexelForPixelInItsOwnGLState_data();
     void drawsThePanelTexelForPixelInItsOwnGLState();
     void aNewTenthLeavesTheKeyTableAsItIs();
@@ -222,6 +243,44 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
     QTest::newRow("help hidden, paused in the compactor") << status(2, YardReport::CarInCompactor, true) << false
                                                           << QStringList{"Paused (P resumes)"}
                                                           << QStringList{"Pause (P: weiter)"};
+    // The round, with the key help: whole seconds while it runs, tenths once
+    // it is over.
+    QTest::newRow("a round running")
+        << withRound(status(1, YardReport::CarOnHook, false, 2.46), 12.7, false) << true
+        << QStringList{"Camera: front", "Car: on the hook", "Hook: 2.5 from the compactor (drops under 1.0)",
+                       "Time: 12 s"}
+        << QStringList{"Kamera: vorn", "Auto: am Haken", "Haken: 2,5 zur Presse (setzt ab unter 1,0)", "Zeit: 12 s"};
+    QTest::newRow("a round over, the first car")
+        << withRound(status(2, YardReport::CarCrushed, false), 83.44, true) << true
+        << QStringList{"Camera: chase", "Car: crushed", "Time: 83.4 s. Ctrl+N: next car", "Best: 83.4 s, cars crushed: 1"}
+        << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Zeit: 83,4 s. Strg+N: nächstes Auto",
+                       "Bestzeit: 83,4 s, gepresste Autos: 1"};
+    QTest::newRow("a round over, slower than the best")
+        << withRound(status(2, YardReport::CarInCompactor, true), 90.0, true, 61.2) << true
+        << QStringList{"Camera: chase", "Car: in the compactor", "Time: 90.0 s. Ctrl+N: next car",
+                       "Best: 61.2 s, cars crushed: 1", "Paused (P resumes)"}
+        << QStringList{"Kamera: Verfolger", "Auto: in der Presse", "Zeit: 90,0 s. Strg+N: nächstes Auto",
+                       "Bestzeit: 61,2 s, gepresste Autos: 1", "Pause (P: weiter)"};
+    // Before the crane's first move a yard shows as at start, whatever was
+    // kept; the best time shows once the round runs.
+    QTest::newRow("a kept best, waiting") << withRound(status(0, YardReport::CarOnGround, false), 0.0, false, 61.2)
+                                          << true
+                                          << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                                         "Hook: 7.3 from the roof (picks up under 0.4)"}
+                                          << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                                         "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("a kept best, running") << withRound(status(0, YardReport::CarOnGround, false), 3.5, false, 61.2)
+                                          << true
+                                          << QStringList{"Camera: overview", "Car: waiting on the ground",
+                                                         "Hook: 7.3 from the roof (picks up under 0.4)", "Time: 3 s",
+                                                         "Best: 61.2 s, cars crushed: 0"}
+                                          << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden",
+                                                         "Haken: 7,3 zum Dach (nimmt auf unter 0,4)", "Zeit: 3 s",
+                                                         "Bestzeit: 61,2 s, gepresste Autos: 0"};
+    QTest::newRow("help hidden, a round running") << withRound(status(0, YardReport::CarOnGround, false), 5.0, false)
+                                                  << false
+                                                  << QStringList{"Hook: 7.3 from the roof (picks up under 0.4)"}
+                                                  << QStringList{"Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
 }
 
 // What the panel says, in English and in German: the status's lines
@@ -426,6 +485,32 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
     QVERIFY(shown.height() > int(std::size(controlRows)) * lineHeight / 2);
 }
 
+// The round's time ticks once a second: alone it draws no still yard again;
+// its start, its end and anything else that shows still do, and a picture
+// drawn for them brings the time up to date.
+void HelpOverlayTest::aRunningClockAloneDrawsNothing()
+{
+    GLFixture gl(QSize(320, 240));
+    GLFIXTURE_REQUIRE(gl);
+    gl.beginFrame();
+    HelpOverlay help;
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.0, false));
+    help.draw(gl.size(), 1.0);
+    QVERIFY(!help.changed());
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.5, false));
+    QVERIFY2(help.changed(), "the round's start shows nothing");
+    help.draw(gl.size(), 1.0);
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 7.5, false));
+    QVERIFY2(!help.changed(), "the running time alone would draw the yard again");
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false, 5.0), 7.5, false));
+    QVERIFY(help.changed());
+    help.draw(gl.size(), 1.0);
+    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 7 s")));
+    help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 9.0, true));
+    QVERIFY2(help.changed(), "the round's end shows nothing");
+    help.releaseGL();
+}
+
 void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
 {
     GLFixture gl(QSize(320, 240));
@@ -484,8 +569,9 @@ void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QSize>("viewport");
-    QTest::newRow("help") << false << QSize(400, 380);
-    QTest::newRow("help, odd size") << false << QSize(391, 377);
+    // Views that hold the whole panel, so that it is drawn at the ratio asked.
+    QTest::newRow("help") << false << QSize(400, 420);
+    QTest::newRow("help, odd size") << false << QSize(391, 417);
     QTest::newRow("paused, help hidden") << true << QSize(400, 200);
 }
 
@@ -628,6 +714,14 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText_data()
             << status(0, YardReport::CarOnGround, true, 7.34, false) << false << ratio << 1;
         QTest::newRow("hook and pause, help hidden" + at)
             << status(0, YardReport::CarOnGround, true) << false << ratio << 2;
+        // With a game controller plugged in, its rows under the keys'.
+        HelpOverlay::Status pad = status(0, YardReport::CarOnGround, false);
+        pad.padPluggedIn = true;
+        QTest::newRow("a pad plugged in" + at) << pad << true << ratio << 3;
+        QTest::newRow("a pad plugged in, help hidden" + at) << pad << false << ratio << 1;
+        // Camera, car, time, best and count.
+        QTest::newRow("a round over" + at)
+            << withRound(status(2, YardReport::CarInCompactor, false), 30.0, true) << true << ratio << 4;
     }
 }
 
@@ -643,7 +737,8 @@ void HelpOverlayTest::everyRowAndStatusLineIsABandOfText()
     GLFixture gl(QSize(720, 800));
     GLFIXTURE_REQUIRE(gl);
     const QImage picture = drawnHelp(gl, status, shown, ratio);
-    const int rows = shown ? int(std::size(controlRows)) : 0;
+    const int padRowCount = status.padPluggedIn ? int(std::size(padRows)) : 0;
+    const int rows = shown ? int(std::size(controlRows)) + padRowCount : 0;
     const QVector<QImage> bands = textBands(picture);
     QVERIFY2(bands.size() == rows + statusLines,
              qPrintable(QStringLiteral("expected %1 key rows and %2 status lines, saw %3")
@@ -663,21 +758,22 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly_data()
     QTest::addColumn<int>("band");
     QTest::addColumn<bool>("added");
 
-    // The key table takes the first 18 bands.
+    // The key table takes the first bands, one a row.
+    const int table = int(std::size(controlRows));
     for (const qreal ratio : {1.0, 2.0}) {
         const QByteArray at = " at " + QByteArray::number(ratio);
         QTest::newRow("camera" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(2, YardReport::CarOnGround, false) << true << ratio << 18 << false;
+                                     << status(2, YardReport::CarOnGround, false) << true << ratio << table << false;
         QTest::newRow("car" + at) << status(0, YardReport::CarOnGround, false, 7.34, false)
-                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << 19
+                                  << status(0, YardReport::CarOnHook, false, 7.34, false) << true << ratio << table + 1
                                   << false;
         QTest::newRow("hook's distance" + at) << status(0, YardReport::CarOnGround, false, 7.34)
                                               << status(0, YardReport::CarOnGround, false, 2.46) << true << ratio
-                                              << 20 << false;
+                                              << table + 2 << false;
         QTest::newRow("paused" + at) << status(0, YardReport::CarOnGround, false)
-                                     << status(0, YardReport::CarOnGround, true) << true << ratio << 21 << true;
+                                     << status(0, YardReport::CarOnGround, true) << true << ratio << table + 3 << true;
         QTest::newRow("paused once crushed" + at) << status(1, YardReport::CarCrushed, false)
-                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << 20
+                                                  << status(1, YardReport::CarCrushed, true) << true << ratio << table + 2
                                                   << true;
         QTest::newRow("hook's distance, help hidden" + at)
             << status(0, YardReport::CarOnGround, false, 7.34) << status(0, YardReport::CarOnGround, false, 2.46)

@@ -51,7 +51,8 @@ Control cameraKey(const QString &name)
 // What a frame's controls read after the keyboard filled them: the names of
 // those at 1, in the table's order. Every control starts the frame at a
 // stale 0.5, so a control that the keyboard fills but leaves at it shows as
-// "Name?", and one that no key reaches but the keyboard changed as "Name!".
+// "Name?", and one that no key reaches but the keyboard changed as "Name!";
+// one at a quarter, as Shift asks, shows as "Name/4".
 QString filled(const KeyboardControls &keyboard)
 {
     constexpr float stale = 0.5f;
@@ -73,6 +74,8 @@ QString filled(const KeyboardControls &keyboard)
                 seen << QString::number(control) + QLatin1Char('!');
         } else if (value == 1.0f) {
             seen << QLatin1String(name);
+        } else if (value == 0.25f) {
+            seen << QLatin1String(name) + QLatin1String("/4");
         } else if (value != 0.0f) {
             seen << QLatin1String(name) + QLatin1Char('?');
         }
@@ -83,7 +86,7 @@ QString filled(const KeyboardControls &keyboard)
 // Plays a script of key events and frames on a fresh keyboard and returns
 // what each frame's controls read. In the script "+W" presses W, "-W"
 // releases it, "[Left" holds the camera key Left (Right, Up, Down, In, Out),
-// "]Left" lets it go, "|" is a frame (fill the controls, then end the frame)
+// "]Left" lets it go, "+Shift" and "-Shift" press and release Shift, "|" is a frame (fill the controls, then end the frame)
 // and "~" loses the keyboard focus.
 QStringList play(const QString &script)
 {
@@ -95,6 +98,11 @@ QStringList play(const QString &script)
             keyboard.endFrame();
         } else if (token == QLatin1String("~")) {
             keyboard.releaseAll();
+        } else if (token.mid(1) == QLatin1String("Shift")) {
+            if (token.startsWith(QLatin1Char('+')))
+                keyboard.press(Qt::Key_Shift);
+            else
+                keyboard.release(Qt::Key_Shift);
         } else if (token.startsWith(QLatin1Char('['))) {
             keyboard.setHeld(cameraKey(token.mid(1)), true);
         } else if (token.startsWith(QLatin1Char(']'))) {
@@ -137,6 +145,15 @@ void KeyboardControlsTest::framesReadTheKeysAsValues_data()
     QTest::newRow("a camera key and a key of the yard") << "[In +W | ]In |" << QStringList{"Drive ZoomIn", "Drive"};
     QTest::newRow("focus loss lets go of every key") << "+W [Up +2 -2 ~ |" << QStringList{""};
     QTest::newRow("keys of no control") << "+Z +\u0100 |" << QStringList{""};
+    // Shift takes the crane's keys to a quarter; the camera keys choose and
+    // turn as ever.
+    QTest::newRow("Shift with crane and camera keys") << "+Shift +R +W +1 [Left |"
+                                                      << QStringList{"Drive/4 BoomUp/4 OverviewCamera OrbitLeft"};
+    QTest::newRow("Shift alone") << "+Shift | -Shift |" << QStringList{"", ""};
+    QTest::newRow("Shift let go while the key stays held") << "+Shift +Q | -Shift | -Q |"
+                                                           << QStringList{"SlewLeft/4", "SlewLeft", ""};
+    QTest::newRow("Shift after the key") << "+D | +Shift |" << QStringList{"SteerRight", "SteerRight/4"};
+    QTest::newRow("focus loss lets go of Shift") << "+Shift ~ +E |" << QStringList{"SlewRight"};
     // The camera keys reach the keyboard by their control alone, whatever
     // their codes.
     QTest::newRow("a camera key's code pressed as a key of the yard") << "+- |" << QStringList{""};

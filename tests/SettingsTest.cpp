@@ -76,6 +76,9 @@ private slots:
     void unusableSettingsGiveTheDefaults();
     void aFolderThatCannotBeWrittenGivesOneWarning();
     void resetForgetsWhatWasSaved();
+    void bestTimeSurvivesARestart();
+    void unusableBestTimeIsIgnored_data();
+    void unusableBestTimeIsIgnored();
 
 private:
     QString fileName() const { return QSettings().fileName(); }
@@ -296,6 +299,77 @@ void SettingsTest::resetForgetsWhatWasSaved()
     QVERIFY2(reset.saved() == Options(), qPrintable(describe(reset.saved())));
     const Settings after;
     QVERIFY2(after.saved() == Options(), qPrintable(describe(after.saved())));
+}
+
+// The best round's time is kept at once, read back by the next run, and
+// forgotten with the rest.
+void SettingsTest::bestTimeSurvivesARestart()
+{
+    {
+        Settings first;
+        QVERIFY(!first.bestTime());
+        first.keepBestTime(83.4);
+        QCOMPARE(first.bestTime(), std::optional<double>(83.4));
+    }
+    {
+        Settings second;
+        QCOMPARE(second.bestTime(), std::optional<double>(83.4));
+        second.keepBestTime(61.25);
+    }
+    WarningRecorder warnings;
+    QCOMPARE(Settings().bestTime(), std::optional<double>(61.25));
+    QCOMPARE(warnings.text(), QString());
+    const Settings reset(true);
+    QVERIFY(!reset.bestTime());
+    QVERIFY(!Settings().bestTime());
+}
+
+void SettingsTest::unusableBestTimeIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("helpRead");
+    QTest::addColumn<QString>("warning");
+    static constexpr char corrupt[] = "bestTime=12.5\n[Gen\x89PNG\r\n\x1a\n\x00\x00help=\xff";
+    QTest::newRow("corrupt file") << QByteArray(corrupt, sizeof corrupt - 1) << false
+                                  << QStringLiteral("Cannot read the settings in ");
+    QTest::newRow("a word") << QByteArray("[General]\nhelp=false\nbestTime=fast\n") << true
+                            << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("a list") << QByteArray("[General]\nhelp=false\nbestTime=12, 13\n") << true
+                            << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("a truth value") << QByteArray("[General]\nhelp=false\nbestTime=true\n") << true
+                                   << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("zero") << QByteArray("[General]\nhelp=false\nbestTime=0\n") << true
+                          << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("negative") << QByteArray("[General]\nhelp=false\nbestTime=-3.5\n") << true
+                              << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("endless") << QByteArray("[General]\nhelp=false\nbestTime=inf\n") << true
+                             << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("not a number") << QByteArray("[General]\nhelp=false\nbestTime=nan\n") << true
+                                  << QStringLiteral("Ignored the settings bestTime in ");
+    QTest::newRow("with a broken choice") << QByteArray("[General]\nhelp=false\nguide=12\nbestTime=x\n") << true
+                                          << QStringLiteral("Ignored the settings guide, bestTime in ");
+}
+
+// A best time that the program did not write is no time to beat: it is
+// ignored with one warning, with whatever else spoils the file, and the
+// next best time is kept as ever.
+void SettingsTest::unusableBestTimeIsIgnored()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, helpRead);
+    QFETCH(QString, warning);
+    writeFile(contents);
+    WarningRecorder warnings;
+    Settings settings;
+    QVERIFY2(!settings.bestTime(), qPrintable(QString::number(settings.bestTime().value_or(0.0))));
+    QCOMPARE(settings.saved().help, !helpRead);
+    QCOMPARE(warnings.warnings().size(), 1);
+    QVERIFY2(warnings.text().contains(warning + fileName()), qPrintable(warnings.text()));
+
+    warnings.clear();
+    settings.keepBestTime(42.5);
+    QCOMPARE(warnings.text(), QString());
+    QCOMPARE(Settings().bestTime(), std::optional<double>(42.5));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

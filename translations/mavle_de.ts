@@ -140,6 +140,10 @@
         <source>Prints what audio output the program finds here, then exits.</source>
         <translation>Gibt aus, welche Tonausgabe das Programm hier findet, und beendet sich.</translation>
     </message>
+    <message>
+        <source>Game controller:</source>
+        <translation>Gamepad:</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -286,6 +290,54 @@
     <message>
         <source>sound on / off</source>
         <translation>Ton an / aus</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Umschalt</translation>
+    </message>
+    <message>
+        <source>crane keys at 1/4 rate</source>
+        <translation>Krantasten mit 1/4 Tempo</translation>
+    </message>
+    <message>
+        <source>Left stick</source>
+        <translation>Linker Stick</translation>
+    </message>
+    <message>
+        <source>drive (up) / steer</source>
+        <translation>Fahren (vor) / Lenken</translation>
+    </message>
+    <message>
+        <source>Right stick</source>
+        <translation>Rechter Stick</translation>
+    </message>
+    <message>
+        <source>turn / boom (push: down)</source>
+        <translation>Drehen / Ausleger (vor: ab)</translation>
+    </message>
+    <message>
+        <source>RT / LT</source>
+        <translation>RT / LT</translation>
+    </message>
+    <message>
+        <source>D-pad left / up / right</source>
+        <translation>Steuerkreuz links / oben / rechts</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
     </message>
 </context>
 <context>
@@ -501,6 +553,18 @@
         <source>Ctrl+N starts a new yard</source>
         <translation>Strg+N: neuer Schrottplatz</translation>
     </message>
+    <message>
+        <source>Time: %1 s</source>
+        <translation>Zeit: %1 s</translation>
+    </message>
+    <message>
+        <source>Time: %1 s. Ctrl+N: next car</source>
+        <translation>Zeit: %1 s. Strg+N: nächstes Auto</translation>
+    </message>
+    <message>
+        <source>Best: %1 s, cars crushed: %2</source>
+        <translation>Bestzeit: %1 s, gepresste Autos: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -529,6 +593,13 @@
     <message>
         <source>refined, %1 jittered samples a pixel</source>
         <translation>verfeinert, %1 versetzte Samples je Pixel</translation>
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>Game controllers cannot be used: %1</source>
+        <translation>Gamepads sind nicht nutzbar: %1</translation>
     </message>
 </context>
 <context>

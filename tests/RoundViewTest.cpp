@@ -1,0 +1,147 @@
+#include "app/GLWidget.h"
+#include "app/MainWindow.h"
+#include "app/RunController.h"
+#include "support/ViewDriver.h"
+#include "world/RoundClock.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The view's driver that also adds up the frames the round should count:
+// every frame of the route until the one in which the car goes into the
+// compactor, the first one included (it holds W, which moves the crane).
+class CountingDriver : public ViewDriver
+{
+public:
+    CountingDriver(GLWidget &view, const RunController &run)
+        : ViewDriver(view)
+        , m_run(run)
+    {
+    }
+
+    void frame(int milliseconds) override
+    {
+        const bool finished = m_run.round().state() == RoundClock::Finished;
+        ViewDriver::frame(milliseconds);
+        if (!finished)
+            m_counted += milliseconds;
+    }
+
+    // In seconds.
+    double counted() const { return m_counted / 1000.0; }
+
+private:
+    const RunController &m_run;
+    int m_counted = 0;
+};
+
+QString tenths(double seconds)
+{
+    return QLocale().toString(std::round(seconds * 10.0) / 10.0, 'f', 1);
+}
+
+} // namespace
+
+// Each yard is a round against the clock, in the running view with its own
+// frames and real key events: the time from the first crane motion to the
+// crush, the count of cars and the best time across Ctrl+N, with a pause
+// and a long frame on the way.
+class RoundViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void roundsAreTimedAcrossNewYards();
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void RoundViewTest::init()
+{
+    m_window = std::make_unique<MainWindow>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(m_window->view()->scene());
+}
+
+void RoundViewTest::cleanup()
+{
+    m_window.reset();
+}
+
+void RoundViewTest::roundsAreTimedAcrossNewYards()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QSignalSpy beaten(run, &RunController::bestTimeBeaten);
+
+    // Nothing moves: the round waits, and the status says nothing of it.
+    for (int i = 0; i < 5; ++i)
+        run->runFrame(16);
+    QCOMPARE(run->round().state(), RoundClock::Waiting);
+    QCOMPARE(run->round().time(), 0.0);
+    for (const QString &line : view->help().statusLines())
+        QVERIFY2(!line.startsWith(QLatin1String("Time")) && !line.startsWith(QLatin1String("Best")), qPrintable(line));
+
+    CountingDriver first(*view, *run);
+    first.driveToTheCar();
+    QCOMPARE(run->round().state(), RoundClock::Running);
+    first.carryToTheCompactor();
+    QCOMPARE(run->round().state(), RoundClock::Finished);
+    const double firstTime = first.counted();
+    QVERIFY2(std::abs(run->round().time() - firstTime) < 1e-3,
+             qPrintable(QStringLiteral("the round took %1 s, its frames %2 s").arg(run->round().time()).arg(firstTime)));
+    QCOMPARE(run->round().carsCrushed(), 1);
+    QCOMPARE(beaten.count(), 1);
+    QVERIFY(std::abs(beaten.at(0).at(0).toDouble() - firstTime) < 1e-3);
+    const QStringList finished = view->help().statusLines();
+    QVERIFY2(finished.contains(QStringLiteral("Time: %1 s. Ctrl+N: next car").arg(tenths(firstTime))),
+             qPrintable(finished.join(QLatin1String(" | "))));
+    QVERIFY2(finished.contains(QStringLiteral("Best: %1 s, cars crushed: 1").arg(tenths(firstTime))),
+             qPrintable(finished.join(QLatin1String(" | "))));
+
+    // Ctrl+N: a new round, waiting; the count and the best stay.
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(run->round().state(), RoundClock::Waiting);
+    QCOMPARE(run->round().time(), 0.0);
+    QCOMPARE(run->round().carsCrushed(), 1);
+    QVERIFY(run->round().best() && std::abs(*run->round().best() - firstTime) < 1e-3);
+
+    // The same route with a pause and a long frame on it: the paused time
+    // counts nothing, the long frame as long as the yard advanced in it.
+    CountingDriver second(*view, *run);
+    second.driveToTheCar();
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(run->isPaused());
+    const double before = run->round().time();
+    for (int i = 0; i < 3; ++i)
+        run->runFrame(1000);
+    QCOMPARE(run->round().time(), before);
+    QTest::keyClick(view, Qt::Key_P);
+    second.frame(4000);
+    QVERIFY2(std::abs(run->round().time() - before - 4.0) < 1e-3,
+             qPrintable(QStringLiteral("a long frame of 4 s added %1 s").arg(run->round().time() - before)));
+    const QStringList running = view->help().statusLines();
+    QVERIFY2(running.contains(QStringLiteral("Time: %1 s").arg(QLocale().toString(int(run->round().time())))),
+             qPrintable(running.join(QLatin1String(" | "))));
+    second.carryToTheCompactor();
+    QCOMPARE(run->round().state(), RoundClock::Finished);
+    QVERIFY2(std::abs(run->round().time() - second.counted()) < 1e-3,
+             qPrintable(QStringLiteral("the round took %1 s, its frames %2 s").arg(run->round().time()).arg(second.counted())));
+    QVERIFY(std::abs(run->round().time() - (firstTime + 4.0)) < 1e-3);
+    // Slower: the best stays the first round's.
+    QCOMPARE(run->round().carsCrushed(), 2);
+    QCOMPARE(beaten.count(), 1);
+    QVERIFY(std::abs(*run->round().best() - firstTime) < 1e-3);
+}
+
+QTEST_MAIN(RoundViewTest)
+#include "RoundViewTest.moc"
