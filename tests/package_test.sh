@@ -74,7 +74,7 @@ relation() {
     grep -qx -- "$2" <<<"$list"
 }
 # From dpkg-shlibdeps: the libraries the program links.
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libsdl2-2.0-0; do
     relation Depends "$package" || fail "Depends does not name $package: $(field Depends)"
 done
 # Needed at run time without being linked.
