@@ -338,8 +338,9 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
                             .arg(panel.height())
                             .arg(notPanel.first())));
 
-    // For the eye: 12 from the left; 8 of padding above and below, the 18
-    // rows of the key table and the 2 lines of the status without the guide
+    // For the eye: 12 from the left; 8 of padding above and below, the 19
+    // rows of the key table (no game controller is plugged in, so none of its
+    // rows) and the 2 lines of the status without the guide
     // (camera, car), each a line of the 13 px text, and between them a rule
     // of 1 with 6 on either side. Its width is the panel's own at a ratio
     // of 1.
@@ -348,7 +349,7 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     QFont bold = font;
     bold.setBold(true);
     const int line = std::max(QFontMetrics(font).height(), QFontMetrics(bold).height());
-    const int high = 8 + 18 * line + 6 + 1 + 6 + 2 * line + 8;
+    const int high = 8 + 19 * line + 6 + 1 + 6 + 2 * line + 8;
     HelpOverlay unscaled;
     unscaled.setStatus(view->help().status());
     QVERIFY(!unscaled.status().guideShown);
@@ -1126,9 +1127,18 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
         QVERIFY(view->antialiasing().isOn());
         QCOMPARE(smooth.size(), plain.size());
 
+        // Where the view is too low for the whole panel with its margins
+        // (three lines of status at a ratio of 2 on this screen), the panel
+        // is drawn smaller, to fit.
         const qreal ratio = view->surface()->devicePixelRatio();
-        const QSize panel = view->help().render(ratio).size();
+        const qreal room = smooth.height() - 2.0 * HelpOverlay::margin * ratio;
+        const qreal needed = view->help().render(ratio).height();
+        const qreal fitted = needed > room ? ratio * room / needed : ratio;
+        const QSize panel = view->help().render(fitted).size();
         const QRect panelRect(HelpOverlay::placement(panel, smooth.size(), ratio), panel);
+        // A panel drawn smaller covers its last row or column of pixels only
+        // in part: those are neither the panel's nor the yard's alone.
+        const QRect inside = fitted != ratio ? panelRect.adjusted(1, 1, -1, -1) : panelRect;
         int edges = 0;
         int panelChanged = 0;
         for (int y = 0; y < smooth.height(); ++y) {
@@ -1137,9 +1147,9 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
             for (int x = 0; x < smooth.width(); ++x) {
                 const int differs = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
                                               std::abs(qBlue(a[x]) - qBlue(b[x]))});
-                if (panelRect.contains(x, y))
+                if (inside.contains(x, y))
                     panelChanged += differs > throughThePanel;
-                else
+                else if (!panelRect.contains(x, y))
                     edges += differs > rounding;
             }
         }
@@ -1150,9 +1160,15 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
                                 .arg(smooth.width())
                                 .arg(smooth.height())
                                 .arg(edgeShare * 100.0)));
-        QVERIFY2(panelChanged == 0, qPrintable(QStringLiteral("antialiasing changed %1 pixels of the help's panel "
-                                                              "by more than the yard through it")
-                                                   .arg(panelChanged)));
+        QVERIFY2(panelChanged == 0, qPrintable(QStringLiteral("at %2x%3, antialiasing changed %1 pixels of the help's panel "
+                                                              "at %4, %5, %6 x %7 by more than the yard through it")
+                                                   .arg(panelChanged)
+                                                   .arg(smooth.width())
+                                                   .arg(smooth.height())
+                                                   .arg(panelRect.x())
+                                                   .arg(panelRect.y())
+                                                   .arg(panelRect.width())
+                                                   .arg(panelRect.height())));
     }
 }
 
