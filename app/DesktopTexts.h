@@ -26,7 +26,8 @@ inline constexpr DesktopText desktopTexts[] = {
                             "hook onto the grey car's roof to pick the car up, carry it over the compactor and drop "
                             "it in to have it crushed.")},
     {"p", QT_TRANSLATE_NOOP("Desktop",
-                            "It is played with the keyboard alone. A panel over the picture lists the keys and tells "
-                            "which camera is active and what the car is doing. Three cameras follow the action, the "
-                            "game can be paused, started over and played full screen.")},
+                            "It is played with the keyboard or a game controller, with sound, against the clock. A "
+                            "panel over the picture lists the keys and tells which camera is active, what the car is "
+                            "doing and how long the round has taken. Three cameras follow the action, the game can "
+                            "be paused, started over and played full screen.")},
 };

@@ -367,8 +367,8 @@
         <translation>Mavle ist ein kleines 3D-Spiel: Fahre einen gelben Mobilkran über einen Schrottplatz, senke seinen Haken auf das Dach des grauen Autos, um es aufzunehmen, trage es über die Schrottpresse und lass es hineinfallen, damit es gepresst wird.</translation>
     </message>
     <message>
-        <source>It is played with the keyboard alone. A panel over the picture lists the keys and tells which camera is active and what the car is doing. Three cameras follow the action, the game can be paused, started over and played full screen.</source>
-        <translation>Gespielt wird allein mit der Tastatur. Eine Tafel über dem Bild nennt die Tasten und zeigt, welche Kamera aktiv ist und was das Auto gerade tut. Drei Kameras verfolgen das Geschehen; das Spiel lässt sich anhalten, neu beginnen und im Vollbild spielen.</translation>
+        <source>It is played with the keyboard or a game controller, with sound, against the clock. A panel over the picture lists the keys and tells which camera is active, what the car is doing and how long the round has taken. Three cameras follow the action, the game can be paused, started over and played full screen.</source>
+        <translation>Gespielt wird mit der Tastatur oder einem Gamepad, mit Ton und gegen die Uhr. Eine Tafel über dem Bild nennt die Tasten und zeigt, welche Kamera aktiv ist, was das Auto gerade tut und wie lange die Runde schon dauert. Drei Kameras verfolgen das Geschehen; das Spiel lässt sich anhalten, neu beginnen und im Vollbild spielen.</translation>
     </message>
 </context>
 <context>
