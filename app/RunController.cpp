@@ -11,10 +11,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 
 RunController::RunController(GLWidget &view, QObject *parent)
     : QObject(parent)
@@ -26,6 +28,10 @@ RunController::RunController(GLWidget &view, QObject *parent)
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
     connect(m_frameTimer, &QTimer::timeout, this, &RunController::loopFrame);
+    if (FrameRateLog::isRequested()) {
+        m_frameRateLog.emplace();
+        connect(&m_view, &GLWidget::frameSwapped, this, &RunController::logFrameRate);
+    }
     // Without SDL the keyboard still plays; without a controller plugged
     // in there is nothing to tell.
     if (!m_pad->isRunning())
@@ -330,6 +336,14 @@ void RunController::loopFrame()
     }
     ++m_framesRun;
     m_frameTimer->start(m_pacer.msUntilDue(m_loopClock.nsecsElapsed()));
+}
+
+void RunController::logFrameRate()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const QString line = m_frameRateLog->frameShown(std::chrono::nanoseconds(now).count(), m_pacer.refreshRate());
+    if (!line.isEmpty())
+        QTextStream(stderr) << line << Qt::endl;
 }
 
 bool RunController::eventFilter(QObject *watched, QEvent *event)

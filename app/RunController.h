@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FramePacer.h"
+#include "app/FrameRateLog.h"
 #include "app/PictureFile.h"
 #include "app/Options.h"
 #include "app/YardSound.h"
@@ -144,6 +145,8 @@ private:
     void frame();
     // The loop's frame, when it is due; then it waits for the next.
     void loopFrame();
+    // A frame was shown: the frame rate log counts it.
+    void logFrameRate();
     void followScreen();
     // A frame's time while paused: the keys are taken, and nothing runs.
     void pausedFrame();
@@ -194,6 +197,8 @@ private:
     QElapsedTimer m_loopClock;
     bool m_refreshRateSet = false;
     int m_framesRun = 0;
+    // Only when asked for.
+    std::optional<FrameRateLog> m_frameRateLog;
     AudioOutput *m_audio = nullptr;
     YardSound m_sound;
     int m_volume = 100;
