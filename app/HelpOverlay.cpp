@@ -296,15 +296,12 @@ bool HelpOverlay::Content::operator==(const Content &other) const
            && bestTenths == other.bestTenths && crushed == other.crushed;
 }
 
-// The clock ticks once a second; drawing a still yard again for it would
-// cost a frame a second that nothing else asks for. While the crane moves,
-// every frame is drawn and the time with it.
+// The running clock shows whole seconds, so that over a still yard it asks
+// for the panel once a second, which the still picture draws again over
+// what it has refined.
 bool HelpOverlay::changed() const
 {
-    Content now = content();
-    if (now.round == RoundClock::Running && m_drawn.round == RoundClock::Running)
-        now.roundTenths = m_drawn.roundTenths;
-    return now != m_drawn;
+    return content() != m_drawn;
 }
 
 QStringList HelpOverlay::statusLines() const

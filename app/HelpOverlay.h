@@ -65,9 +65,8 @@ public:
     QStringList statusLines() const;
     // Whether anything shows over the picture.
     bool isVisible() const;
-    // True when the overlay would look different from its last draw(). A
-    // running round's time alone does not count: a still yard is not drawn
-    // again for it, and the time catches up with the next picture drawn.
+    // True when the overlay would look different from its last draw(): a
+    // running round's time does once a second.
     bool changed() const;
 
     // The panel as it shows at the given device pixel ratio, its own ratio

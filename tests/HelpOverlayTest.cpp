@@ -183,7 +183,7 @@ private slots:
     void panelSitsHalfWayDownAMarginFromTheLeft();
     void panelShowsOnlyWhatItMust();
     void changedOnlyWhenWhatShowsChanges();
-    void aRunningClockAloneDrawsNothing();
+    void aRunningClockChangesOnceASecond();
     void drawsThePanelTexelForPixelInItsOwnGLState_data();
     void drawsThePanelTexelForPixelInItsOwnGLState();
     void aNewTenthLeavesTheKeyTableAsItIs();
@@ -485,10 +485,10 @@ void HelpOverlayTest::panelShowsOnlyWhatItMust()
     QVERIFY(shown.height() > int(std::size(controlRows)) * lineHeight / 2);
 }
 
-// The round's time ticks once a second: alone it draws no still yard again;
-// its start, its end and anything else that shows still do, and a picture
-// drawn for them brings the time up to date.
-void HelpOverlayTest::aRunningClockAloneDrawsNothing()
+// The round's time shows in whole seconds while it runs: the panel is
+// drawn again when the second turns, not for the tenths between; at the
+// round's end the final time shows in tenths.
+void HelpOverlayTest::aRunningClockChangesOnceASecond()
 {
     GLFixture gl(QSize(320, 240));
     GLFIXTURE_REQUIRE(gl);
@@ -500,14 +500,18 @@ void HelpOverlayTest::aRunningClockAloneDrawsNothing()
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.5, false));
     QVERIFY2(help.changed(), "the round's start shows nothing");
     help.draw(gl.size(), 1.0);
-    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 7.5, false));
-    QVERIFY2(!help.changed(), "the running time alone would draw the yard again");
-    help.setStatus(withRound(status(0, YardReport::CarOnGround, false, 5.0), 7.5, false));
-    QVERIFY(help.changed());
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.9, false));
+    QVERIFY2(!help.changed(), "a tenth within the second would draw the panel again");
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 1.05, false));
+    QVERIFY2(help.changed(), "the turning second shows nothing");
     help.draw(gl.size(), 1.0);
-    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 7 s")));
-    help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 9.0, true));
+    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 1 s")));
+    help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 1.95, false));
+    QVERIFY(!help.changed());
+    help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 1.95, true));
     QVERIFY2(help.changed(), "the round's end shows nothing");
+    help.draw(gl.size(), 1.0);
+    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 2.0 s. Ctrl+N: next car")));
     help.releaseGL();
 }
 

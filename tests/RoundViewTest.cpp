@@ -60,6 +60,7 @@ private slots:
     void init();
     void cleanup();
     void roundsAreTimedAcrossNewYards();
+    void aStillYardShowsTheClockTick();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -141,6 +142,37 @@ void RoundViewTest::roundsAreTimedAcrossNewYards()
     QCOMPARE(run->round().carsCrushed(), 2);
     QCOMPARE(beaten.count(), 1);
     QVERIFY(std::abs(*run->round().best() - firstTime) < 1e-3);
+}
+
+// The crane stands still while the round runs: the refined picture stays,
+// and only when the whole second turns is it shown again with the new time.
+void RoundViewTest::aStillYardShowsTheClockTick()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY(view->renderer().refines());
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(16);
+    QTest::keyRelease(view, Qt::Key_W);
+    QCOMPARE(run->round().state(), RoundClock::Running);
+    for (int i = 0; i < 100 && !view->isRefined(); ++i)
+        run->runFrame(16);
+    QVERIFY2(view->isRefined(), "the still yard was not refined within 100 frames");
+
+    const int drawn = view->framesDrawn();
+    const int steps = view->stillStepsDrawn();
+    const int second = int(run->round().time());
+    while (run->round().time() + 0.02 < second + 1)
+        run->runFrame(16);
+    QCOMPARE(view->stillStepsDrawn(), steps);
+    while (int(run->round().time()) == second)
+        run->runFrame(16);
+    QCOMPARE(view->stillStepsDrawn(), steps + 1);
+    QCOMPARE(view->framesDrawn(), drawn + 1);
+    QVERIFY2(view->isRefined(), "the clock's tick threw the refined picture away");
+    const QStringList lines = view->help().statusLines();
+    QVERIFY2(lines.contains(QStringLiteral("Time: %1 s").arg(QLocale().toString(second + 1))),
+             qPrintable(lines.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(RoundViewTest)

@@ -230,21 +230,27 @@ while read -r -a args; do
 done <<<"$batches"
 pt_log "$key_presses key presses and their releases sent in $calls calls"
 program_running || fail "the program ended during the key storm (exit code $PT_EXIT)"
-# No key is left held, so the crane stands still; and it still listens.
-expect_standing_still after-keys
-differing_pixels before-keys after-keys-b
+screenshot after-keys
+differing_pixels before-keys after-keys
 ((PT_DIFF > 0)) || fail "the key storm changed nothing in the picture: did the keys reach the program?"
-# The storm may have left the yard paused: a new yard runs.
+# No key is left held, so the crane stands still in a new yard, which runs
+# even if the storm left the yard paused, and whose round waits, so that no
+# clock ticks in the picture; and it still listens.
 xdotool key ctrl+n
 xdotool key 1
+expect_standing_still after-keys
 wait_for_steady_picture keys-overview 30
 hold_key_until 2 keys-overview CHANGED "$(pixels_for 5)" keys-front 30
 close_and_expect_clean_exit 60 keys
 
 # --- The keyboard taken away while W is held: the crane stops. A is held
 # too, so that the crane drives in a circle and stays in the picture for as
-# long as it keeps going.
+# long as it keeps going. The help is hidden, so that the round's time does
+# not tick in the picture: the storm may have left it hidden or shown in the
+# settings, which this run starts without.
+rm -f "$XDG_CONFIG_HOME/Mavle/Mavle.conf"
 start_program
+hide_help first no-help
 activate_window
 xdotool keydown w keydown a
 sleep 0.5

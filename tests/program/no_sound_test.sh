@@ -36,9 +36,12 @@ grep -q '^Audio driver: *dummy$' <<<"$info" || fail "--audio-info did not name t
 grep -q '^Audio output: *48000 Hz, stereo, 16-bit, 512 frames a buffer$' <<<"$info" ||
     fail "--audio-info did not tell the output's format: $info"
 
-# The yard runs: the crane slews under Q.
+# The yard runs: the crane slews under Q. The help is hidden first, and
+# stays hidden in the next run, so that the round's time does not tick in
+# the pictures.
 start_program
-hold_key_until q first CHANGED "$(pixels_for 0.5)" slewed 30
+hide_help first no-help
+hold_key_until q no-help CHANGED "$(pixels_for 0.5)" slewed 30
 lines="$(grep -c . "$PT_DIR/program.log")"
 grep -qxF "$no_sound_line" "$PT_DIR/program.log" || fail "the program did not say there is no sound: $(head -c 500 "$PT_DIR/program.log")"
 ((lines == 1)) || fail "the program printed $lines lines, one expected: $(head -c 800 "$PT_DIR/program.log")"

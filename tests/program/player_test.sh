@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The player's commands on the real program, typed from outside under a
-# real window manager: F1 hides and shows the key help, P pauses so that
-# held keys move nothing, Ctrl+N brings back the start picture after
-# driving, F11 and Esc enter and leave full screen, Ctrl+S saves a picture,
-# Ctrl+Q quits with exit code 0.
+# real window manager: F1 hides and shows the key help, Shift slows the
+# crane to a quarter, P pauses so that held keys move nothing, Ctrl+N brings
+# back the start picture after driving, F11 and Esc enter and leave full
+# screen, Ctrl+S saves a picture, Ctrl+Q quits with exit code 0.
 #
 #   tests/program/player_test.sh PATH-TO-MAVLE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -28,12 +28,40 @@ wait_for_wm_state() {
 start_program
 start=first
 
-# F1 hides the help, F1 again shows it: the very same picture.
+# F1 hides the help. The crane is moved with the help hidden: with it
+# shown, the round's time would tick in the pictures.
 activate_window
 xdotool key F1
 wait_for_picture "$start" CHANGED no-help 30
 ((PT_DIFF > $(pixels_for 1))) ||
     fail "hiding the help changed only $PT_DIFF pixels (more than $(pixels_for 1) expected)"
+
+# Shift with Q, held for 2 s, slews a quarter as far as Q alone would: E
+# alone for 0.5 s then brings the crane back to where it stood, to within
+# a frame's step at either end of the keys. Were Shift ignored, or the rate
+# a half, the crane would stand as far from the start as before: the boom
+# already lies clear of where it stood.
+xdotool keydown shift keydown q sleep 2 keyup q keyup shift
+wait_for_steady_picture shift-slewed 30
+differing_pixels no-help shift-slewed
+away="$PT_DIFF"
+xdotool keydown e sleep 0.5 keyup e
+wait_for_steady_picture slewed-back 30
+differing_pixels no-help slewed-back
+back="$PT_DIFF"
+pt_log "Shift+Q for 2 s: $away pixels differ from the start; E for 0.5 s back: $back"
+((away > $(pixels_for 0.5))) || fail "Shift+Q held for 2 s changed only $away pixels: did the crane slew?"
+((back * 2 <= away)) ||
+    fail "Shift+Q for 2 s, then E for 0.5 s: $back pixels still differ from the start, against $away after Shift+Q;" \
+        "a quarter of the rate should have brought the crane back"
+
+# Ctrl+N after driving: the start picture again.
+hold_key_until w no-help CHANGED "$(pixels_for 1)" driven 30
+hold_key_until q driven CHANGED "$(pixels_for 1)" slewed 30
+xdotool key ctrl+n
+wait_for_picture no-help SAME new-yard 30
+
+# F1 again shows the help: the very same picture as at the start.
 xdotool key F1
 wait_for_picture "$start" SAME help-again 30
 
@@ -50,12 +78,6 @@ differing_pixels paused paused-held
 ((PT_DIFF == 0)) || fail "W and Q held while paused changed $PT_DIFF pixels"
 xdotool key p
 wait_for_picture "$start" SAME resumed 30
-
-# Ctrl+N after driving: the start picture again.
-hold_key_until w "$start" CHANGED "$(pixels_for 1)" driven 30
-hold_key_until q driven CHANGED "$(pixels_for 1)" slewed 30
-xdotool key ctrl+n
-wait_for_picture "$start" SAME new-yard 30
 
 # F11 makes the window full screen, F11 again takes it back; so does Esc.
 wait_for_wm_state present _NET_WM_STATE_MAXIMIZED_VERT 30

@@ -6,7 +6,10 @@
 # for 10 s there (as a suspended laptop or a busy machine would), so that
 # its next frame covers all of it. Each time, once the hook is lifted out,
 # the yard must look the same: the car squeezed to its end, not mirrored,
-# between plates back at rest.
+# between plates back at rest. The runs share their settings, and so the
+# best time: the first run keeps its own, the next one starts with a kept
+# best that no run can beat and keeps it, the last with one that any run
+# beats, and keeps its own again.
 #
 #   tests/program/stall_test.sh PATH-TO-MAVLE
 #
@@ -97,14 +100,46 @@ carry_to_the_compactor() {
     ((PT_DIFF > 3 * allowed_pixels))
 }
 
+conf="$XDG_CONFIG_HOME/Mavle/Mavle.conf"
+
+# kept_best_time: the best time in the settings; nothing if none is kept.
+kept_best_time() {
+    sed -n 's/^bestTime=//p' "$conf" 2>/dev/null
+}
+
+# keep_best_time SECONDS: puts that best time into the settings, as an
+# earlier run would have kept it.
+keep_best_time() {
+    grep -q '^bestTime=' "$conf" 2>/dev/null || fail "no best time kept in the settings: $(cat "$conf" 2>&1)"
+    sed -i "s/^bestTime=.*/bestTime=$1/" "$conf"
+}
+
+# is_round_time SECONDS: a time the route can take, from the first key to
+# the car going into the compactor.
+is_round_time() {
+    awk -v t="$1" 'BEGIN { exit !(t ~ /^[0-9]+([.][0-9]+)?$/ && t > 2 && t < 120) }'
+}
+
 # A key held a frame too short on a loaded machine can make the hook miss
 # the car; that run is driven again, up to three times.
 for stall in none minimized stopped; do
+    case "$stall" in
+    none) [[ -z "$(kept_best_time)" ]] || fail "a best time was kept before any run: $(kept_best_time)" ;;
+    minimized) keep_best_time 0.5 ;;
+    stopped) keep_best_time 999 ;;
+    esac
     for attempt in 1 2 3; do
         carry_to_the_compactor "$stall" && break
         ((attempt < 3)) || fail "$stall: the car never got into the compactor in three runs of the route"
         pt_log "$stall: the hook missed the car (run $attempt); driving the route again"
     done
+    best="$(kept_best_time)"
+    pt_log "$stall: best time kept after the run: $best"
+    if [[ "$stall" == minimized ]]; then
+        [[ "$best" == 0.5 ]] || fail "a run that started with a best time of 0.5 s kept $best s"
+    else
+        is_round_time "$best" || fail "$stall: the run kept a best time of '$best' s, not its round's time"
+    fi
 done
 
 for stall in minimized stopped; do

@@ -83,7 +83,9 @@ read -r x11_black x11_dark x11_total <"$PT_DIR/start-x11.counts"
 pt_log "X11, start: $x11_black black and $x11_dark dark of $x11_total pixels"
 ((x11_black >= x11_total / 2000)) ||
     fail "X11: only $x11_black black pixels of $x11_total; the tyres should show"
+# Paused once turned: the round's time stands still in the picture.
 hold_key q "$turn_seconds"
+xdotool key p
 wait_for_steady_picture turned-x11 60
 differing_pixels start-x11 turned-x11
 pt_log "X11: turning the upper part changed $PT_DIFF pixels"
@@ -120,7 +122,7 @@ weston_steady_picture start-wayland 120
 compare_with_x11 start
 
 # The yard moves: pictures after the first one are drawn, in full.
-weston_keys keydown q sleep "$turn_seconds" keyup q
+weston_keys keydown q sleep "$turn_seconds" keyup q key p
 weston_steady_picture turned-wayland 60
 differing_pixels start-wayland turned-wayland
 pt_log "Wayland: turning the upper part changed $PT_DIFF pixels"
