@@ -95,6 +95,8 @@ void Mesh::drawIndexed(MeshProgram &with, const MeshProgram::Attributes &bound, 
     }
 
     indices.bind();
+    // GL takes the offset into the bound index buffer as a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto offset = reinterpret_cast<const void *>(std::uintptr_t(first) * sizeof(unsigned int));
     QOpenGLContext::currentContext()->functions()->glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
     indices.release();

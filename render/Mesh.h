@@ -45,8 +45,9 @@ public:
     int indexCount() const { return m_indexCount; }
 
 protected:
-    // Draws the whole mesh, bound as bindObject binds it.
-    void drawSelf(MeshProgram &with);
+    // Draws the mesh itself, without its children: the whole of it, bound
+    // as bindObject binds it.
+    virtual void drawSelf(MeshProgram &with);
     // Draws count indices from first of the given buffers with the program
     // as it was bound for this draw, then releases it.
     static void drawIndexed(MeshProgram &with, const MeshProgram::Attributes &bound, QOpenGLBuffer &vertices,

@@ -84,27 +84,26 @@ Plane::Bounds Plane::footprintBounds(const MeshProgram::ShadowFootprint &footpri
     return bounds;
 }
 
-void Plane::draw(MeshProgram &program)
+void Plane::drawSelf(MeshProgram &with)
 {
-    const MeshProgram::ShadowFootprint *footprint = program.shadowFootprint();
+    const MeshProgram::ShadowFootprint *footprint = with.shadowFootprint();
     if (!footprint) {
-        Mesh::draw(program);
+        Mesh::drawSelf(with);
         return;
     }
     const Bounds bounds = footprintBounds(*footprint);
     if (bounds[0] >= bounds[1] || bounds[2] >= bounds[3]) {
-        drawIndexed(program, program.bindUnshadowed(worldMatrix(), color()), vertexBuffer(), normalBuffer(),
-                    indexBuffer(), 0, indexCount());
+        drawIndexed(with, with.bindUnshadowed(worldMatrix(), color()), vertexBuffer(), normalBuffer(), indexBuffer(),
+                    0, indexCount());
     } else if (bounds == Bounds{-1.0f, 1.0f, -1.0f, 1.0f}) {
-        drawSelf(program);
+        Mesh::drawSelf(with);
     } else {
         cutAt(bounds);
-        drawIndexed(program, program.bindObject(worldMatrix(), color()), m_cutVertices, m_cutNormals, m_cutIndices,
-                    0, middleIndices);
-        drawIndexed(program, program.bindUnshadowed(worldMatrix(), color()), m_cutVertices, m_cutNormals,
-                    m_cutIndices, middleIndices, ringIndices);
+        drawIndexed(with, with.bindObject(worldMatrix(), color()), m_cutVertices, m_cutNormals, m_cutIndices, 0,
+                    middleIndices);
+        drawIndexed(with, with.bindUnshadowed(worldMatrix(), color()), m_cutVertices, m_cutNormals, m_cutIndices,
+                    middleIndices, ringIndices);
     }
-    AbstractObject::draw(program);
 }
 
 void Plane::cutAt(const Bounds &bounds)

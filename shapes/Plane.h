@@ -18,8 +18,6 @@ public:
     explicit Plane(AbstractObject *parent);
     ~Plane() override;
 
-    void draw(MeshProgram &program) override;
-
     float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 
     // The rectangle of the square, in its own x and z, that holds where the
@@ -28,6 +26,9 @@ public:
     // the square; the whole square where the light runs along its plane.
     using Bounds = std::array<float, 4>;
     Bounds footprintBounds(const MeshProgram::ShadowFootprint &footprint) const;
+
+protected:
+    void drawSelf(MeshProgram &with) override;
 
 private:
     // Puts the cut lines where the bounds are, uploading the cells' corners
