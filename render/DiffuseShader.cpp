@@ -172,6 +172,7 @@ bool DiffuseShader::load(const QString &fragmentShaderPath)
     m_sources = {readShaderSource(vertexShaderPath()), readShaderSource(fragmentShaderPath)};
     m_variants.clear();
     m_current = nullptr;
+    m_unshadowed = nullptr;
     return current().works;
 }
 
@@ -179,6 +180,7 @@ void DiffuseShader::releaseGL()
 {
     m_variants.clear();
     m_current = nullptr;
+    m_unshadowed = nullptr;
 }
 
 // The variant without lights, built by load to know that the shaders work
@@ -219,6 +221,7 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
 void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *> &lights, const Shadow &shadow)
 {
     m_shadow = shadow;
+    m_unshadowed = nullptr;
     Kinds kinds = kindsOf(lights);
     if (!m_current || !(m_current->kinds == kinds))
         m_current = &variantFor(kinds);
@@ -229,27 +232,47 @@ void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *
         kinds.shadowed = -1;
         m_current = &variantFor(kinds);
     }
+    const QMatrix4x4 viewProjection = jittered(camera);
     m_current->program.bind();
-    setViewProjection(camera);
-    setLights(lights);
+    writeViewProjection(*m_current, viewProjection);
+    writeLights(*m_current, lights);
     if (kinds.shadowed >= 0) {
         m_current->program.setUniformValue(m_current->shadowMatrix, m_shadow.toMap);
         m_current->program.setUniformValue(m_current->shadowNormalOffset, m_shadow.normalOffset);
     }
+    if (kinds.shadowed >= 0 && !m_shadow.reach.isEmpty()) {
+        Kinds plain = kinds;
+        plain.shadowed = -1;
+        Variant &unshadowed = variantFor(plain);
+        if (unshadowed.works) {
+            unshadowed.program.bind();
+            writeViewProjection(unshadowed, viewProjection);
+            writeLights(unshadowed, lights);
+            m_unshadowed = &unshadowed;
+            m_footprint = {m_shadow.toMap, m_shadow.reach};
+        }
+    }
     m_current->program.release();
+}
+
+QMatrix4x4 DiffuseShader::jittered(const Camera &camera) const
+{
+    const QMatrix4x4 viewProjection = camera.projectionMatrix() * camera.worldMatrix().inverted();
+    if (m_jitter.isNull())
+        return viewProjection;
+    QMatrix4x4 shift;
+    shift.translate(m_jitter.x(), m_jitter.y());
+    return shift * viewProjection;
+}
+
+void DiffuseShader::writeViewProjection(Variant &variant, const QMatrix4x4 &viewProjection)
+{
+    variant.program.setUniformValue(variant.viewProjection, viewProjection);
 }
 
 void DiffuseShader::setViewProjection(const Camera &camera)
 {
-    Variant &variant = current();
-    const QMatrix4x4 viewProjection = camera.projectionMatrix() * camera.worldMatrix().inverted();
-    if (m_jitter.isNull()) {
-        variant.program.setUniformValue(variant.viewProjection, viewProjection);
-        return;
-    }
-    QMatrix4x4 shift;
-    shift.translate(m_jitter.x(), m_jitter.y());
-    variant.program.setUniformValue(variant.viewProjection, shift * viewProjection);
+    writeViewProjection(current(), jittered(camera));
 }
 
 void DiffuseShader::setLights(const QVector<Light *> &lights)
@@ -257,14 +280,20 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
     const Kinds kinds = kindsOf(lights);
     if (!m_current || !(m_current->kinds == kinds)) {
         m_current = &variantFor(kinds);
+        m_unshadowed = nullptr;
         m_current->program.bind();
     }
-    QOpenGLShaderProgram &program = m_current->program;
+    writeLights(*m_current, lights);
+}
+
+void DiffuseShader::writeLights(Variant &variant, const QVector<Light *> &lights)
+{
+    QOpenGLShaderProgram &program = variant.program;
     const int count = int(std::min<qsizetype>(lights.size(), maxLights));
-    program.setUniformValue(m_current->nbLights, count);
+    program.setUniformValue(variant.nbLights, count);
     for (int i = 0; i < count; ++i) {
         const Light &light = *lights.at(i);
-        const Variant::LightLocations &at = m_current->lights[i];
+        const Variant::LightLocations &at = variant.lights[i];
         const QMatrix4x4 &world = light.worldMatrix();
         // The aperture goes to the shader in radians.
         const float aperture = float(qDegreesToRadians(double(light.aperture())));
@@ -277,15 +306,29 @@ void DiffuseShader::setLights(const QVector<Light *> &lights)
     }
 }
 
-MeshProgram::Attributes DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
+MeshProgram::Attributes DiffuseShader::bind(Variant &variant, const QMatrix4x4 &modelMatrix, const QColor &color)
 {
-    Variant &variant = current();
     QOpenGLShaderProgram &program = variant.program;
     program.bind();
     program.setUniformValue(variant.modelMatrix, modelMatrix);
     program.setUniformValue(variant.normalMatrix, modelMatrix.normalMatrix());
     program.setUniformValue(variant.surfaceColor, color);
     return {program, variant.vertex, variant.normal};
+}
+
+MeshProgram::Attributes DiffuseShader::bindObject(const QMatrix4x4 &modelMatrix, const QColor &color)
+{
+    return bind(current(), modelMatrix, color);
+}
+
+MeshProgram::Attributes DiffuseShader::bindUnshadowed(const QMatrix4x4 &modelMatrix, const QColor &color)
+{
+    return bind(m_unshadowed ? *m_unshadowed : current(), modelMatrix, color);
+}
+
+const MeshProgram::ShadowFootprint *DiffuseShader::shadowFootprint() const
+{
+    return m_unshadowed ? &m_footprint : nullptr;
 }
 
 void DiffuseShader::release()

@@ -6,6 +6,7 @@
 
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
+#include <QRectF>
 #include <QString>
 #include <QVector2D>
 #include <QVector>
@@ -58,11 +59,15 @@ public:
     // The map is bound to shadowMapUnit while the meshes are drawn. A
     // fragment looks its shadow up this far out along its normal, in world
     // units, times the sine of the light's angle to the normal.
+    // Where in the map's coordinates a lookup can find a shadow, as
+    // ShadowMap::reach() says; empty when unknown, and every draw then looks
+    // the shadow up.
     struct Shadow
     {
         int light = -1;
         QMatrix4x4 toMap;
         float normalOffset = 0.0f;
+        QRectF reach;
     };
 
     // The two shaders exactly as the variant for the kinds compiles them,
@@ -111,6 +116,10 @@ public:
     // ends the object's draw.
     Attributes bindObject(const QMatrix4x4 &modelMatrix, const QColor &color) override;
     void release() override;
+    // With a shadow whose reach is known: the plain variant for the same
+    // lights draws what lies outside it.
+    const ShadowFootprint *shadowFootprint() const override;
+    Attributes bindUnshadowed(const QMatrix4x4 &modelMatrix, const QColor &color) override;
 
     // Of the variant in use since the last setFrameUniforms (the first one is
     // compiled here if no frame has asked for one yet): whether it linked, what
@@ -128,11 +137,20 @@ private:
     Kinds kindsOf(const QVector<Light *> &lights) const;
     Variant &variantFor(const Kinds &kinds);
     Variant &current();
+    // The camera's view and projection, moved by the jitter.
+    QMatrix4x4 jittered(const Camera &camera) const;
+    static void writeViewProjection(Variant &variant, const QMatrix4x4 &viewProjection);
+    static void writeLights(Variant &variant, const QVector<Light *> &lights);
+    static Attributes bind(Variant &variant, const QMatrix4x4 &modelMatrix, const QColor &color);
 
     // As load() read them, without a variant's definitions.
     ShaderSources m_sources;
     std::vector<std::unique_ptr<Variant>> m_variants;
     Variant *m_current = nullptr;
+    // While the frame's shadow has a known footprint: the variant without
+    // the lookup, its frame uniforms set alongside.
+    Variant *m_unshadowed = nullptr;
+    ShadowFootprint m_footprint;
     Shadow m_shadow;
     QVector2D m_jitter;
 };

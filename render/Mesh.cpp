@@ -1,10 +1,9 @@
 #include "render/Mesh.h"
 
-#include "scene/MeshProgram.h"
-
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -71,28 +70,36 @@ void Mesh::draw(MeshProgram &program)
 
 void Mesh::drawSelf(MeshProgram &with)
 {
-    const MeshProgram::Attributes bound = with.bindObject(worldMatrix(), m_color);
+    drawIndexed(with, with.bindObject(worldMatrix(), m_color), m_vertexBuffer, m_normalBuffer, m_indexBuffer, 0,
+                m_indexCount);
+}
+
+void Mesh::drawIndexed(MeshProgram &with, const MeshProgram::Attributes &bound, QOpenGLBuffer &vertices,
+                       QOpenGLBuffer &normals, QOpenGLBuffer &indices, int first, int count)
+{
     QOpenGLShaderProgram &program = bound.program;
     const int vertex = bound.vertex;
     const int normal = bound.normal;
 
-    m_vertexBuffer.bind();
+    vertices.bind();
     program.setAttributeBuffer(vertex, GL_FLOAT, 0, 3, 0);
     program.enableAttributeArray(vertex);
-    m_vertexBuffer.release();
+    vertices.release();
 
     // A depth program reads no normals.
     if (normal >= 0) {
-        m_normalBuffer.bind();
+        normals.bind();
         program.setAttributeBuffer(normal, GL_FLOAT, 0, 3, 0);
         program.enableAttributeArray(normal);
-        m_normalBuffer.release();
+        normals.release();
     }
 
-    m_indexBuffer.bind();
-    QOpenGLContext::currentContext()->functions()->glDrawElements(
-        GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
-    m_indexBuffer.release();
+    indices.bind();
+    // GL takes the offset into the bound index buffer as a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    const auto offset = reinterpret_cast<const void *>(std::uintptr_t(first) * sizeof(unsigned int));
+    QOpenGLContext::currentContext()->functions()->glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
+    indices.release();
 
     if (normal >= 0)
         program.disableAttributeArray(normal);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/AbstractObject.h"
+#include "scene/MeshProgram.h"
 
 #include <QColor>
 #include <QOpenGLBuffer>
@@ -43,9 +44,16 @@ public:
     QOpenGLBuffer &indexBuffer() { return m_indexBuffer; }
     int indexCount() const { return m_indexCount; }
 
-private:
-    void drawSelf(MeshProgram &with);
+protected:
+    // Draws the mesh itself, without its children: the whole of it, bound
+    // as bindObject binds it.
+    virtual void drawSelf(MeshProgram &with);
+    // Draws count indices from first of the given buffers with the program
+    // as it was bound for this draw, then releases it.
+    static void drawIndexed(MeshProgram &with, const MeshProgram::Attributes &bound, QOpenGLBuffer &vertices,
+                            QOpenGLBuffer &normals, QOpenGLBuffer &indices, int first, int count);
 
+private:
     QColor m_color;
     QOpenGLBuffer m_vertexBuffer;
     QOpenGLBuffer m_normalBuffer;

@@ -35,6 +35,7 @@ bool ShadowPass::run(RenderFrame &frame)
     frame.shadow.light = sun;
     frame.shadow.toMap = map->toMap();
     frame.shadow.normalOffset = ShadowMap::normalOffsetTexels * map->texelSize();
+    frame.shadow.reach = map->reach();
     return map->drawCount() != drawn;
 }
 

@@ -22,6 +22,10 @@ constexpr float depthMargin = 0.5f;
 // A light this close to level throws shadows too long to follow down to the
 // ground; the box then ends behind the casters.
 constexpr float levelLight = 0.05f;
+// Beyond the normal offset, how many texels past the casters' extent a lookup
+// may still read one of theirs: one for the filter's neighbour, one to spare
+// for rounding.
+constexpr float reachTexels = 2.0f;
 
 QOpenGLExtraFunctions &gl()
 {
@@ -172,6 +176,15 @@ bool ShadowMap::fit(const AbstractObject &root, const Light &light)
     float left = 0, right = 0, bottom = 0, top = 0;
     across(bounds.low.x(), bounds.high.x(), left, right);
     across(bounds.low.y(), bounds.high.y(), bottom, top);
+    // The casters' extent in the map, each side from 0 to 1.
+    const float normalOffset = normalOffsetTexels * m_texelSize;
+    const float widenX = normalOffset + reachTexels * (right - left) / float(m_size);
+    const float widenY = normalOffset + reachTexels * (top - bottom) / float(m_size);
+    const float s0 = (bounds.low.x() - widenX - left) / (right - left);
+    const float s1 = (bounds.high.x() + widenX - left) / (right - left);
+    const float t0 = (bounds.low.y() - widenY - bottom) / (top - bottom);
+    const float t1 = (bounds.high.y() + widenY - bottom) / (top - bottom);
+    m_reach = QRectF(QPointF(s0, t0), QPointF(s1, t1));
     const float nearest = -bounds.high.z() - depthMargin;
     const float farthest = std::max(-bounds.low.z(), bounds.deepest) + depthMargin;
 

@@ -3,6 +3,7 @@
 #include "render/DepthShader.h"
 
 #include <QMatrix4x4>
+#include <QRectF>
 #include <vector>
 
 class AbstractObject;
@@ -52,6 +53,11 @@ public:
     // projection alone.
     const QMatrix4x4 &toMap() const { return m_toMap; }
     const QMatrix4x4 &lightMatrix() const { return m_lightMatrix; }
+    // Where in the map's texture coordinates (x and y) a lookup can meet a
+    // caster: the casters' extent across the light, widened by the texel
+    // that the filter reads beside the point and by the normal offset.
+    // Beyond it every texel a lookup reads is empty and all is lit.
+    const QRectF &reach() const { return m_reach; }
     // The larger side of a texel, in world units.
     float texelSize() const { return m_texelSize; }
     // How many times the map has been drawn.
@@ -83,6 +89,7 @@ private:
     QMatrix4x4 m_lightMatrix;
     QMatrix4x4 m_toMap;
     float m_texelSize = 0.0f;
+    QRectF m_reach;
     // What the map was drawn from (the light's matrix, then every caster's
     // world matrix and index count), and what the latest fit found, kept
     // from frame to frame so that a steady frame allocates nothing.

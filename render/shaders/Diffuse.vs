@@ -57,6 +57,12 @@ const float INV_PI = 1.0 / 3.14159265358979323846264;
 attribute vec3 vertex;
 attribute vec3 normal;
 
+// A surface may be drawn in parts by different variants of the program (with
+// and without the shadow): where the parts meet, their shared corners must
+// land on the very same place, or a seam of pixels would open or be drawn
+// twice.
+invariant gl_Position;
+
 uniform mat4 modelMatrix;
 uniform mat3 normalMatrix;
 uniform mat4 viewProjectionMatrix;

@@ -1,0 +1,368 @@
+#include "render/DiffuseShader.h"
+#include "render/Renderer.h"
+#include "render/ShadowMap.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "shapes/Cube.h"
+#include "shapes/Plane.h"
+#include "shapes/Sphere.h"
+#include "support/GLFixture.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int width = 400;
+constexpr int height = 300;
+constexpr float groundHalfWidth = 20.0f;
+
+// A picture read back with the world position of every pixel, from the
+// depth buffer.
+struct Picture
+{
+    std::vector<unsigned char> rgba;
+    std::vector<QVector3D> world;
+    std::vector<bool> covered;
+
+    int channel(int pixel, int c) const { return rgba[std::size_t(pixel) * 4 + std::size_t(c)]; }
+    int difference(const Picture &other, int pixel) const
+    {
+        int most = 0;
+        for (int c = 0; c < 4; ++c)
+            most = std::max(most, std::abs(channel(pixel, c) - other.channel(pixel, c)));
+        return most;
+    }
+};
+
+Picture readPicture(GLFixture &gl, const Camera &camera)
+{
+    QOpenGLFunctions &f = gl.functions();
+    f.glFinish();
+    Picture picture;
+    picture.rgba.resize(std::size_t(width) * height * 4);
+    std::vector<float> depth(std::size_t(width) * height);
+    f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    f.glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    const QMatrix4x4 fromClip = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
+    picture.world.resize(depth.size());
+    picture.covered.resize(depth.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t(y) * width + std::size_t(x);
+            const QVector3D ndc((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1, depth[i] * 2 - 1);
+            picture.world[i] = fromClip.map(ndc);
+            picture.covered[i] = depth[i] < 1.0f;
+        }
+    }
+    return picture;
+}
+
+// The shading program as it is, but drawing every mesh in one draw with the
+// shadow looked up: the picture before the ground was cut.
+class WholeDraws : public MeshProgram
+{
+public:
+    explicit WholeDraws(DiffuseShader &shader)
+        : m_shader(shader)
+    {
+    }
+
+    Attributes bindObject(const QMatrix4x4 &modelMatrix, const QColor &color) override
+    {
+        return m_shader.bindObject(modelMatrix, color);
+    }
+    void release() override { m_shader.release(); }
+
+private:
+    DiffuseShader &m_shader;
+};
+
+// A box and a ball on a ground much larger than their shadows, a directional
+// light and a point light.
+struct Stage
+{
+    Stage(float sunTilt, float sunTurn)
+        : ground(&root)
+        , box(&root)
+        , ball(&root)
+        , sun(&root, QColor(255, 255, 255))
+        , lamp(&root, QColor(255, 220, 180), 60.0f)
+        , camera(&root, width, height, 45.0f, 0.1f, 100.0f)
+    {
+        ground.localMatrix().scale(groundHalfWidth);
+        ground.setColor(QColor(60, 200, 60));
+        ground.setCastsShadow(false);
+        box.localMatrix().translate(-3.0f, 1.0f, 0.0f);
+        box.setColor(QColor(200, 200, 200));
+        ball.localMatrix().translate(2.0f, 2.5f, 1.0f);
+        ball.setColor(QColor(200, 200, 200));
+        // Turned about y, then tilted down about x from straight ahead.
+        sun.localMatrix().rotate(sunTurn, 0.0f, 1.0f, 0.0f);
+        sun.localMatrix().rotate(sunTilt, 1.0f, 0.0f, 0.0f);
+        lamp.localMatrix().translate(6.0f, 5.0f, -6.0f);
+    }
+
+    void look(const QVector3D &eye, const QVector3D &centre)
+    {
+        camera.lookAt(eye, centre, QVector3D(0, 1, 0));
+        root.updateWorldMatrix();
+    }
+
+    QVector<Light *> lights()
+    {
+        QVector<Light *> collected;
+        root.collectLights(collected);
+        return collected;
+    }
+
+    AbstractObject root{nullptr};
+    Plane ground;
+    Cube box;
+    Sphere ball;
+    Light sun;
+    Light lamp;
+    Camera camera;
+};
+
+bool onGround(const QVector3D &p)
+{
+    return std::abs(p.y()) < 0.01f;
+}
+
+// Whether a point of the ground lies in the cut's middle cell, with a margin
+// of a hundredth of the ground's unit on either side of its edges.
+enum class Where {
+    Inside,
+    Outside,
+    OnTheEdge
+};
+Where where(const QVector3D &p, const Plane::Bounds &bounds)
+{
+    constexpr float margin = 0.01f;
+    const float x = p.x() / groundHalfWidth;
+    const float z = p.z() / groundHalfWidth;
+    const float m = margin / groundHalfWidth;
+    if (x > bounds[0] + m && x < bounds[1] - m && z > bounds[2] + m && z < bounds[3] - m)
+        return Where::Inside;
+    if (x < bounds[0] - m || x > bounds[1] + m || z < bounds[2] - m || z > bounds[3] + m)
+        return Where::Outside;
+    return Where::OnTheEdge;
+}
+
+} // namespace
+
+// The ground looks the shadow up only inside the shadow's footprint and is
+// drawn without it around: the picture is the one drawn with the lookup
+// everywhere, seam and all, and outside the footprint it is the picture
+// without shadows.
+class ShadowFootprintTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cutGroundDrawsWhatTheWholeGroundDraws_data();
+    void cutGroundDrawsWhatTheWholeGroundDraws();
+    void outsideTheFootprintTheGroundIsUnshadowed_data();
+    void outsideTheFootprintTheGroundIsUnshadowed();
+
+private:
+    void addViews();
+    // The stage drawn through the shadow map with the program, cut where
+    // the program tells the ground its footprint or whole.
+    Picture drawShadowed(Stage &stage, bool cut);
+
+    std::unique_ptr<GLFixture> m_gl;
+};
+
+void ShadowFootprintTest::init()
+{
+    m_gl = std::make_unique<GLFixture>(QSize(width, height));
+    if (m_gl->isValid())
+        m_gl->makeCurrent();
+}
+
+void ShadowFootprintTest::cleanup()
+{
+    if (m_gl && m_gl->isValid())
+        m_gl->makeCurrent();
+    m_gl.reset();
+}
+
+void ShadowFootprintTest::addViews()
+{
+    QTest::addColumn<float>("sunTilt");
+    QTest::addColumn<float>("sunTurn");
+    QTest::addColumn<QVector3D>("eye");
+    QTest::addColumn<QVector3D>("centre");
+
+    QTest::newRow("yard's light, from high above") << 45.0f << 0.0f << QVector3D(0, 40, 1) << QVector3D(0, 0, 0);
+    QTest::newRow("yard's light, slanting view") << 45.0f << 0.0f << QVector3D(-12, 9, 16) << QVector3D(0, 0, 2);
+    QTest::newRow("light turned aside, from above") << 50.0f << 35.0f << QVector3D(2, 30, 12) << QVector3D(0, 0, 0);
+    QTest::newRow("low light turned, low view") << 25.0f << -60.0f << QVector3D(14, 4, 10) << QVector3D(-2, 0, 0);
+    QTest::newRow("steep light, view across the ground") << 75.0f << 120.0f << QVector3D(-18, 6, -4)
+                                                         << QVector3D(0, 0, 0);
+}
+
+Picture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
+{
+    DiffuseShader shader;
+    ShadowMap map;
+    if (!shader.load() || !map.load())
+        return {};
+    const QVector<Light *> lights = stage.lights();
+    const int sun = int(lights.indexOf(&stage.sun));
+    if (!map.render(stage.root, stage.sun))
+        return {};
+    DiffuseShader::Shadow shadow;
+    shadow.light = sun;
+    shadow.toMap = map.toMap();
+    shadow.normalOffset = ShadowMap::normalOffsetTexels * map.texelSize();
+    shadow.reach = map.reach();
+
+    // The colour pass's state, after the map's own.
+    m_gl->beginFrame();
+    QOpenGLFunctions &f = m_gl->functions();
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.glDisable(GL_POLYGON_OFFSET_FILL);
+    f.glDepthFunc(GL_LESS);
+    m_gl->clear();
+    map.bind(DiffuseShader::shadowMapUnit);
+    shader.setFrameUniforms(stage.camera, lights, shadow);
+    WholeDraws whole(shader);
+    if (cut)
+        stage.root.draw(shader);
+    else
+        stage.root.draw(whole);
+    map.unbind(DiffuseShader::shadowMapUnit);
+    Picture picture = readPicture(*m_gl, stage.camera);
+    shader.releaseGL();
+    return picture;
+}
+
+void ShadowFootprintTest::cutGroundDrawsWhatTheWholeGroundDraws_data()
+{
+    addViews();
+}
+
+// Every pixel, the cut's edges included, to 1/255 of the ground drawn in
+// one piece; and the cut is in the picture, with ground on both sides of it.
+void ShadowFootprintTest::cutGroundDrawsWhatTheWholeGroundDraws()
+{
+    QFETCH(float, sunTilt);
+    QFETCH(float, sunTurn);
+    QFETCH(QVector3D, eye);
+    QFETCH(QVector3D, centre);
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(sunTilt, sunTurn);
+    stage.look(eye, centre);
+
+    const Picture whole = drawShadowed(stage, false);
+    const Picture cut = drawShadowed(stage, true);
+    QVERIFY(!whole.rgba.empty() && !cut.rgba.empty());
+
+    ShadowMap map;
+    QVERIFY(map.load());
+    QVERIFY(map.render(stage.root, stage.sun));
+    const Plane::Bounds bounds = stage.ground.footprintBounds({map.toMap(), map.reach()});
+
+    int counted[3] = {0, 0, 0};
+    int worst = 0;
+    int worstPixel = -1;
+    for (int i = 0; i < width * height; ++i) {
+        if (whole.covered[std::size_t(i)] && onGround(whole.world[std::size_t(i)]))
+            ++counted[int(where(whole.world[std::size_t(i)], bounds))];
+        const int difference = whole.difference(cut, i);
+        if (difference > worst) {
+            worst = difference;
+            worstPixel = i;
+        }
+    }
+    QVERIFY2(counted[int(Where::Inside)] > 1000 && counted[int(Where::Outside)] > 1000
+                 && counted[int(Where::OnTheEdge)] > 10,
+             qPrintable(QStringLiteral("ground pixels inside the cut %1, outside it %2, on its edges %3")
+                            .arg(counted[0])
+                            .arg(counted[1])
+                            .arg(counted[2])));
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("the cut ground differs by %1/255 at pixel (%2, %3)")
+                                        .arg(worst)
+                                        .arg(worstPixel % width)
+                                        .arg(worstPixel / width)));
+}
+
+void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed_data()
+{
+    addViews();
+}
+
+// Through the renderer: outside the ground's middle cell every pixel is, to
+// 1/255, what it is without shadows; inside it the shadows fall; and the
+// middle cell holds less than a quarter of the ground.
+void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed()
+{
+    QFETCH(float, sunTilt);
+    QFETCH(float, sunTurn);
+    QFETCH(QVector3D, eye);
+    QFETCH(QVector3D, centre);
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(sunTilt, sunTurn);
+    stage.look(eye, centre);
+
+    Renderer plain;
+    plain.setQuality({false, false});
+    QVERIFY(plain.load());
+    Renderer shadowed;
+    shadowed.setQuality({true, false});
+    QVERIFY(shadowed.load());
+    QVERIFY(shadowed.drawsShadows());
+
+    const QVector<Light *> lights = stage.lights();
+    plain.render(stage.root, stage.camera, lights, m_gl->target());
+    const Picture without = readPicture(*m_gl, stage.camera);
+    shadowed.render(stage.root, stage.camera, lights, m_gl->target());
+    const Picture with = readPicture(*m_gl, stage.camera);
+
+    const ShadowMap &map = *shadowed.shadowMap();
+    const Plane::Bounds bounds = stage.ground.footprintBounds({map.toMap(), map.reach()});
+    const float share = (bounds[1] - bounds[0]) * (bounds[3] - bounds[2]) / 4.0f;
+    QVERIFY2(share > 0.0f && share < 0.25f, qPrintable(QStringLiteral("the cut holds %1 of the ground").arg(share)));
+
+    int outside = 0;
+    int darkenedInside = 0;
+    int worst = 0;
+    QVector3D worstAt;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = without.world[std::size_t(i)];
+        if (!without.covered[std::size_t(i)] || !onGround(p))
+            continue;
+        const Where w = where(p, bounds);
+        if (w == Where::Inside && with.channel(i, 1) * 2 < without.channel(i, 1))
+            ++darkenedInside;
+        if (w != Where::Outside)
+            continue;
+        ++outside;
+        const int difference = without.difference(with, i);
+        if (difference > worst) {
+            worst = difference;
+            worstAt = p;
+        }
+    }
+    QVERIFY2(outside > 1000, qPrintable(QStringLiteral("only %1 ground pixels outside the cut").arg(outside)));
+    QVERIFY2(darkenedInside > 50,
+             qPrintable(QStringLiteral("only %1 ground pixels in shadow inside the cut").arg(darkenedInside)));
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("outside the cut the ground differs from the unshadowed by "
+                                                   "%1/255 at (%2, %3)")
+                                        .arg(worst)
+                                        .arg(double(worstAt.x()))
+                                        .arg(double(worstAt.z()))));
+}
+
+QTEST_MAIN(ShadowFootprintTest)
+#include "ShadowFootprintTest.moc"
