@@ -53,6 +53,14 @@
 //                       of 4 samples, in turns, each block timed alone. Counters: the wall time and
 //                       the process's CPU per frame of each, and how much
 //                       more each is than the frame drawn straight, in %
+//   BM_StillRefine      from a moving picture (shadows and smoothing on, as
+//                       the program starts) to the refined still one: the
+//                       steps one after another, each finished, with no
+//                       frame interval between them. Counters: the steps,
+//                       the wall time and the process's CPU per step, and
+//                       at_60hz_ms, the time to the refined picture where
+//                       the view takes one step a refresh of a 60 Hz screen
+//                       (a step that takes longer waits for the next one)
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -98,6 +106,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -209,6 +218,13 @@ public:
     {
         passes();
         m_driver->yardFrame().draw(*m_scene, renderer, m_gl.target());
+        m_gl.functions().glFlush();
+    }
+
+    // The next step of the still picture, by the given renderer.
+    void refineThrough(Renderer &renderer)
+    {
+        m_driver->yardFrame().refine(*m_scene, renderer, m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -612,6 +628,49 @@ void BM_AntialiasingCost(benchmark::State &state)
     }
 }
 
+void BM_StillRefine(benchmark::State &state)
+{
+    Yard *yard = yardFor(state);
+    if (!yard)
+        return;
+    const std::unique_ptr<Renderer> renderer = Yard::makeRenderer({true, true});
+    if (!renderer || !renderer->refines()) {
+        state.SkipWithError("this OpenGL does not refine still pictures");
+        return;
+    }
+    QOpenGLFunctions &gl = yard->gl().functions();
+    const QSize size = yard->gl().size();
+    constexpr double refreshMs = 1000.0 / 60.0;
+    long steps = 0;
+    double wall = 0.0;
+    double process = 0.0;
+    double at60Hz = 0.0;
+    for ([[maybe_unused]] auto _ : state) {
+        yard->frameThrough(*renderer);
+        gl.glFinish();
+        while (!renderer->isRefined(size)) {
+            const double processBefore = processCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            yard->refineThrough(*renderer);
+            gl.glFinish();
+            const double stepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                      .count();
+            process += processCpuSeconds() - processBefore;
+            wall += stepMs;
+            at60Hz += std::ceil(stepMs / refreshMs) * refreshMs;
+            ++steps;
+        }
+    }
+    if (steps == 0)
+        return;
+    const double rounds = double(state.iterations());
+    state.counters["steps"] = double(steps) / rounds;
+    state.counters["step_ms"] = wall / double(steps);
+    state.counters["step_cpu_ms"] = process * 1e3 / double(steps);
+    state.counters["refined_ms"] = wall / rounds;
+    state.counters["at_60hz_ms"] = at60Hz / rounds;
+}
+
 // A context without a yard in it, for building and destroying yards.
 std::unique_ptr<GLFixture> &bareContext()
 {
@@ -791,6 +850,7 @@ BENCHMARK(BM_ShadowCost)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_AntialiasingCost)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StillRefine)->Apply(allSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_YardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YardDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShaderLoad)->Unit(benchmark::kMillisecond);
