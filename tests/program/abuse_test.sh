@@ -62,18 +62,19 @@ expect_drawing() {
     ((deviation >= 5)) || fail "$name: the picture is flat (grey standard deviation $deviation of 255)"
 }
 
-# expect_standing_still NAME: two pictures 1 s apart are the same. Frames
-# under way when the keys went may still land (with smoothed edges and
-# shadows a software renderer takes a while over each), so there are tries
-# for half a minute; a crane that keeps going never passes.
+# expect_standing_still NAME [ALLOWED]: two pictures 1 s apart are the
+# same, or differ in no more than ALLOWED pixels. Frames under way when the
+# keys went may still land (with smoothed edges and shadows a software
+# renderer takes a while over each), so there are tries for half a minute;
+# a crane that keeps going never passes.
 expect_standing_still() {
-    local name="$1" try
+    local name="$1" allowed="${2:-0}" try
     for try in $(seq 30); do
         screenshot "$name-a"
         sleep 1
         screenshot "$name-b"
         differing_pixels "$name-a" "$name-b"
-        ((PT_DIFF == 0)) && return 0
+        ((PT_DIFF <= allowed)) && return 0
         pt_log "$name, try $try: $PT_DIFF pixels changed within 1 s"
     done
     fail "$name: the crane keeps moving although no key reaches it ($PT_DIFF pixels changed in 1 s)"
@@ -233,14 +234,30 @@ program_running || fail "the program ended during the key storm (exit code $PT_E
 screenshot after-keys
 differing_pixels before-keys after-keys
 ((PT_DIFF > 0)) || fail "the key storm changed nothing in the picture: did the keys reach the program?"
-# No key is left held, so the crane stands still in a new yard, which runs
-# even if the storm left the yard paused, and whose round waits, so that no
-# clock ticks in the picture; and it still listens.
+# No key is left held, so the crane stands still. The storm may have left
+# the help shown and a round running, whose time ticks in the panel: a
+# change of its digits is let pass, a crane in motion changes far more.
+expect_standing_still after-keys "$(pixels_for 0.05)"
+# And it still listens: in a new yard, which runs even if the storm left
+# the yard paused, 2 brings the front camera after 1 the overview. The
+# clock may tick meanwhile, so the pictures are not waited on to stand
+# still.
+activate_window
 xdotool key ctrl+n
 xdotool key 1
-expect_standing_still after-keys
-wait_for_steady_picture keys-overview 30
-hold_key_until 2 keys-overview CHANGED "$(pixels_for 5)" keys-front 30
+sleep 2
+screenshot keys-overview
+activate_window
+xdotool key 2
+deadline=$((SECONDS + 30))
+while :; do
+    sleep 0.4
+    screenshot keys-front
+    differing_pixels keys-overview keys-front
+    ((PT_DIFF > $(pixels_for 5))) && break
+    ((SECONDS < deadline)) || fail "after the key storm, 2 did not change the picture within 30 s ($PT_DIFF pixels differ)"
+done
+pt_log "after the key storm, 2 changed $PT_DIFF pixels"
 close_and_expect_clean_exit 60 keys
 
 # --- The keyboard taken away while W is held: the crane stops. A is held
