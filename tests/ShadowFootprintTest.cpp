@@ -7,6 +7,7 @@
 #include "shapes/Plane.h"
 #include "shapes/Sphere.h"
 #include "support/GLFixture.h"
+#include "support/WorldPicture.h"
 
 #include <QtTest>
 
@@ -19,48 +20,6 @@ namespace {
 constexpr int width = 400;
 constexpr int height = 300;
 constexpr float groundHalfWidth = 20.0f;
-
-// A picture read back with the world position of every pixel, from the
-// depth buffer.
-struct Picture
-{
-    std::vector<unsigned char> rgba;
-    std::vector<QVector3D> world;
-    std::vector<bool> covered;
-
-    int channel(int pixel, int c) const { return rgba[std::size_t(pixel) * 4 + std::size_t(c)]; }
-    int difference(const Picture &other, int pixel) const
-    {
-        int most = 0;
-        for (int c = 0; c < 4; ++c)
-            most = std::max(most, std::abs(channel(pixel, c) - other.channel(pixel, c)));
-        return most;
-    }
-};
-
-Picture readPicture(GLFixture &gl, const Camera &camera)
-{
-    QOpenGLFunctions &f = gl.functions();
-    f.glFinish();
-    Picture picture;
-    picture.rgba.resize(std::size_t(width) * height * 4);
-    std::vector<float> depth(std::size_t(width) * height);
-    f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    f.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    f.glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    const QMatrix4x4 fromClip = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
-    picture.world.resize(depth.size());
-    picture.covered.resize(depth.size());
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = std::size_t(y) * width + std::size_t(x);
-            const QVector3D ndc((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1, depth[i] * 2 - 1);
-            picture.world[i] = fromClip.map(ndc);
-            picture.covered[i] = depth[i] < 1.0f;
-        }
-    }
-    return picture;
-}
 
 // The shading program as it is, but drawing every mesh in one draw with the
 // shadow looked up: the picture before the ground was cut.
@@ -177,7 +136,7 @@ private:
     void addViews();
     // The stage drawn through the shadow map with the program, cut where
     // the program tells the ground its footprint or whole.
-    Picture drawShadowed(Stage &stage, bool cut);
+    WorldPicture drawShadowed(Stage &stage, bool cut);
 
     std::unique_ptr<GLFixture> m_gl;
 };
@@ -211,7 +170,7 @@ void ShadowFootprintTest::addViews()
                                                          << QVector3D(0, 0, 0);
 }
 
-Picture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
+WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
 {
     DiffuseShader shader;
     ShadowMap map;
@@ -242,7 +201,7 @@ Picture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
     else
         stage.root.draw(whole);
     map.unbind(DiffuseShader::shadowMapUnit);
-    Picture picture = readPicture(*m_gl, stage.camera);
+    WorldPicture picture = readWorldPicture(*m_gl, stage.camera);
     shader.releaseGL();
     return picture;
 }
@@ -264,8 +223,8 @@ void ShadowFootprintTest::cutGroundDrawsWhatTheWholeGroundDraws()
     Stage stage(sunTilt, sunTurn);
     stage.look(eye, centre);
 
-    const Picture whole = drawShadowed(stage, false);
-    const Picture cut = drawShadowed(stage, true);
+    const WorldPicture whole = drawShadowed(stage, false);
+    const WorldPicture cut = drawShadowed(stage, true);
     QVERIFY(!whole.rgba.empty() && !cut.rgba.empty());
 
     ShadowMap map;
@@ -325,9 +284,9 @@ void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed()
 
     const QVector<Light *> lights = stage.lights();
     plain.render(stage.root, stage.camera, lights, m_gl->target());
-    const Picture without = readPicture(*m_gl, stage.camera);
+    const WorldPicture without = readWorldPicture(*m_gl, stage.camera);
     shadowed.render(stage.root, stage.camera, lights, m_gl->target());
-    const Picture with = readPicture(*m_gl, stage.camera);
+    const WorldPicture with = readWorldPicture(*m_gl, stage.camera);
 
     const ShadowMap &map = *shadowed.shadowMap();
     const Plane::Bounds bounds = stage.ground.footprintBounds({map.toMap(), map.reach()});

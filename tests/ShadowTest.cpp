@@ -5,6 +5,7 @@
 #include "shapes/Plane.h"
 #include "shapes/Sphere.h"
 #include "support/GLFixture.h"
+#include "support/WorldPicture.h"
 #include "support/YardDriver.h"
 #include "world/Frame.h"
 #include "world/Scene.h"
@@ -27,41 +28,6 @@ const QColor white(255, 255, 255, 255);
 // and towards +z, so that a point h above the ground throws its shadow h
 // further along +z.
 const QVector3D sunDirection = QVector3D(0.0f, -1.0f, 1.0f).normalized();
-
-// A picture read back with the world position of every pixel, from the
-// depth buffer: what lies where.
-struct Picture
-{
-    std::vector<unsigned char> rgba;
-    std::vector<QVector3D> world;
-    std::vector<bool> covered;
-
-    int green(int pixel) const { return rgba[std::size_t(pixel) * 4 + 1]; }
-    int channel(int pixel, int c) const { return rgba[std::size_t(pixel) * 4 + std::size_t(c)]; }
-};
-
-Picture readPicture(GLFixture &gl, const Camera &camera)
-{
-    QOpenGLFunctions &f = gl.functions();
-    Picture picture;
-    picture.rgba.resize(std::size_t(width) * height * 4);
-    std::vector<float> depth(std::size_t(width) * height);
-    f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    f.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    f.glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    const QMatrix4x4 fromClip = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
-    picture.world.resize(depth.size());
-    picture.covered.resize(depth.size());
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = std::size_t(y) * width + std::size_t(x);
-            const QVector3D ndc((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1, depth[i] * 2 - 1);
-            picture.world[i] = fromClip.map(ndc);
-            picture.covered[i] = depth[i] < 1.0f;
-        }
-    }
-    return picture;
-}
 
 // Whether the ray from p towards the light passes within the radius of the
 // centre.
@@ -159,14 +125,14 @@ struct Stage
 
     // Drawn through the program's passes, by a renderer with shadows or one
     // without.
-    Picture draw(GLFixture &gl, Renderer &renderer)
+    WorldPicture draw(GLFixture &gl, Renderer &renderer)
     {
         root.updateWorldMatrix();
         QVector<Light *> lights;
         root.collectLights(lights);
         renderer.render(root, camera, lights, gl.target());
         gl.functions().glFinish();
-        return readPicture(gl, camera);
+        return readWorldPicture(gl, camera);
     }
 
     bool onGround(const QVector3D &p) const { return std::abs(p.y()) < 0.01f; }
@@ -327,8 +293,8 @@ void ShadowTest::litSurfacesKeepTheirColour()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    const Picture plain = stage.draw(*m_gl, *m_plain);
-    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
+    const WorldPicture plain = stage.draw(*m_gl, *m_plain);
+    const WorldPicture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     int checked[3] = {0, 0, 0};
     int wrong = 0;
@@ -369,8 +335,8 @@ void ShadowTest::shadowStartsAtTheFootOfWhatStands()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    const Picture plain = stage.draw(*m_gl, *m_plain);
-    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
+    const WorldPicture plain = stage.draw(*m_gl, *m_plain);
+    const WorldPicture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     // Columns of the picture over the middle of the box's foot, from the
     // foot along +z to well inside the shadow, which ends 2 beyond it.
@@ -425,8 +391,8 @@ void ShadowTest::shadowFallsWhereTheLightPutsIt()
     if (turned)
         stage.draw(*m_gl, *m_shadowed);
     stage.setSunAngle(sunAngle);
-    const Picture plain = stage.draw(*m_gl, *m_plain);
-    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
+    const WorldPicture plain = stage.draw(*m_gl, *m_plain);
+    const WorldPicture shadowed = stage.draw(*m_gl, *m_shadowed);
 
     // The darkened ground on the ball's side of the picture, away from the
     // box's shadow, weighed by how dark it is.
@@ -458,9 +424,9 @@ void ShadowTest::pointLightIsNotShadowed()
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
     stage.addLamp();
-    const Picture shadowed = stage.draw(*m_gl, *m_shadowed);
+    const WorldPicture shadowed = stage.draw(*m_gl, *m_shadowed);
     stage.setSunShining(false);
-    const Picture lampOnly = stage.draw(*m_gl, *m_plain);
+    const WorldPicture lampOnly = stage.draw(*m_gl, *m_plain);
 
     int inShadow = 0;
     for (int i = 0; i < width * height; ++i) {
@@ -542,11 +508,11 @@ void ShadowTest::theYardCastsItsShadows()
     const auto picture = [&]() {
         driver.yardFrame().draw(scene, *m_shadowed, m_gl->target());
         m_gl->functions().glFinish();
-        return readPicture(*m_gl, *scene.activeCamera());
+        return readWorldPicture(*m_gl, *scene.activeCamera());
     };
-    const Picture all = picture();
+    const WorldPicture all = picture();
     setCasting(*subject, false);
-    const Picture without = picture();
+    const WorldPicture without = picture();
     setCasting(*subject, true);
 
     int darker = 0;
@@ -568,14 +534,14 @@ void ShadowTest::shadowsHoldStillWhileAnotherCasterMoves()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
-    const Picture first = stage.draw(*m_gl, *m_shadowed);
+    const WorldPicture first = stage.draw(*m_gl, *m_shadowed);
     QVector3D ball = stage.ballCentre;
     int checked = 0;
     for (const float step : {0.0013f, 0.0029f, 0.0041f, 0.0017f, 0.0033f}) {
         ball += QVector3D(step, 0.0f, 0.0f);
         stage.setBallPlace(ball);
         const int drawn = m_shadowed->shadowMap()->drawCount();
-        const Picture moved = stage.draw(*m_gl, *m_shadowed);
+        const WorldPicture moved = stage.draw(*m_gl, *m_shadowed);
         QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 1);
         // The box, its shadow and the ground around them, well away from
         // the ball and its shadow.
