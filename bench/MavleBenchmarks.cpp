@@ -96,6 +96,7 @@
 #include "sound/Mixer.h"
 #include "sound/SoundPost.h"
 #include "support/GLFixture.h"
+#include "support/MovingLevel.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
 
@@ -585,6 +586,8 @@ void BM_AntialiasingCost(benchmark::State &state)
         {"direct", Yard::makeRenderer({false, false})},
         {"msaa4", Yard::makeRenderer({false, true})},
     };
+    // Multisampled as the view's moving pictures are where they fit.
+    raiseMovingLevel(*candidates[1].renderer);
     for (Candidate &candidate : candidates) {
         // The objects are made before the timing.
         for (int i = 0; i < laterWarmUpFrames; ++i)

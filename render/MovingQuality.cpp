@@ -28,7 +28,7 @@ void MovingQuality::frameDrawn(double costMs, double budgetMs)
             m_reducedCostAtDrop = 0.0;
             m_costs.clear();
         }
-    } else if (m_reducedCostAtDrop <= 0.0) {
+    } else if (m_fullCost > 0.0 && m_reducedCostAtDrop <= 0.0) {
         m_reducedCostAtDrop = m_costs.median();
     }
 }
@@ -37,8 +37,10 @@ void MovingQuality::frameDrawn(double costMs, double budgetMs)
 // ones: a smaller window or a quieter machine shows in the reduced frames.
 void MovingQuality::motionEnded(double budgetMs)
 {
-    if (m_level == Level::Reduced && m_costs.isJudged() && m_reducedCostAtDrop > 0.0) {
-        const double fullNow = m_costs.median() * m_fullCost / m_reducedCostAtDrop;
+    const bool fullMeasured = m_fullCost > 0.0;
+    if (m_level == Level::Reduced && m_costs.isJudged() && (!fullMeasured || m_reducedCostAtDrop > 0.0)) {
+        const double factor = fullMeasured ? m_fullCost / m_reducedCostAtDrop : untriedFullFactor;
+        const double fullNow = m_costs.median() * factor;
         if (fullNow <= comeBackShare * budgetMs) {
             m_level = Level::Full;
             m_fullCost = 0.0;
@@ -50,7 +52,7 @@ void MovingQuality::motionEnded(double budgetMs)
 
 void MovingQuality::reset()
 {
-    m_level = Level::Full;
+    m_level = Level::Reduced;
     m_costs.clear();
     m_fullCost = 0.0;
     m_reducedCostAtDrop = 0.0;

@@ -1,5 +1,6 @@
 #include "render/Renderer.h"
 #include "support/GLFixture.h"
+#include "support/MovingLevel.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
 
@@ -153,6 +154,7 @@ void AntialiasingTest::edgesComeCloseToTheSupersampledPicture()
     Renderer smoothRenderer;
     smoothRenderer.setQuality({false, true});
     QVERIFY(smoothRenderer.load());
+    raiseMovingLevel(smoothRenderer);
     QCOMPARE(smoothRenderer.antialiasing().samples, antialiasing.samples);
     auto scene = std::make_unique<Scene>();
     SceneDriver driver(*scene);

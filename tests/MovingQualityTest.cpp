@@ -16,6 +16,23 @@ QString levelName(Level level)
     return level == Level::Full ? QStringLiteral("full") : QStringLiteral("reduced");
 }
 
+// One motion of reduced frames that cost the given milliseconds each.
+void reducedMotion(MovingQuality &quality, double costMs)
+{
+    for (int frame = 0; frame < MovingQuality::framesJudged; ++frame)
+        quality.frameDrawn(costMs, budget);
+    quality.motionEnded(budget);
+}
+
+// A quality at the full level: it begins at the reduced one, and a motion of
+// cheap reduced frames, as a graphics card draws them, takes it up.
+MovingQuality atTheFullLevel()
+{
+    MovingQuality quality;
+    reducedMotion(quality, 1.0);
+    return quality;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<double>)
@@ -27,7 +44,9 @@ class MovingQualityTest : public QObject
     Q_OBJECT
 
 private slots:
-    void startsAtTheFullLevel();
+    void startsAtTheReducedLevel();
+    void fullLevelIsTriedWhereReducedFramesLeaveRoomForIt_data();
+    void fullLevelIsTriedWhereReducedFramesLeaveRoomForIt();
     void levelFollowsTheCost_data();
     void levelFollowsTheCost();
     void steadyMotionChangesTheLevelAtMostOnce();
@@ -35,13 +54,49 @@ private slots:
     void fullFramesComeBackOnlyBetweenMotionsWithRoomToSpare();
 };
 
-void MovingQualityTest::startsAtTheFullLevel()
+void MovingQualityTest::startsAtTheReducedLevel()
 {
-    const MovingQuality quality;
+    MovingQuality quality = atTheFullLevel();
     QCOMPARE(levelName(quality.level()), levelName(Level::Full));
+    quality.reset();
+    QCOMPARE(levelName(quality.level()), levelName(Level::Reduced));
+    QCOMPARE(levelName(MovingQuality().level()), levelName(Level::Reduced));
 }
 
-// One motion of frames with the given costs, in milliseconds.
+// Before any full frame was drawn here, one is taken to cost four reduced
+// ones: the full level is tried after a motion whose reduced frames cost
+// what the first column says, if four times that fits within 0.7 of the
+// budget (11.7 ms), and never within the motion.
+void MovingQualityTest::fullLevelIsTriedWhereReducedFramesLeaveRoomForIt_data()
+{
+    QTest::addColumn<std::vector<double>>("costs");
+    QTest::addColumn<int>("expected");
+
+    // A graphics card.
+    QTest::newRow("cheap") << std::vector<double>(20, 1.0) << int(Level::Full);
+    QTest::newRow("just fits") << std::vector<double>(20, 2.9) << int(Level::Full);
+    QTest::newRow("just too much") << std::vector<double>(20, 3.0) << int(Level::Reduced);
+    // llvmpipe on a maximized view.
+    QTest::newRow("llvmpipe") << std::vector<double>(20, 16.0) << int(Level::Reduced);
+    QTest::newRow("four frames say nothing") << std::vector<double>(4, 1.0) << int(Level::Reduced);
+    QTest::newRow("a stall") << std::vector<double>{1, 1, 90, 1, 1} << int(Level::Full);
+}
+
+void MovingQualityTest::fullLevelIsTriedWhereReducedFramesLeaveRoomForIt()
+{
+    QFETCH(std::vector<double>, costs);
+    QFETCH(int, expected);
+
+    MovingQuality quality;
+    for (double cost : costs)
+        quality.frameDrawn(cost, budget);
+    QCOMPARE(levelName(quality.level()), levelName(Level::Reduced));
+    quality.motionEnded(budget);
+    QCOMPARE(levelName(quality.level()), levelName(Level(expected)));
+}
+
+// One motion of frames at the full level with the given costs, in
+// milliseconds.
 void MovingQualityTest::levelFollowsTheCost_data()
 {
     QTest::addColumn<std::vector<double>>("costs");
@@ -66,7 +121,7 @@ void MovingQualityTest::levelFollowsTheCost()
     QFETCH(std::vector<double>, costs);
     QFETCH(int, expected);
 
-    MovingQuality quality;
+    MovingQuality quality = atTheFullLevel();
     for (double cost : costs)
         quality.frameDrawn(cost, budget);
     QCOMPARE(levelName(quality.level()), levelName(Level(expected)));
@@ -78,7 +133,7 @@ void MovingQualityTest::steadyMotionChangesTheLevelAtMostOnce()
 {
     constexpr double fullCost = 26.0;
     constexpr double reducedCost = 9.0;
-    MovingQuality quality;
+    MovingQuality quality = atTheFullLevel();
     int changes = 0;
     Level last = quality.level();
     for (int frame = 0; frame < 600; ++frame) {
@@ -111,7 +166,7 @@ void MovingQualityTest::fullFramesComeBackOnlyBetweenMotionsWithRoomToSpare()
     QFETCH(double, reducedCost);
     QFETCH(int, expected);
 
-    MovingQuality quality;
+    MovingQuality quality = atTheFullLevel();
     for (int frame = 0; frame < MovingQuality::framesJudged; ++frame)
         quality.frameDrawn(40.0, budget);
     QCOMPARE(levelName(quality.level()), levelName(Level::Reduced));

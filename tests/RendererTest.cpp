@@ -1,6 +1,7 @@
 #include "render/Overlay.h"
 #include "render/Renderer.h"
 #include "support/GLFixture.h"
+#include "support/MovingLevel.h"
 #include "support/WarningRecorder.h"
 #include "support/YardDriver.h"
 #include "world/Frame.h"
@@ -126,6 +127,7 @@ void RendererTest::passesWorkAsTheQualityAndThePictureAsk()
     QVERIFY(renderer.load());
     if (antialiasing && !renderer.antialiasing().isOn())
         MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
+    raiseMovingLevel(renderer);
     QCOMPARE(renderer.drawsShadows(), shadows);
     ProbeOverlay probe;
     if (overlay)
@@ -166,6 +168,7 @@ void RendererTest::overlayGoesOverTheFinishedPictureInTheTarget()
     QVERIFY(renderer.load());
     if (antialiasing && !renderer.antialiasing().isOn())
         MAVLE_SKIP(QStringLiteral("this GL has no antialiasing"));
+    raiseMovingLevel(renderer);
     ProbeOverlay probe;
     renderer.setOverlay(&probe);
     {

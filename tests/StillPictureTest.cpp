@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "support/GLFixture.h"
+#include "support/MovingLevel.h"
 #include "support/YardDriver.h"
 #include "world/Frame.h"
 #include "world/Scene.h"
@@ -20,8 +21,7 @@ const QSize pictureSize(640, 400);
 // A pixel differs noticeably from the reference where one of its channels is
 // more than this many steps of 255 away.
 constexpr int noticeable = 16;
-// A frame's budget at 60 frames a second, in milliseconds.
-constexpr double budget = 1000.0 / 60.0;
+constexpr double budget = movingFrameBudget;
 
 QString passesThatRan(const Renderer &renderer)
 {
@@ -107,14 +107,6 @@ Shadows shadowsBetween(const QImage &lit, const QImage &shadowed)
     return shadows;
 }
 
-// Draws moving pictures until the renderer has given up multisampling for
-// them: five frames that each took far longer than the budget.
-void reduceMovingLevel(Renderer &renderer)
-{
-    for (int frame = 0; frame < MovingQuality::framesJudged; ++frame)
-        renderer.movingFrameDrawn(10.0 * budget, budget);
-}
-
 } // namespace
 
 // The two kinds of picture: moving ones at the level their cost allows, and
@@ -172,9 +164,11 @@ void StillPictureTest::stillPictureRefinesThenDrawsNothingNew()
     renderer.releaseGL();
 }
 
-// Frames that cost far more than their budget leave multisampling for
-// moving pictures: the resolve has nothing more to do. Between motions,
-// reduced frames that cost little bring it back.
+// Moving pictures begin with one sample a pixel, and take multisampling
+// between motions once reduced frames leave room for it; frames that cost
+// far more than their budget leave it again, and the resolve then has
+// nothing more to do. Between motions, reduced frames that cost little
+// bring it back.
 void StillPictureTest::movingLevelFollowsAFakedCost()
 {
     GLFixture gl(pictureSize);
@@ -194,6 +188,18 @@ void StillPictureTest::movingLevelFollowsAFakedCost()
             driver.yardFrame().draw(scene, renderer, gl.target());
             return passesThatRan(renderer);
         };
+        const auto motion = [&](double costMs) {
+            for (int frame = 0; frame < MovingQuality::framesJudged; ++frame)
+                renderer.movingFrameDrawn(costMs, budget);
+            renderer.motionEnded(budget);
+        };
+        QCOMPARE(moving(), QStringLiteral("colour"));
+        // Reduced frames at a quarter of the budget: four times that, what
+        // a multisampled one may cost, would not fit.
+        motion(budget / 4);
+        QCOMPARE(moving(), QStringLiteral("colour"));
+        // At a fortieth, it would.
+        motion(budget / 40);
         QCOMPARE(moving(), QStringLiteral("colour resolve"));
         // Within the budget: multisampled still.
         for (int frame = 0; frame < 3 * MovingQuality::framesJudged; ++frame)
@@ -209,9 +215,7 @@ void StillPictureTest::movingLevelFollowsAFakedCost()
 
         // Reduced frames at a twentieth of the full ones' cost: full ones
         // would not fit in the next motion either.
-        for (int frame = 0; frame < MovingQuality::framesJudged; ++frame)
-            renderer.movingFrameDrawn(budget / 2, budget);
-        renderer.motionEnded(budget);
+        motion(budget / 2);
         QCOMPARE(moving(), QStringLiteral("colour"));
         // A motion later, reduced frames at a fortieth of the budget: full
         // ones would take half of it.
@@ -234,10 +238,12 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne_data()
 
 // The same frame of the yard at start as a moving picture without
 // multisampling (llvmpipe's), with multisampling as chosen for this GL, and
-// refined, against the same view at twice the size filtered down 2x2: the
-// refined picture has at most half as many pixels noticeably off the
-// reference as the moving one, and fewer than the multisampled one. (The
-// reference has four samples a pixel itself: sixteen come closer to the
+// refined, against the same view at twice the size filtered down 2x2, drawn
+// as a moving picture at the full level: with multisampling where the GL has
+// it, sixteen samples a pixel. The refined picture has at most half as many
+// pixels noticeably off the reference as the moving one, and at most half as
+// many as the multisampled one. (A reference drawn at twice the size without
+// multisampling has four samples a pixel itself: sixteen come closer to the
 // exact picture than it does, so they cannot come arbitrarily close to it.)
 void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
 {
@@ -252,9 +258,10 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
     QVERIFY(renderer.load());
     if (!renderer.refines())
         MAVLE_SKIP(QStringLiteral("this GL cannot refine a still picture"));
-    Renderer plainRenderer;
-    plainRenderer.setQuality({true, false});
-    QVERIFY(plainRenderer.load());
+    Renderer referenceRenderer;
+    referenceRenderer.setQuality({true, true});
+    QVERIFY(referenceRenderer.load());
+    raiseMovingLevel(referenceRenderer);
     auto scene = std::make_unique<Scene>();
     SceneDriver driver(*scene);
     driver.hold({cameraKey}, 1);
@@ -263,6 +270,7 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
     QVERIFY(small.isValid());
     const RenderTarget smallTarget{small.handle(), pictureSize};
     scene->resize(pictureSize.width(), pictureSize.height());
+    raiseMovingLevel(renderer);
     driver.yardFrame().draw(*scene, renderer, smallTarget);
     const QImage multisampled = readPicture(pictureSize);
     const bool wasMultisampled = renderer.movingAntialiasing().isOn();
@@ -274,8 +282,9 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
     const QImage refined = readPicture(pictureSize);
 
     scene->resize(gl.size().width(), gl.size().height());
-    driver.yardFrame().draw(*scene, plainRenderer, gl.target());
+    driver.yardFrame().draw(*scene, referenceRenderer, gl.target());
     const QImage reference = boxFilteredHalf(readPicture(gl.size()));
+    referenceRenderer.releaseGL();
     scene.reset();
 
     const double movingShare = differingShare(moving, reference, noticeable);
@@ -292,7 +301,7 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
                             .arg(refinedShare * 100.0)
                             .arg(movingShare * 100.0)));
     if (wasMultisampled) {
-        QVERIFY2(refinedShare < multisampledShare,
+        QVERIFY2(refinedShare <= multisampledShare / 2.0,
                  qPrintable(QStringLiteral("%1 % of the refined picture's pixels are off, against %2 % with "
                                            "multisampling")
                                 .arg(refinedShare * 100.0)
