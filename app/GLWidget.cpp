@@ -1,7 +1,7 @@
 #include "app/GLWidget.h"
 
 #include "render/RenderTarget.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QElapsedTimer>
@@ -129,7 +129,7 @@ void GLWidget::fail(const QString &found)
         this, [this, found] { emit glFailed(found); }, Qt::QueuedConnection);
 }
 
-void GLWidget::setScene(Scene *scene, const Frame *frame)
+void GLWidget::setScene(Scene *scene, const FramePasses *frame)
 {
     m_scene = scene;
     m_frame = scene ? frame : nullptr;
@@ -168,7 +168,7 @@ void GLWidget::paintGL()
         drawMoving();
         return;
     }
-    m_frame->refine(*m_scene, m_renderer, target());
+    m_renderer.refine(m_frame->view(*m_scene), target());
     ++m_stillStepsDrawn;
     if (m_paint != Paint::Still || m_stillShowsAChange)
         ++m_framesDrawn;
@@ -180,7 +180,7 @@ void GLWidget::drawMoving()
 {
     QElapsedTimer cost;
     cost.start();
-    m_frame->draw(*m_scene, m_renderer, target());
+    m_renderer.render(m_frame->view(*m_scene), target());
     glFinish();
     m_renderer.movingFrameDrawn(double(cost.nsecsElapsed()) / 1.0e6, m_frameBudgetMs);
     m_pictureChange.drawn(*m_scene);
@@ -200,9 +200,9 @@ bool GLWidget::isRefined() const
     return m_renderer.refines() ? m_stillBegun && m_renderer.isRefined(m_viewport) && !m_showAgain : true;
 }
 
-void GLWidget::drawOverlay(const QSize &viewport)
+void GLWidget::drawOverlay(const QSize &viewport, ScreenQuad &quad)
 {
-    m_help.draw(viewport, m_surface->devicePixelRatio());
+    m_help.draw(viewport, m_surface->devicePixelRatio(), quad);
 }
 
 RenderTarget GLWidget::target() const
@@ -274,13 +274,13 @@ QImage GLWidget::yardPicture()
     // Refined at once, from wherever the still picture had got to; a yard
     // that moved since the last picture begins a new one.
     if (m_pictureChange.differs(*m_scene)) {
-        m_frame->draw(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+        m_renderer.render(m_frame->view(*m_scene), target(), Renderer::Layers::YardOnly);
         m_pictureChange.drawn(*m_scene);
     }
     while (!m_renderer.isRefined(m_viewport))
-        m_frame->refine(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+        m_renderer.refine(m_frame->view(*m_scene), target(), Renderer::Layers::YardOnly);
     if (m_renderer.refines())
-        m_frame->refine(*m_scene, m_renderer, target(), Renderer::Layers::YardOnly);
+        m_renderer.refine(m_frame->view(*m_scene), target(), Renderer::Layers::YardOnly);
     // The shader's alpha is not the picture's: the yard is opaque.
     QImage picture(m_viewport, QImage::Format_RGBX8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

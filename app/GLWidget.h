@@ -10,7 +10,7 @@
 #include <QOpenGLFunctions>
 #include <QWidget>
 
-class Frame;
+class FramePasses;
 class Scene;
 
 // The OpenGL view: it holds the GL surface, the renderer and the key help,
@@ -42,7 +42,7 @@ public:
     // The yard the view draws, with the frame whose lights light it; null
     // for none. Neither is owned; the caller takes it back before freeing
     // either.
-    void setScene(Scene *scene, const Frame *frame);
+    void setScene(Scene *scene, const FramePasses *frame);
     Scene *scene() const { return m_scene; }
 
     HelpOverlay &help() { return m_help; }
@@ -99,7 +99,7 @@ private:
     void resizeGL(int width, int height) override;
     void paintGL() override;
     void contextFailed() override;
-    void drawOverlay(const QSize &viewport) override;
+    void drawOverlay(const QSize &viewport, ScreenQuad &quad) override;
 
     // What paintGL draws: a moving picture, a step of the still one, or
     // whichever the yard needs (for showing, uncovering and resizing).
@@ -120,7 +120,7 @@ private:
     Renderer m_renderer;
     HelpOverlay m_help;
     Scene *m_scene = nullptr;
-    const Frame *m_frame = nullptr;
+    const FramePasses *m_frame = nullptr;
     PictureChange m_pictureChange;
     // The viewport, in device pixels.
     QSize m_viewport;

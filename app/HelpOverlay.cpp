@@ -1,6 +1,5 @@
 #include "app/HelpOverlay.h"
 
-#include "render/ScreenQuad.h"
 #include "scene/InputTable.h"
 
 #include <QCoreApplication>
@@ -404,18 +403,12 @@ QPoint HelpOverlay::placement(const QSize &panel, const QSize &viewport, qreal d
     return QPoint(left, top);
 }
 
-void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
+void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio, ScreenQuad &quad)
 {
     const Content shows = content();
     m_drawn = shows;
     if (shows.isEmpty())
         return;
-    if (!m_statusQuad) {
-        m_tableQuad = std::make_unique<ScreenQuad>();
-        m_tableQuad->load();
-        m_statusQuad = std::make_unique<ScreenQuad>();
-        m_statusQuad->load();
-    }
     if (shows != m_rasterised || devicePixelRatio != m_rasterisedRatio
         || viewport.height() != m_rasterisedViewHeight) {
         const PanelLayout layout(shows.keys, shows.pad, linesOf(shows), measures());
@@ -423,23 +416,23 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio)
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
         if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad)) {
-            m_tableQuad->setImage(layout.paint(PanelLayout::Table, ratio));
+            m_table.setImage(layout.paint(PanelLayout::Table, ratio));
             m_tableWidth = layout.width;
             m_tableRatio = ratio;
             m_tablePad = shows.pad;
             ++m_tableRasterisations;
         }
-        m_statusQuad->setImage(layout.paint(PanelLayout::Status, ratio));
+        m_statusImage.setImage(layout.paint(PanelLayout::Status, ratio));
         m_rasterised = shows;
         m_rasterisedRatio = devicePixelRatio;
         m_rasterisedViewHeight = viewport.height();
     }
-    const QSize table = shows.keys ? m_tableQuad->imageSize() : QSize(0, 0);
-    const QSize status = m_statusQuad->imageSize();
+    const QSize table = shows.keys ? m_table.imageSize() : QSize(0, 0);
+    const QSize status = m_statusImage.imageSize();
     const QPoint topLeft = placement(QSize(status.width(), table.height() + status.height()), viewport, devicePixelRatio);
     if (shows.keys)
-        m_tableQuad->draw(topLeft, viewport);
-    m_statusQuad->draw(topLeft + QPoint(0, table.height()), viewport);
+        m_table.draw(quad, topLeft, viewport);
+    m_statusImage.draw(quad, topLeft + QPoint(0, table.height()), viewport);
 }
 
 const PanelMeasures &HelpOverlay::measures() const
@@ -451,8 +444,8 @@ const PanelMeasures &HelpOverlay::measures() const
 
 void HelpOverlay::releaseGL()
 {
-    m_tableQuad.reset();
-    m_statusQuad.reset();
+    m_table.releaseGL();
+    m_statusImage.releaseGL();
     m_rasterised = Content();
     m_rasterisedRatio = 0.0;
     m_rasterisedViewHeight = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PictureFile.h"
+#include "render/ScreenQuad.h"
 #include "world/RoundClock.h"
 #include "world/YardReport.h"
 
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <memory>
 
-class ScreenQuad;
 struct PanelMeasures;
 
 // The help over the picture: every row of the input table and, below it, the
@@ -78,9 +78,9 @@ public:
     static QPoint placement(const QSize &panel, const QSize &viewport, qreal devicePixelRatio);
 
     // Draws the overlay over the picture in a viewport of the given size in
-    // device pixels, rasterising it first if it changed. Needs the GL
-    // context current, the same one every time until releaseGL().
-    void draw(const QSize &viewport, qreal devicePixelRatio);
+    // device pixels with the quad, rasterising it first if it changed. Needs
+    // the GL context current, the same one every time until releaseGL().
+    void draw(const QSize &viewport, qreal devicePixelRatio, ScreenQuad &quad);
     // Frees the GL objects, with their context current.
     void releaseGL();
 
@@ -137,7 +137,7 @@ private:
     int m_tableWidth = 0;
     qreal m_tableRatio = 0.0;
     bool m_tablePad = false;
-    std::unique_ptr<ScreenQuad> m_tableQuad;
-    std::unique_ptr<ScreenQuad> m_statusQuad;
+    OverlayImage m_table;
+    OverlayImage m_statusImage;
     int m_tableRasterisations = 0;
 };

@@ -75,7 +75,8 @@ void RunController::runYard()
 {
     m_keys.fill(m_input.controls);
     m_padControls.fill(m_input.controls);
-    m_frame.run(*m_scene, m_input, m_clock);
+    m_input.frameMs = m_clock.frameMilliseconds();
+    m_frame.run(*m_scene, m_input);
     m_sound.listen(*m_scene);
     postSound();
     const RoundClock::State round = m_round.state();

@@ -9,7 +9,7 @@
 #include "scene/Input.h"
 #include "scene/KeyboardControls.h"
 #include "scene/PadControls.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/RoundClock.h"
 
 #include <QElapsedTimer>
@@ -186,7 +186,7 @@ private:
     QPointF m_lastMouse;
     FrameClock m_clock;
     std::unique_ptr<Scene> m_scene;
-    Frame m_frame;
+    FramePasses m_frame;
     RoundClock m_round;
     bool m_guideShown = true;
     // The last picture's note for the status, until m_pictureNoteTimer ends.

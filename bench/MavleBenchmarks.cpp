@@ -92,6 +92,7 @@
 #include "app/YardSound.h"
 #include "app/Translations.h"
 #include "render/Renderer.h"
+#include "scene/DrawList.h"
 #include "scene/Light.h"
 #include "sound/Mixer.h"
 #include "sound/SoundPost.h"
@@ -191,14 +192,19 @@ public:
 
     // The program's frame, and the steps of its drawing on their own.
     void passes() { m_driver->frame(frameMs); }
-    void frameUniforms() { shader().setFrameUniforms(*m_scene->activeCamera(), m_driver->yardFrame().lights()); }
-    void draw() { m_scene->draw(shader()); }
+    void frameUniforms() { shader().setFrameUniforms(*m_scene->activeCamera(), m_driver->framePasses().lights()); }
+    void draw()
+    {
+        m_meshes.clear();
+        m_scene->draw(m_meshes);
+        m_plain->meshDrawer().draw(m_meshes, shader());
+    }
 
     // Without shadows or smoothing.
     void frame()
     {
         passes();
-        m_driver->yardFrame().draw(*m_scene, *m_plain, m_gl.target());
+        m_plain->render(m_driver->view(), m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -210,7 +216,7 @@ public:
             passes();
         if (mapSize > 0 && m_shadowed->shadowMap()->size() != mapSize)
             m_shadowed = makeRenderer({true, false}, mapSize);
-        m_driver->yardFrame().draw(*m_scene, mapSize > 0 ? *m_shadowed : *m_plain, m_gl.target());
+        (mapSize > 0 ? *m_shadowed : *m_plain).render(m_driver->view(), m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -218,14 +224,14 @@ public:
     void frameThrough(Renderer &renderer)
     {
         passes();
-        m_driver->yardFrame().draw(*m_scene, renderer, m_gl.target());
+        renderer.render(m_driver->view(), m_gl.target());
         m_gl.functions().glFlush();
     }
 
     // The next step of the still picture, by the given renderer.
     void refineThrough(Renderer &renderer)
     {
-        m_driver->yardFrame().refine(*m_scene, renderer, m_gl.target());
+        renderer.refine(m_driver->view(), m_gl.target());
         m_gl.functions().glFlush();
     }
 
@@ -234,8 +240,8 @@ public:
     {
         passes();
         m_help.setStatus({m_scene->report(), true, {}});
-        m_driver->yardFrame().draw(*m_scene, *m_plain, m_gl.target());
-        m_help.draw(m_gl.size(), 1.0);
+        m_plain->render(m_driver->view(), m_gl.target());
+        m_help.draw(m_gl.size(), 1.0, m_gl.screenQuad());
         m_gl.functions().glFlush();
     }
 
@@ -244,7 +250,7 @@ public:
     {
         m_gl.clear();
         if (shown)
-            m_help.draw(m_gl.size(), 1.0);
+            m_help.draw(m_gl.size(), 1.0, m_gl.screenQuad());
         m_gl.functions().glFinish();
     }
 
@@ -268,6 +274,7 @@ private:
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<SceneDriver> m_driver;
     HelpOverlay m_help;
+    DrawList m_meshes;
     bool m_warm = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/ShaderSources.h"
-#include "scene/MeshProgram.h"
+#include "render/MeshProgram.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>

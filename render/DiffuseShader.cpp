@@ -4,6 +4,7 @@
 #include "scene/Light.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMatrix4x4>
 #include <QVector3D>
@@ -214,7 +215,9 @@ DiffuseShader::Variant &DiffuseShader::variantFor(const Kinds &kinds)
     // The first variant is load()'s to report; the others only show here,
     // once each, since a variant is made once.
     if (m_variants.size() > 1 && !made.works)
-        qWarning().noquote() << "A variant of the shading program does not build here:" << made.program.log();
+        qWarning().noquote() << QCoreApplication::translate("DiffuseShader",
+                                                            "A variant of the shading program does not build here: %1")
+                                    .arg(made.program.log());
     return made;
 }
 
@@ -268,11 +271,6 @@ QMatrix4x4 DiffuseShader::jittered(const Camera &camera) const
 void DiffuseShader::writeViewProjection(Variant &variant, const QMatrix4x4 &viewProjection)
 {
     variant.program.setUniformValue(variant.viewProjection, viewProjection);
-}
-
-void DiffuseShader::setViewProjection(const Camera &camera)
-{
-    writeViewProjection(current(), jittered(camera));
 }
 
 void DiffuseShader::setLights(const QVector<Light *> &lights)

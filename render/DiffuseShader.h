@@ -2,7 +2,7 @@
 
 #include "render/LightKind.h"
 #include "render/ShaderSources.h"
-#include "scene/MeshProgram.h"
+#include "render/MeshProgram.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
@@ -19,8 +19,9 @@ class Light;
 class QColor;
 
 // The one shading program: per-fragment diffuse lighting from up to eight
-// directional, point and spot lights. The view sets the frame uniforms once a
-// frame; every mesh sets its own uniforms around its draw call.
+// directional, point and spot lights. The colour pass sets the frame uniforms
+// once a picture; the mesh drawer binds each mesh's own uniforms around its
+// draw call.
 //
 // The program is compiled once for each sequence of light kinds that a frame
 // brings (in this program, one), each variant with a term per light and
@@ -99,15 +100,14 @@ public:
     {
         setFrameUniforms(camera, lights, Shadow());
     }
-    // The program must be bound for these two. Lights of other kinds than
-    // the variant in use has bind the variant for them, which then needs its
-    // view-projection matrix set too.
-    void setViewProjection(const Camera &camera);
+    // The program must be bound. Lights of other kinds than the variant in
+    // use has bind the variant for them, which then needs its frame
+    // uniforms set too.
     void setLights(const QVector<Light *> &lights);
     // Moves what is drawn by the given fraction of the viewport's half
     // width and height (normalized device coordinates), on top of the
     // camera's projection, which stays as it is; from the next
-    // setFrameUniforms or setViewProjection on. The still picture's samples
+    // setFrameUniforms on. The still picture's samples
     // are drawn so.
     void setJitter(const QVector2D &offset) { m_jitter = offset; }
 

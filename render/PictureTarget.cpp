@@ -1,8 +1,9 @@
 #include "render/PictureTarget.h"
 
+#include "render/GLObjects.h"
+
 #include <QCoreApplication>
-#include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
+#include <QDebug>
 #include <QSurfaceFormat>
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace {
 // twice the size and filtered down, 4 halve the pixels that differ.
 constexpr int fewestSamples = 4;
 constexpr int hardwareSamples = 8;
-
-QOpenGLExtraFunctions &gl()
-{
-    return *QOpenGLContext::currentContext()->extraFunctions();
-}
 
 } // namespace
 
@@ -96,27 +92,21 @@ void PictureTarget::resolve(const RenderTarget &output)
 void PictureTarget::make(const QSize &size)
 {
     releaseGL();
-    QOpenGLExtraFunctions &f = gl();
     const int width = std::max(1, size.width());
     const int height = std::max(1, size.height());
-    f.glGenFramebuffers(1, &m_framebuffer);
-    f.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    f.glGenRenderbuffers(1, &m_colour);
-    f.glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    f.glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_wanted.samples, GL_RGBA8, width, height);
-    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-    f.glGenRenderbuffers(1, &m_depth);
-    f.glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    f.glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_wanted.samples, GL_DEPTH_COMPONENT24, width, height);
-    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-    f.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    const GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    m_colour = globjects::makeRenderbuffer(GL_RGBA8, width, height, m_wanted.samples);
+    m_depth = globjects::makeRenderbuffer(GL_DEPTH_COMPONENT24, width, height, m_wanted.samples);
+    GLenum status = 0;
+    m_framebuffer = globjects::makeFramebuffer(
+        {{GL_COLOR_ATTACHMENT0, 0, m_colour}, {GL_DEPTH_ATTACHMENT, 0, m_depth}}, status);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         // Drawn straight from now on, rather than into a framebuffer that
         // takes nothing; asked again only with a new choice.
-        qWarning("The smoothed picture cannot be drawn on this OpenGL (framebuffer status 0x%x): its edges are "
-                 "not smoothed.",
-                 status);
+        qWarning().noquote() << QCoreApplication::translate(
+                                    "PictureTarget",
+                                    "The smoothed picture cannot be drawn on this OpenGL (framebuffer status "
+                                    "0x%1): its edges are not smoothed.")
+                                    .arg(status, 0, 16);
         releaseGL();
         m_wanted = {};
         return;
@@ -129,11 +119,8 @@ void PictureTarget::releaseGL()
 {
     if (m_framebuffer == 0)
         return;
-    QOpenGLExtraFunctions &f = gl();
-    f.glDeleteFramebuffers(1, &m_framebuffer);
-    f.glDeleteRenderbuffers(1, &m_colour);
-    f.glDeleteRenderbuffers(1, &m_depth);
-    m_framebuffer = m_colour = m_depth = 0;
+    globjects::deleteFramebuffers({&m_framebuffer});
+    globjects::deleteRenderbuffers({&m_colour, &m_depth});
     m_made = {};
     m_madeSize = {};
 }

@@ -5,8 +5,8 @@
 
 #include <QVector>
 
-class AbstractObject;
 class Camera;
+class DrawList;
 class Light;
 
 // What a picture is: a moving one, drawn at the level that fits the frame's
@@ -18,11 +18,12 @@ enum class PictureKind {
     StillAsItStands
 };
 
-// One picture as the renderer's passes see it: what is drawn, through which
-// camera and lights, where to, and what one pass leaves for the next.
-struct RenderFrame
+// The work of one picture, as the renderer's passes see it: the meshes drawn,
+// through which camera and lights, where to, and what one pass leaves for the
+// next.
+struct PictureJob
 {
-    AbstractObject &root;
+    const DrawList &meshes;
     const Camera &camera;
     const QVector<Light *> &lights;
     RenderTarget target;
@@ -44,8 +45,8 @@ public:
     virtual ~RenderPass() = default;
 
     virtual const char *name() const = 0;
-    // Runs the pass for the frame; false when it had nothing to do (a
+    // Runs the pass for the picture; false when it had nothing to do (a
     // shadow map that still holds the casters as they stand, no samples to
     // resolve, nothing over the picture).
-    virtual bool run(RenderFrame &frame) = 0;
+    virtual bool run(PictureJob &job) = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "render/DiffuseShader.h"
+#include "render/MeshDrawer.h"
 #include "render/MovingQuality.h"
 #include "render/PictureTarget.h"
 #include "render/RenderPass.h"
+#include "render/ScreenQuad.h"
 #include "render/ShadowMap.h"
 #include "render/StillPicture.h"
 
@@ -12,14 +14,17 @@
 class Overlay;
 
 // What the renderer's passes draw with, owned by the renderer: the shading
-// program, the shadow map (none where this GL cannot have one), the picture
-// target and what goes over the picture.
+// program, the meshes' buffers, the shadow map (none where this GL cannot
+// have one), the picture target, the still picture, the screen quad and what
+// goes over the picture.
 struct RenderResources
 {
     DiffuseShader shader;
+    MeshDrawer meshes;
     std::unique_ptr<ShadowMap> shadowMap;
     PictureTarget picture;
     StillPicture still;
+    ScreenQuad quad;
     Overlay *overlay = nullptr;
     // Whether the shadow pass draws, as the quality asks and the GL allows.
     bool shadows = false;
@@ -41,7 +46,7 @@ public:
     {
     }
     const char *name() const override { return "shadow"; }
-    bool run(RenderFrame &frame) override;
+    bool run(PictureJob &job) override;
 
 private:
     RenderResources &m_resources;
@@ -58,7 +63,7 @@ public:
     {
     }
     const char *name() const override { return "colour"; }
-    bool run(RenderFrame &frame) override;
+    bool run(PictureJob &job) override;
 
 private:
     RenderResources &m_resources;
@@ -74,7 +79,7 @@ public:
     {
     }
     const char *name() const override { return "resolve"; }
-    bool run(RenderFrame &frame) override;
+    bool run(PictureJob &job) override;
 
 private:
     RenderResources &m_resources;
@@ -91,7 +96,7 @@ public:
     {
     }
     const char *name() const override { return "accumulate"; }
-    bool run(RenderFrame &frame) override;
+    bool run(PictureJob &job) override;
 
 private:
     RenderResources &m_resources;
@@ -106,7 +111,7 @@ public:
     {
     }
     const char *name() const override { return "overlay"; }
-    bool run(RenderFrame &frame) override;
+    bool run(PictureJob &job) override;
 
 private:
     RenderResources &m_resources;

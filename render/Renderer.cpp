@@ -1,5 +1,8 @@
 #include "render/Renderer.h"
 
+#include "scene/AbstractObject.h"
+#include "scene/SceneView.h"
+
 #include <QCoreApplication>
 
 Renderer::Renderer(int shadowMapSize)
@@ -14,7 +17,7 @@ Renderer::~Renderer() = default;
 
 bool Renderer::load(const QString &fragmentShaderPath)
 {
-    if (!m_resources.shader.load(fragmentShaderPath))
+    if (!m_resources.shader.load(fragmentShaderPath) || !m_resources.quad.load())
         return false;
     m_resources.shadowMap = std::make_unique<ShadowMap>(m_shadowMapSize);
     if (!m_resources.shadowMap->load())
@@ -29,6 +32,8 @@ bool Renderer::load(const QString &fragmentShaderPath)
 // loads afresh.
 void Renderer::releaseGL()
 {
+    m_resources.meshes.releaseGL();
+    m_resources.quad.releaseGL();
     m_resources.picture.releaseGL();
     m_resources.still.releaseGL();
     m_resources.shadowMap.reset();
@@ -83,9 +88,21 @@ void Renderer::render(AbstractObject &root, const Camera &camera, const QVector<
                       const RenderTarget &target, Layers layers)
 {
     m_resources.still.discard();
+    m_drawList.clear();
+    root.draw(m_drawList);
     const bool withOverlay = layers == Layers::WithOverlay;
-    RenderFrame frame{root, camera, lights, target, withOverlay, PictureKind::Moving, {}, target.framebuffer};
-    run(frame);
+    PictureJob job{m_drawList, camera, lights, target, withOverlay, PictureKind::Moving, {}, target.framebuffer};
+    run(job);
+}
+
+void Renderer::render(const SceneView &view, const RenderTarget &target, Layers layers)
+{
+    render(view.root, view.camera, view.lights, target, layers);
+}
+
+void Renderer::refine(const SceneView &view, const RenderTarget &target, Layers layers)
+{
+    refine(view.root, view.camera, view.lights, target, layers);
 }
 
 // The multisampled target is not needed while the yard stands still: it
@@ -102,8 +119,10 @@ void Renderer::refine(AbstractObject &root, const Camera &camera, const QVector<
     if (!still.holdsSamplesFor(target.size))
         m_resources.picture.releaseGL();
     const PictureKind kind = isRefined(target.size) ? PictureKind::StillAsItStands : PictureKind::StillSample;
-    RenderFrame frame{root, camera, lights, target, layers == Layers::WithOverlay, kind, {}, target.framebuffer};
-    run(frame);
+    m_drawList.clear();
+    root.draw(m_drawList);
+    PictureJob job{m_drawList, camera, lights, target, layers == Layers::WithOverlay, kind, {}, target.framebuffer};
+    run(job);
 }
 
 bool Renderer::isRefined(const QSize &size) const
@@ -112,10 +131,10 @@ bool Renderer::isRefined(const QSize &size) const
     return !m_resources.refines || (still.holdsSamplesFor(size) && still.isRefined());
 }
 
-void Renderer::run(RenderFrame &frame)
+void Renderer::run(PictureJob &job)
 {
     for (std::size_t i = 0; i < passCount; ++i)
-        m_lastRun[i] = m_passes[i]->run(frame);
+        m_lastRun[i] = m_passes[i]->run(job);
 }
 
 void Renderer::movingFrameDrawn(double costMs, double budgetMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/RenderPasses.h"
+#include "scene/DrawList.h"
 
 #include <QString>
 #include <QVector>
@@ -11,6 +12,7 @@ class AbstractObject;
 class Camera;
 class Light;
 class Overlay;
+struct SceneView;
 
 // What the player asks of the picture; the renderer gives what this GL can
 // do of it.
@@ -27,9 +29,10 @@ struct RenderQuality
     }
 };
 
-// Draws pictures of a scene graph: it owns the shading program, the shadow
-// map, the picture target and the quality choice, and runs its passes in
-// order, each setting its own GL state:
+// Draws pictures of a scene graph: it owns the shading program, the meshes'
+// buffers on the GPU, the shadow map, the picture target and the quality
+// choice. For each picture it has the tree's draw pass gather the meshes,
+// then runs its passes in order, each setting its own GL state:
 //   1. shadow: with shadows on, where this GL has a shadow map, the
 //      casters' depth seen from the first directional light that the
 //      program takes, into the map (again only when a caster or the light
@@ -70,9 +73,9 @@ public:
     Renderer &operator=(const Renderer &) = delete;
 
     // Loads the shading program (with the given fragment shader, which has
-    // the interface of the program's own) and, where this GL can have one,
-    // the shadow map; then applies the quality. False when the program
-    // does not compile or link here.
+    // the interface of the program's own), the screen quad and, where this
+    // GL can have one, the shadow map; then applies the quality. False when
+    // the programs do not compile or link here.
     bool load(const QString &fragmentShaderPath = QStringLiteral(":/Shaders/Diffuse.fs"));
     bool isLoaded() const { return m_loaded; }
     // Frees every GL object, with the context current.
@@ -105,12 +108,14 @@ public:
     // order collected), into the target.
     void render(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                 const RenderTarget &target, Layers layers = Layers::WithOverlay);
+    void render(const SceneView &view, const RenderTarget &target, Layers layers = Layers::WithOverlay);
     // The still picture of the same, one step further refined where it is
     // not yet whole, into the target. Where still pictures are not refined,
     // a moving picture. The tree must look as it did for every sample so
     // far: whoever changed it draws a moving picture first.
     void refine(AbstractObject &root, const Camera &camera, const QVector<Light *> &lights,
                 const RenderTarget &target, Layers layers = Layers::WithOverlay);
+    void refine(const SceneView &view, const RenderTarget &target, Layers layers = Layers::WithOverlay);
     // Whether the still picture for a target of that size is whole: refine()
     // then draws nothing anew. Always where still pictures are not refined.
     bool isRefined(const QSize &size) const;
@@ -131,13 +136,18 @@ public:
     const std::array<bool, passCount> &lastRun() const { return m_lastRun; }
 
     DiffuseShader &shader() { return m_resources.shader; }
+    // What draws the meshes, with their geometry on the GPU: one buffer set
+    // per shape drawn.
+    MeshDrawer &meshDrawer() { return m_resources.meshes; }
+    // What goes over pictures and into still ones.
+    ScreenQuad &screenQuad() { return m_resources.quad; }
     // Null before load() and where this GL cannot have one.
     ShadowMap *shadowMap() { return m_resources.shadowMap.get(); }
 
 private:
     void applyQuality();
     void applyMovingLevel();
-    void run(RenderFrame &frame);
+    void run(PictureJob &job);
 
     int m_shadowMapSize;
     bool m_loaded = false;
@@ -147,4 +157,6 @@ private:
     RenderResources m_resources;
     std::array<std::unique_ptr<RenderPass>, passCount> m_passes;
     std::array<bool, passCount> m_lastRun{};
+    // What the tree's draw pass gathered for the last picture.
+    DrawList m_drawList;
 };

@@ -1,10 +1,11 @@
 #include "render/ShadowMap.h"
 
-#include "render/Mesh.h"
+#include "render/GLObjects.h"
+#include "render/MeshDrawer.h"
+#include "scene/DrawList.h"
 #include "scene/Light.h"
+#include "scene/Mesh.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QVector3D>
 
 #include <algorithm>
@@ -26,11 +27,6 @@ constexpr float levelLight = 0.05f;
 // may still read one of theirs: one for the filter's neighbour, one to spare
 // for rounding.
 constexpr float reachTexels = 2.0f;
-
-QOpenGLExtraFunctions &gl()
-{
-    return *QOpenGLContext::currentContext()->extraFunctions();
-}
 
 struct Bounds
 {
@@ -58,11 +54,12 @@ void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 
 // Every shape fills at most the cube from -1 to 1 on each axis of its own
 // coordinates.
-void addCasters(const AbstractObject &node, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
+void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
                 std::vector<float> &readings)
 {
-    const auto *mesh = dynamic_cast<const Mesh *>(&node);
-    if (mesh && mesh->castsShadow() && mesh->indexCount() > 0) {
+    for (const Mesh *mesh : meshes) {
+        if (!mesh->castsShadow() || mesh->indexCount() == 0)
+            continue;
         append(readings, mesh->worldMatrix());
         readings.push_back(float(mesh->indexCount()));
         for (int corner = 0; corner < 8; ++corner) {
@@ -76,8 +73,6 @@ void addCasters(const AbstractObject &node, const QMatrix4x4 &lightView, const Q
                 bounds.deepest = std::max(bounds.deepest, distance + world.y() / -along.y());
         }
     }
-    for (const AbstractObject *child : node.children())
-        addCasters(*child, lightView, along, bounds, readings);
 }
 
 // The side of the box that holds an extent: a power of two times the
@@ -99,12 +94,10 @@ ShadowMap::ShadowMap(int size)
 
 ShadowMap::~ShadowMap()
 {
-    if (!QOpenGLContext::currentContext())
-        return;
-    if (m_framebuffer != 0)
-        gl().glDeleteFramebuffers(1, &m_framebuffer);
-    if (m_texture != 0)
-        gl().glDeleteTextures(1, &m_texture);
+    if (QOpenGLContext::currentContext()) {
+        globjects::deleteFramebuffers({&m_framebuffer});
+        globjects::deleteTextures({&m_texture});
+    }
 }
 
 bool ShadowMap::load()
@@ -112,44 +105,32 @@ bool ShadowMap::load()
     if (!m_depth.load())
         return false;
     QOpenGLExtraFunctions &f = gl();
-    f.glGenTextures(1, &m_texture);
-    f.glBindTexture(GL_TEXTURE_2D, m_texture);
+    GLint previous = 0;
+    f.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     // 16 bits tell depths apart to a millimetre over the box's depth, and
-    // a software renderer reads half the memory of 24 bits per lookup.
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_size, m_size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                   nullptr);
-    // A lookup compares the fragment's depth with the four texels around it
+    // a software renderer reads half the memory of 24 bits per lookup. A
+    // lookup compares the fragment's depth with the four texels around it
     // and blends the answers; beyond the map's edge, whose texels no caster
     // ever reaches, everything is lit.
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_texture = globjects::makeTexture(GL_DEPTH_COMPONENT16, m_size, m_size, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                                       GL_LINEAR);
+    f.glBindTexture(GL_TEXTURE_2D, m_texture);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     f.glBindTexture(GL_TEXTURE_2D, 0);
 
-    GLint previous = 0;
-    f.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    f.glGenFramebuffers(1, &m_framebuffer);
-    f.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_texture, 0);
-    // Depth alone: no colour buffer to draw into or read from.
-    const GLenum none = GL_NONE;
-    f.glDrawBuffers(1, &none);
-    f.glReadBuffer(GL_NONE);
-    const bool complete = f.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    GLenum status = 0;
+    m_framebuffer = globjects::makeFramebuffer({{GL_DEPTH_ATTACHMENT, m_texture}}, status);
     f.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    if (!complete) {
-        f.glDeleteFramebuffers(1, &m_framebuffer);
-        f.glDeleteTextures(1, &m_texture);
-        m_framebuffer = 0;
-        m_texture = 0;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        globjects::deleteFramebuffers({&m_framebuffer});
+        globjects::deleteTextures({&m_texture});
+        return false;
     }
-    return complete;
+    return true;
 }
 
-bool ShadowMap::fit(const AbstractObject &root, const Light &light)
+bool ShadowMap::fit(const DrawList &meshes, const Light &light)
 {
     const QVector4D z = light.worldMatrix().column(2);
     const QVector3D along = QVector3D(z.x(), z.y(), z.z()).normalized();
@@ -160,7 +141,7 @@ bool ShadowMap::fit(const AbstractObject &root, const Light &light)
 
     Bounds bounds;
     m_now.clear();
-    addCasters(root, lightView, along, bounds, m_now);
+    addCasters(meshes, lightView, along, bounds, m_now);
     if (bounds.isEmpty())
         return false;
 
@@ -199,9 +180,9 @@ bool ShadowMap::fit(const AbstractObject &root, const Light &light)
     return true;
 }
 
-bool ShadowMap::render(AbstractObject &root, const Light &light)
+bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &drawer)
 {
-    if (!isLoaded() || !fit(root, light))
+    if (!isLoaded() || !fit(meshes, light))
         return false;
     if (m_hasDrawn && m_now == m_drawn)
         return true;
@@ -223,7 +204,7 @@ bool ShadowMap::render(AbstractObject &root, const Light &light)
     f.glClear(GL_DEPTH_BUFFER_BIT);
 
     m_depth.setLightMatrix(m_lightMatrix);
-    root.draw(m_depth);
+    drawer.draw(meshes, m_depth);
 
     m_drawn.swap(m_now);
     m_hasDrawn = true;

@@ -6,8 +6,9 @@
 #include <QRectF>
 #include <vector>
 
-class AbstractObject;
+class DrawList;
 class Light;
+class MeshDrawer;
 
 // The shadow of the directional light: a depth texture that holds, for each
 // texel of the light's view, how near to the light the nearest caster is.
@@ -43,11 +44,11 @@ public:
     bool isLoaded() const { return m_framebuffer != 0; }
     int size() const { return m_size; }
 
-    // The shadow pass: fits the light's box to the casters under root and,
-    // unless nothing moved, draws their depth into the map, with the state
-    // it needs set here. False when nothing casts a shadow: the map then
-    // holds nothing to look up.
-    bool render(AbstractObject &root, const Light &light);
+    // The shadow pass: fits the light's box to the casters among the meshes
+    // and, unless nothing moved, draws their depth into the map with the
+    // drawer, with the state it needs set here. False when nothing casts a
+    // shadow: the map then holds nothing to look up.
+    bool render(const DrawList &meshes, const Light &light, MeshDrawer &drawer);
     // As of the last render: from world space to the map's texture
     // coordinates and depth, each from 0 to 1; and the light's view and
     // projection alone.
@@ -80,7 +81,7 @@ public:
 
 private:
     // Fits the box; false when nothing casts.
-    bool fit(const AbstractObject &root, const Light &light);
+    bool fit(const DrawList &meshes, const Light &light);
 
     int m_size;
     unsigned int m_texture = 0;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "render/RenderTarget.h"
-#include "render/ShaderSources.h"
 
-#include <QOpenGLBuffer>
-#include <QOpenGLShaderProgram>
 #include <QPointF>
 #include <QSize>
+
+class ScreenQuad;
 
 // The refined picture of a yard that stands still: pictures drawn through
 // projections moved by a fraction of a pixel, each in its own direction,
@@ -38,8 +37,6 @@ public:
     StillPicture(const StillPicture &) = delete;
     StillPicture &operator=(const StillPicture &) = delete;
 
-    // The shaders that load() compiles. Needs no GL context.
-    static ShaderSources sources();
     // Where the sample of the given number lies in its pixel, in pixels from
     // its centre (x right, y up), each within half a pixel.
     static QPointF jitter(int sample);
@@ -47,8 +44,8 @@ public:
     // Whether the current context has the framebuffer objects and the
     // floating-point colour that the average needs.
     static bool suitsCurrentContext();
-    // Compiles the averaging program; false where this GL cannot run it, or
-    // has no framebuffer objects or floating-point colour to average into.
+    // False where this GL has no framebuffer objects or floating-point
+    // colour to average into.
     bool load();
     bool isLoaded() const { return m_loaded; }
     void releaseGL();
@@ -64,8 +61,8 @@ public:
     // Before a sample's colour pass: the framebuffer it draws into, of the
     // output's size, one sample a pixel; 0 where it cannot be made here.
     unsigned int beginSample(const QSize &size);
-    // After it: the sample into the average.
-    void addSample();
+    // After it: the sample into the average, drawn with the quad.
+    void addSample(ScreenQuad &quad);
     // The average so far into the output's framebuffer, which is left bound.
     void show(const RenderTarget &output);
 
@@ -73,10 +70,6 @@ private:
     bool make(const QSize &size);
     void freeTargets();
 
-    QOpenGLShaderProgram m_program;
-    QOpenGLBuffer m_corners;
-    int m_cornerLocation = -1;
-    int m_pictureLocation = -1;
     bool m_loaded = false;
     bool m_failed = false;
 

@@ -39,10 +39,10 @@ void AbstractObject::collectLights(QVector<Light *> &lights)
         m_children.at(i)->collectLights(lights);
 }
 
-void AbstractObject::draw(MeshProgram &program)
+void AbstractObject::draw(DrawList &list)
 {
     for (int i = 0; i < m_children.size(); ++i)
-        m_children.at(i)->draw(program);
+        m_children.at(i)->draw(list);
 }
 
 void AbstractObject::setParent(AbstractObject *parent)

@@ -3,10 +3,10 @@
 #include <QMatrix4x4>
 #include <QVector>
 
+class DrawList;
 class FrameClock;
 struct Input;
 class Light;
-class MeshProgram;
 
 // A node of the scene graph and the base of everything in the world.
 //
@@ -33,7 +33,8 @@ public:
     virtual void updateWorldMatrix();
     virtual void interact();
     virtual void collectLights(QVector<Light *> &lights);
-    virtual void draw(MeshProgram &program);
+    // Gathers the tree's meshes for the renderer, which draws them.
+    virtual void draw(DrawList &list);
 
     // Moves the node to the end of the new parent's children (null detaches
     // it). The local matrix is kept, so the node follows its new parent.

@@ -12,6 +12,7 @@ void FrameClock::tick()
 
 void FrameClock::advance(int milliseconds)
 {
+    m_frameMs = milliseconds;
     m_frameTime = float(milliseconds) / 1000.0f;
     m_total += m_frameTime;
 }

@@ -21,10 +21,13 @@ public:
     void restart();
 
     float frameTime() const { return m_frameTime; }
+    // The last frame's time as it was measured, in whole milliseconds.
+    int frameMilliseconds() const { return m_frameMs; }
     float totalTime() const { return m_total; }
 
 private:
     QElapsedTimer m_timer;
     float m_total = 0.0f;
     float m_frameTime = 0.0f;
+    int m_frameMs = 0;
 };

@@ -1,5 +1,7 @@
 #include "shapes/Cube.h"
 
+#include "scene/Geometry.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -25,26 +27,28 @@ const Face faces[faceCount] = {
 } // namespace
 
 Cube::Cube(AbstractObject *parent)
-    : Mesh(parent)
+    : Mesh(parent, geometry())
 {
-    QVector<QVector3D> positions;
-    QVector<QVector3D> normals;
-    QVector<unsigned int> indices;
-    positions.reserve(faceCount * 4);
-    normals.reserve(faceCount * 4);
-    indices.reserve(faceCount * 6);
-    for (const Face &face : faces) {
-        for (const QVector3D &corner : face.corners) {
-            positions.append(corner);
-            normals.append(face.normal);
-        }
-    }
-    for (unsigned int o = 0; o < faceCount * 4; o += 4)
-        indices << o << o + 1 << o + 2 << o << o + 2 << o + 3;
+}
 
-    setVertices(positions);
-    setNormals(normals);
-    setIndices(indices);
+const Geometry &Cube::geometry()
+{
+    static const Geometry cube = [] {
+        Geometry g;
+        g.positions.reserve(faceCount * 4);
+        g.normals.reserve(faceCount * 4);
+        g.indices.reserve(faceCount * 6);
+        for (const Face &face : faces) {
+            for (const QVector3D &corner : face.corners) {
+                g.positions.append(corner);
+                g.normals.append(face.normal);
+            }
+        }
+        for (unsigned int o = 0; o < faceCount * 4; o += 4)
+            g.indices << o << o + 1 << o + 2 << o << o + 2 << o + 3;
+        return g;
+    }();
+    return cube;
 }
 
 Cube::~Cube() = default;

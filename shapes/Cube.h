@@ -1,6 +1,8 @@
 #pragma once
 
-#include "render/Mesh.h"
+#include "scene/Mesh.h"
+
+struct Geometry;
 
 // The box from -1 to 1 on every axis, with flat faces: four vertices per
 // face, faces in the order -x, +x, -y, +y, -z, +z.
@@ -9,6 +11,9 @@ class Cube : public Mesh
 public:
     explicit Cube(AbstractObject *parent);
     ~Cube() override;
+
+    // The cube's triangles, shared by every cube.
+    static const Geometry &geometry();
 
     float hitDistance(const QVector3D &origin, const QVector3D &direction) const override;
 };

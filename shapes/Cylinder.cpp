@@ -1,5 +1,7 @@
 #include "shapes/Cylinder.h"
 
+#include "scene/Geometry.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -11,10 +13,7 @@ namespace {
 constexpr unsigned int segments = 60;
 constexpr double segmentDegrees = 360.0 / segments;
 
-} // namespace
-
-Cylinder::Cylinder(AbstractObject *parent)
-    : Mesh(parent)
+Geometry makeCylinder()
 {
     // The angle is rounded to single precision before its cosine and sine are
     // taken, so that every build yields the same bits.
@@ -51,9 +50,6 @@ Cylinder::Cylinder(AbstractObject *parent)
     positions << QVector3D(0, 1, 0);
     normals << up;
 
-    setVertices(positions);
-    setNormals(normals);
-
     constexpr unsigned int bottomCentre = 0;
     constexpr unsigned int firstSide = 1 + segments;
     constexpr unsigned int firstTop = firstSide + 2 * segments;
@@ -73,7 +69,20 @@ Cylinder::Cylinder(AbstractObject *parent)
     constexpr unsigned int fanAnchor = topCentre - 1;
     for (unsigned int k = firstTop + 1; k <= topCentre; ++k)
         indices << fanAnchor << k - 1 << k;
-    setIndices(indices);
+    return {positions, normals, indices};
+}
+
+} // namespace
+
+Cylinder::Cylinder(AbstractObject *parent)
+    : Mesh(parent, geometry())
+{
+}
+
+const Geometry &Cylinder::geometry()
+{
+    static const Geometry cylinder = makeCylinder();
+    return cylinder;
 }
 
 Cylinder::~Cylinder() = default;

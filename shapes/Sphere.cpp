@@ -1,5 +1,7 @@
 #include "shapes/Sphere.h"
 
+#include "scene/Geometry.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -20,10 +22,7 @@ constexpr unsigned int ringVertex(unsigned int i, unsigned int j)
     return 1 + ringSize * (i - 1) + j;
 }
 
-} // namespace
-
-Sphere::Sphere(AbstractObject *parent)
-    : Mesh(parent)
+Geometry makeSphere()
 {
     // Angles are rounded to single precision before their cosines and sines
     // are taken, so that every build yields the same bits.
@@ -47,10 +46,6 @@ Sphere::Sphere(AbstractObject *parent)
     }
     positions << QVector3D(0, 1, 0);
 
-    // Every position lies on the unit sphere and is its own normal.
-    setVertices(positions);
-    setNormals(positions);
-
     constexpr unsigned int southPole = 0;
     constexpr unsigned int northPole = rings * ringSize + 1;
     QVector<unsigned int> indices;
@@ -69,7 +64,21 @@ Sphere::Sphere(AbstractObject *parent)
     }
     for (unsigned int j = 0; j < ringSize; ++j)
         indices << northPole << ringVertex(rings, j) << ringVertex(rings, (j + 1) % ringSize);
-    setIndices(indices);
+    // Every position lies on the unit sphere and is its own normal.
+    return {positions, positions, indices};
+}
+
+} // namespace
+
+Sphere::Sphere(AbstractObject *parent)
+    : Mesh(parent, geometry())
+{
+}
+
+const Geometry &Sphere::geometry()
+{
+    static const Geometry sphere = makeSphere();
+    return sphere;
 }
 
 Sphere::~Sphere() = default;

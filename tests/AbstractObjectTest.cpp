@@ -1,7 +1,7 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
-#include "render/DiffuseShader.h"
 #include "scene/AbstractObject.h"
+#include "scene/DrawList.h"
 #include "scene/Light.h"
 #include "support/Compare.h"
 
@@ -47,10 +47,10 @@ public:
         record();
         AbstractObject::collectLights(lights);
     }
-    void draw(MeshProgram &program) override
+    void draw(DrawList &list) override
     {
         record();
-        AbstractObject::draw(program);
+        AbstractObject::draw(list);
     }
 
     // Extra work done during this node's own animate, before its children.
@@ -77,7 +77,7 @@ QStringList runPass(AbstractObject &from, Pass pass, QStringList &log)
     log.clear();
     Input input;
     FrameClock clock;
-    DiffuseShader shader;
+    DrawList meshes;
     QVector<Light *> lights;
     switch (pass) {
     case Pass::Animate:
@@ -93,7 +93,7 @@ QStringList runPass(AbstractObject &from, Pass pass, QStringList &log)
         from.collectLights(lights);
         break;
     case Pass::Draw:
-        from.draw(shader);
+        from.draw(meshes);
         break;
     }
     return log;

@@ -164,14 +164,14 @@ void AntialiasingTest::edgesComeCloseToTheSupersampledPicture()
     QVERIFY(small.isValid());
     const auto drawSmall = [&](Renderer &renderer) {
         scene->resize(pictureSize.width(), pictureSize.height());
-        driver.yardFrame().draw(*scene, renderer, {small.handle(), pictureSize});
+        renderer.render(driver.view(), {small.handle(), pictureSize});
         return readPicture(pictureSize);
     };
     const QImage plain = drawSmall(plainRenderer);
     const QImage smooth = drawSmall(smoothRenderer);
 
     scene->resize(gl.size().width(), gl.size().height());
-    driver.yardFrame().draw(*scene, plainRenderer, gl.target());
+    plainRenderer.render(driver.view(), gl.target());
     const QImage reference = boxFilteredHalf(readPicture(gl.size()));
     scene.reset();
 

@@ -1,5 +1,5 @@
 #include "render/DiffuseShader.h"
-#include "render/Mesh.h"
+#include "scene/Mesh.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "shapes/Plane.h"
@@ -671,7 +671,7 @@ void DiffuseShaderTest::noLightGivesBlackWithAlphaZero()
     stage.root.collectLights(lights);
     QVERIFY(lights.isEmpty());
     m_gl->shader().setFrameUniforms(stage.camera, lights);
-    stage.root.draw(m_gl->shader());
+    m_gl->drawMeshes(stage.root, m_gl->shader());
     gl.glFinish();
 
     // The variant for no lights has no light term at all, and so nothing

@@ -2,7 +2,7 @@
 #include "render/Renderer.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QOpenGLFramebufferObject>
@@ -89,7 +89,7 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
 
         // As the fixture sets the state up, which is what the yard needs.
         gl.beginFrame();
-        driver.yardFrame().draw(scene, before, gl.target());
+        before.render(driver.view(), gl.target());
         const std::vector<unsigned char> expected = readTarget(gl);
 
         QOpenGLFunctions &f = gl.functions();
@@ -117,9 +117,9 @@ void FrameTest::firstPictureIsRightWhateverStateWasLeft()
             f.glViewport(10, 10, width / 3, height / 3);
         } else {
             help.setStatus({scene.report(), true, {}});
-            help.draw(QSize(width, height), 1.0);
+            help.draw(QSize(width, height), 1.0, gl.screenQuad());
         }
-        driver.yardFrame().draw(scene, after, gl.target());
+        after.render(driver.view(), gl.target());
         const std::vector<unsigned char> first = readTarget(gl);
         if (shadows)
             QCOMPARE(after.shadowMap()->drawCount(), 1);

@@ -7,7 +7,7 @@
 #include "support/PressedCodes.h"
 #include "support/Skip.h"
 #include "support/ViewDriver.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QApplication>
@@ -810,10 +810,9 @@ void GLWidgetTest::newYardIsTheStartYard()
         const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
         fresh.resize(viewport.width(), viewport.height());
         fresh.setGuideShown(run->isGuideShown());
-        Frame frame;
+        FramePasses frame;
         const Input noInput;
-        const FrameClock clock;
-        frame.run(fresh, noInput, clock);
+        frame.run(fresh, noInput);
         collectWorldMatrices(fresh, expected);
         expected << fresh.overviewCamera().projectionMatrix() << fresh.frontCamera().projectionMatrix()
                  << fresh.chaseCamera().projectionMatrix();

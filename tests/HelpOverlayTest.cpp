@@ -129,7 +129,7 @@ QImage drawnHelp(GLFixture &gl, const HelpOverlay::Status &status, bool shown, q
     HelpOverlay help;
     help.setShown(shown);
     help.setStatus(status);
-    help.draw(gl.size(), ratio);
+    help.draw(gl.size(), ratio, gl.screenQuad());
     help.releaseGL();
     return gl.grab().convertToFormat(QImage::Format_RGB32);
 }
@@ -495,22 +495,22 @@ void HelpOverlayTest::aRunningClockChangesOnceASecond()
     gl.beginFrame();
     HelpOverlay help;
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.0, false));
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.5, false));
     QVERIFY2(help.changed(), "the round's start shows nothing");
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 0.9, false));
     QVERIFY2(!help.changed(), "a tenth within the second would draw the panel again");
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 1.05, false));
     QVERIFY2(help.changed(), "the turning second shows nothing");
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(help.statusLines().contains(QStringLiteral("Time: 1 s")));
     help.setStatus(withRound(status(0, YardReport::CarOnGround, false), 1.95, false));
     QVERIFY(!help.changed());
     help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 1.95, true));
     QVERIFY2(help.changed(), "the round's end shows nothing");
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(help.statusLines().contains(QStringLiteral("Time: 2.0 s. Ctrl+N: next car")));
     help.releaseGL();
 }
@@ -523,48 +523,48 @@ void HelpOverlayTest::changedOnlyWhenWhatShowsChanges()
     HelpOverlay help;
     help.setStatus(status(0, YardReport::CarOnGround, false));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
 
     help.setStatus(status(0, YardReport::CarOnGround, false));
     QVERIFY(!help.changed());
     help.setStatus(status(1, YardReport::CarOnGround, false));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
     help.setStatus(status(1, YardReport::CarOnHook, false));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     // The distance shows in tenths: a change within a tenth shows nothing.
     help.setStatus(status(1, YardReport::CarOnHook, false, 7.31));
     QVERIFY(!help.changed());
     help.setStatus(status(1, YardReport::CarOnHook, false, 7.24));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
 
     // Hidden: the camera and the car show no more, only the hook and a
     // pause do.
     help.setShown(false);
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
     help.setStatus(status(2, YardReport::CarOnHook, false, 7.24));
     QVERIFY(!help.changed());
     help.setStatus(status(2, YardReport::CarOnHook, false, 5.0));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     help.setStatus(status(2, YardReport::CarCrushed, false));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     help.setStatus(status(1, YardReport::CarCrushed, false));
     QVERIFY(!help.changed());
     help.setStatus(status(2, YardReport::CarCrushed, true));
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
     help.setShown(true);
     QVERIFY(help.changed());
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QVERIFY(!help.changed());
     help.releaseGL();
 }
@@ -606,7 +606,7 @@ void HelpOverlayTest::drawsThePanelTexelForPixelInItsOwnGLState()
     help.setStatus(status(0, YardReport::CarOnGround, paused));
     const QImage panel = help.render(1.0).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QVERIFY(panel.width() < viewport.width() && panel.height() < viewport.height());
-    help.draw(viewport, 1.0);
+    help.draw(viewport, 1.0, gl.screenQuad());
 
     QCOMPARE(f.glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_FALSE));
     QCOMPARE(f.glIsEnabled(GL_BLEND), GLboolean(GL_FALSE));
@@ -651,7 +651,7 @@ void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
     gl.beginFrame();
     HelpOverlay help;
     help.setStatus(status(0, YardReport::CarOnGround, false, 7.34));
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QCOMPARE(help.tableRasterisations(), 1);
     const QImage before = gl.grab();
 
@@ -662,7 +662,7 @@ void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
         help.setStatus(status(0, YardReport::CarOnGround, false, distance));
         QVERIFY(help.changed());
         gl.clear();
-        help.draw(gl.size(), 1.0);
+        help.draw(gl.size(), 1.0, gl.screenQuad());
         QVERIFY2(help.tableRasterisations() == 1,
                  qPrintable(QStringLiteral("the table was rasterised %1 times by %2 at %3; %4")
                                 .arg(help.tableRasterisations())
@@ -675,19 +675,19 @@ void HelpOverlayTest::aNewTenthLeavesTheKeyTableAsItIs()
                                              status(0, YardReport::CarOnGround, false, 7.34)}) {
         help.setStatus(other);
         gl.clear();
-        help.draw(gl.size(), 1.0);
+        help.draw(gl.size(), 1.0, gl.screenQuad());
     }
     help.setShown(false);
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     help.setShown(true);
     gl.clear();
-    help.draw(gl.size(), 1.0);
+    help.draw(gl.size(), 1.0, gl.screenQuad());
     QCOMPARE(help.tableRasterisations(), 1);
     // The same panel as at first, to a pixel.
     QVERIFY(gl.grab() == before);
 
     // At another ratio it is the table's pixels that change.
-    help.draw(gl.size(), 2.0);
+    help.draw(gl.size(), 2.0, gl.screenQuad());
     QCOMPARE(help.tableRasterisations(), 2);
     help.releaseGL();
 }

@@ -76,7 +76,7 @@ struct GuidedYard
         const int key[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
         driver->hold({key[camera]}, 1, 0);
         gl.beginFrame();
-        driver->yardFrame().draw(*scene, *renderer, gl.target());
+        renderer->render(driver->view(), gl.target());
         const Camera &seen = *scene->activeCamera();
         const QMatrix4x4 toClip = seen.projectionMatrix() * seen.worldMatrix().inverted();
         marker.clear();

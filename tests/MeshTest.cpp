@@ -1,7 +1,9 @@
 #include "render/DiffuseShader.h"
-#include "render/Mesh.h"
 #include "scene/Camera.h"
+#include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/Mesh.h"
+#include "shapes/Cube.h"
 #include "support/MeshReadback.h"
 #include "support/ShaderFixture.h"
 
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -20,13 +23,15 @@ const QColor green(0, 255, 0, 255);
 const QColor blue(0, 0, 255, 255);
 const std::array<int, 4> clear = {0, 0, 0, 0};
 
-// An upward-facing rectangle at y = 0 from (x0, z0) to (x1, z1).
-void setRectangle(Mesh &mesh, float x0, float z0, float x1, float z1)
+// An upward-facing rectangle at y = 0 from (x0, z0) to (x1, z1); with
+// firstOnly, only its first triangle, (x0, z0), (x0, z1), (x1, z1).
+Geometry rectangle(float x0, float z0, float x1, float z1, bool firstOnly = false)
 {
     const QVector3D up(0, 1, 0);
-    mesh.setVertices({{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}});
-    mesh.setNormals({up, up, up, up});
-    mesh.setIndices({0, 1, 2, 0, 2, 3});
+    Geometry g{{{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}}, {up, up, up, up}, {0, 1, 2, 0, 2, 3}};
+    if (firstOnly)
+        g.indices.resize(3);
+    return g;
 }
 
 std::array<int, 4> bytesOf(const QColor &c)
@@ -68,18 +73,16 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void newMeshIsGreyAndUploadsNothing();
-    void uploadsReachTheBuffersUnchanged();
-    void emptyUploadLeavesEmptyBuffers();
-    void secondUploadReplacesTheContents();
-    void drawUsesTheLastIndexUpload();
+    void newMeshIsGreyCastsAShadowAndKeepsItsGeometry();
+    void geometryReachesTheBuffersUnchanged();
+    void meshesOfOneShapeShareOneBufferSet();
+    void aGeometryMadeWhereAnotherWasIsUploadedAfresh();
+    void emptyGeometryDrawsNothing();
+    void drawUsesTheGeometrysIndices();
     void meshDrawsItselfThenItsChildrenInOrder();
     void setColorChangesOnlyThisMeshFromTheNextFrame();
 
 private:
-    void uploadAndCompare(Mesh &mesh, const QVector<QVector3D> &positions, const QVector<QVector3D> &normals,
-                          const QVector<unsigned int> &indices);
-
     std::unique_ptr<ShaderFixture> m_gl;
 };
 
@@ -95,64 +98,94 @@ void MeshTest::cleanupTestCase()
     m_gl.reset();
 }
 
-// Uploads the three lists, in the order a shape does, and compares what the
-// GPU then holds with them, and the mesh's index count with theirs.
-void MeshTest::uploadAndCompare(Mesh &mesh, const QVector<QVector3D> &positions,
-                                const QVector<QVector3D> &normals, const QVector<unsigned int> &indices)
-{
-    mesh.setVertices(positions);
-    mesh.setNormals(normals);
-    mesh.setIndices(indices);
-    const MeshGeometry seen = readGeometry(*m_gl, mesh);
-    QCOMPARE(seen.positions, positions);
-    QCOMPARE(seen.normals, normals);
-    QCOMPARE(seen.indices, indices);
-    QCOMPARE(mesh.indexCount(), int(indices.size()));
-}
-
-void MeshTest::newMeshIsGreyAndUploadsNothing()
+// A mesh is plain data: no GL context is needed to make or read one.
+void MeshTest::newMeshIsGreyCastsAShadowAndKeepsItsGeometry()
 {
     AbstractObject root(nullptr);
-    Mesh mesh(&root);
+    const Geometry square = rectangle(-1, -1, 1, 1);
+    Mesh mesh(&root, square);
     QVERIFY(mesh.parent() == &root);
     QCOMPARE(mesh.color(), QColor(127, 127, 127, 255));
-    QCOMPARE(mesh.indexCount(), 0);
-    // No GL object exists before the first upload.
-    QVERIFY(!mesh.vertexBuffer().isCreated());
-    QVERIFY(!mesh.normalBuffer().isCreated());
-    QVERIFY(!mesh.indexBuffer().isCreated());
-    QCOMPARE(mesh.vertexBuffer().type(), QOpenGLBuffer::VertexBuffer);
-    QCOMPARE(mesh.normalBuffer().type(), QOpenGLBuffer::VertexBuffer);
-    QCOMPARE(mesh.indexBuffer().type(), QOpenGLBuffer::IndexBuffer);
+    QVERIFY(mesh.castsShadow());
+    QVERIFY(&mesh.geometry() == &square);
+    QCOMPARE(mesh.indexCount(), 6);
 }
 
-void MeshTest::uploadsReachTheBuffersUnchanged()
+void MeshTest::geometryReachesTheBuffersUnchanged()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
-    Mesh mesh(nullptr);
-    const QVector<QVector3D> positions = {{1.5f, -2, 3}, {0.1f, 0.2f, 0.3f}, {-7, 8, -9}};
-    const QVector<QVector3D> normals = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
-    const QVector<unsigned int> indices = {2, 1, 0, 0, 1, 2, 4000000000u};
-    uploadAndCompare(mesh, positions, normals, indices);
+    const Geometry geometry{{{1.5f, -2, 3}, {0.1f, 0.2f, 0.3f}, {-7, 8, -9}},
+                            {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+                            {2, 1, 0, 0, 1, 2, 4000000000u}};
+    MeshBuffers buffers;
+    BufferSet &set = buffers.of(geometry);
+    const MeshGeometry seen = readGeometry(*m_gl, set);
+    QCOMPARE(seen.positions, geometry.positions);
+    QCOMPARE(seen.normals, geometry.normals);
+    QCOMPARE(seen.indices, geometry.indices);
+    QCOMPARE(set.indexCount(), 7);
+    buffers.releaseGL();
 }
 
-void MeshTest::emptyUploadLeavesEmptyBuffers()
+// Every cube of a yard draws from the one buffer set of the cube's geometry,
+// uploaded when the first of them is drawn.
+void MeshTest::meshesOfOneShapeShareOneBufferSet()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
     Stage stage;
-    Mesh mesh(&stage.root);
-    mesh.setVertices({});
-    mesh.setNormals({});
-    mesh.setIndices({});
+    Cube left(&stage.root);
+    left.localMatrix().translate(-1, 0, 0);
+    left.localMatrix().scale(0.5f);
+    Cube right(&stage.root);
+    right.localMatrix().translate(1, 0, 0);
+    right.localMatrix().scale(0.5f);
+    m_gl->meshes().releaseGL();
 
-    for (QOpenGLBuffer *buffer : {&mesh.vertexBuffer(), &mesh.normalBuffer(), &mesh.indexBuffer()}) {
-        QVERIFY(buffer->isCreated());
-        QVERIFY(buffer->bind());
-        QCOMPARE(buffer->size(), 0);
-        buffer->release();
+    m_gl->render(stage.root, stage.camera);
+    MeshBuffers &buffers = m_gl->meshes().buffers();
+    QCOMPARE(buffers.setCount(), 1);
+    QVERIFY(&buffers.of(left.geometry()) == &buffers.of(right.geometry()));
+    QCOMPARE(buffers.setCount(), 1);
+    // Both are drawn from it.
+    for (const float x : {-1.0f, 1.0f}) {
+        const std::array<int, 4> seen = m_gl->readPixel(stage.pixelOf(x, 0.0f));
+        QVERIFY2(seen != clear, qPrintable(QStringLiteral("nothing drawn at x = %1").arg(x)));
     }
+}
+
+// A geometry is known by its own mark, not by where it lives: one made where
+// another was freed is not drawn from the other's buffers.
+void MeshTest::aGeometryMadeWhereAnotherWasIsUploadedAfresh()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    Stage stage;
+    std::optional<Geometry> geometry;
+    geometry.emplace(rectangle(-2, -2, 0, 2));
+    {
+        Mesh left(&stage.root, *geometry);
+        left.setColor(white);
+        m_gl->render(stage.root, stage.camera);
+        stage.root.removeChild(&left);
+    }
+    geometry.reset();
+    geometry.emplace(rectangle(0, -2, 2, 2));
+    Mesh right(&stage.root, *geometry);
+    right.setColor(white);
+    m_gl->render(stage.root, stage.camera);
+    QCOMPARE(describe(m_gl->readPixel(stage.pixelOf(-1, 0))), describe(clear));
+    QCOMPARE(describe(m_gl->readPixel(stage.pixelOf(1, 0))), describe(bytesOf(white)));
+}
+
+void MeshTest::emptyGeometryDrawsNothing()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    m_gl->makeCurrent();
+    Stage stage;
+    const Geometry empty;
+    Mesh mesh(&stage.root, empty);
     QCOMPARE(mesh.indexCount(), 0);
 
     // Drawing it makes a draw call of no elements: no error, no pixel.
@@ -162,48 +195,35 @@ void MeshTest::emptyUploadLeavesEmptyBuffers()
     m_gl->render(stage.root, stage.camera);
     QCOMPARE(gl.glGetError(), GLenum(GL_NO_ERROR));
     QCOMPARE(describe(m_gl->readPixel(imageSize / 2, imageSize / 2)), describe(clear));
+    BufferSet &set = m_gl->meshes().buffers().of(empty);
+    for (QOpenGLBuffer *buffer : {&set.vertices(), &set.normals(), &set.indices()}) {
+        QVERIFY(buffer->isCreated());
+        QVERIFY(buffer->bind());
+        QCOMPARE(buffer->size(), 0);
+        buffer->release();
+    }
 }
 
-void MeshTest::secondUploadReplacesTheContents()
+void MeshTest::drawUsesTheGeometrysIndices()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
-    Mesh mesh(nullptr);
-    mesh.setVertices({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}});
-    mesh.setNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
-    mesh.setIndices({0, 1, 2, 0, 2, 3});
-
-    const QVector<QVector3D> positions = {{-1, 0, 0}, {0, -1, 0}};
-    const QVector<QVector3D> normals = {{1, 0, 0}, {0, 0, 1}};
-    const QVector<unsigned int> indices = {1, 0, 1};
-    uploadAndCompare(mesh, positions, normals, indices);
-    if (QTest::currentTestFailed())
-        return;
-
-    // A longer list replaces a shorter one as well.
-    const QVector<unsigned int> longer(100, 7u);
-    mesh.setIndices(longer);
-    QCOMPARE(readGeometry(*m_gl, mesh).indices, longer);
-    QCOMPARE(mesh.indexCount(), 100);
-}
-
-void MeshTest::drawUsesTheLastIndexUpload()
-{
-    GLFIXTURE_REQUIRE(*m_gl);
-    m_gl->makeCurrent();
-    Stage stage;
-    Mesh mesh(&stage.root);
-    mesh.setColor(white);
-    setRectangle(mesh, -1, -1, 1, 1);
-
-    m_gl->render(stage.root, stage.camera);
-    const QPoint aboveDiagonal = stage.pixelOf(-0.5f, 0.5f);
-    const QPoint belowDiagonal = stage.pixelOf(0.5f, -0.5f);
-    QCOMPARE(describe(m_gl->readPixel(aboveDiagonal)), describe(bytesOf(white)));
-    QCOMPARE(describe(m_gl->readPixel(belowDiagonal)), describe(bytesOf(white)));
-
+    const QPoint aboveDiagonal = Stage().pixelOf(-0.5f, 0.5f);
+    const QPoint belowDiagonal = Stage().pixelOf(0.5f, -0.5f);
+    {
+        Stage stage;
+        const Geometry whole = rectangle(-1, -1, 1, 1);
+        Mesh mesh(&stage.root, whole);
+        mesh.setColor(white);
+        m_gl->render(stage.root, stage.camera);
+        QCOMPARE(describe(m_gl->readPixel(aboveDiagonal)), describe(bytesOf(white)));
+        QCOMPARE(describe(m_gl->readPixel(belowDiagonal)), describe(bytesOf(white)));
+    }
     // Only the first triangle, (-1, -1), (-1, 1), (1, 1): the half where z > x.
-    mesh.setIndices({0, 1, 2});
+    Stage stage;
+    const Geometry half = rectangle(-1, -1, 1, 1, true);
+    Mesh mesh(&stage.root, half);
+    mesh.setColor(white);
     m_gl->render(stage.root, stage.camera);
     QCOMPARE(describe(m_gl->readPixel(aboveDiagonal)), describe(bytesOf(white)));
     QCOMPARE(describe(m_gl->readPixel(belowDiagonal)), describe(clear));
@@ -219,16 +239,16 @@ void MeshTest::meshDrawsItselfThenItsChildrenInOrder()
     // behind a plain node covers the left half, its last child the
     // bottom-left quarter.
     Stage stage;
-    Mesh parent(&stage.root);
+    const Geometry whole = rectangle(-1, -1, 1, 1);
+    const Geometry leftHalf = rectangle(-1, -1, 0, 1);
+    const Geometry quarter = rectangle(-1, 0, 0, 1);
+    Mesh parent(&stage.root, whole);
     parent.setColor(red);
-    setRectangle(parent, -1, -1, 1, 1);
     AbstractObject plain(&parent);
-    Mesh underPlain(&plain);
+    Mesh underPlain(&plain, leftHalf);
     underPlain.setColor(blue);
-    setRectangle(underPlain, -1, -1, 0, 1);
-    Mesh last(&parent);
+    Mesh last(&parent, quarter);
     last.setColor(green);
-    setRectangle(last, -1, 0, 0, 1);
 
     m_gl->render(stage.root, stage.camera, false);
     const struct
@@ -259,11 +279,10 @@ void MeshTest::setColorChangesOnlyThisMeshFromTheNextFrame()
     GLFIXTURE_REQUIRE(*m_gl);
     m_gl->makeCurrent();
     Stage stage;
-    Mesh parent(&stage.root);
-    setRectangle(parent, 0, -1, 1, 1);
-    Mesh child(&parent);
+    const Geometry square = rectangle(0, -1, 1, 1);
+    Mesh parent(&stage.root, square);
+    Mesh child(&parent, square);
     child.localMatrix().translate(-1, 0, 0);
-    setRectangle(child, 0, -1, 1, 1);
     const QPoint onParent = stage.pixelOf(0.5f, 0.0f);
     const QPoint onChild = stage.pixelOf(-0.5f, 0.0f);
 

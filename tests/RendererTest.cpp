@@ -4,7 +4,7 @@
 #include "support/MovingLevel.h"
 #include "support/WarningRecorder.h"
 #include "support/YardDriver.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QFile>
@@ -24,7 +24,7 @@ constexpr int height = 200;
 class ProbeOverlay final : public Overlay
 {
 public:
-    void drawOverlay(const QSize &viewport) override
+    void drawOverlay(const QSize &viewport, ScreenQuad &) override
     {
         QOpenGLFunctions &f = *QOpenGLContext::currentContext()->functions();
         ++draws;
@@ -138,9 +138,9 @@ void RendererTest::passesWorkAsTheQualityAndThePictureAsk()
         scene.resize(width, height);
         SceneDriver driver(scene);
         driver.frame(YardDriver::routeFrameMs);
-        driver.yardFrame().draw(scene, renderer, gl.target(), layers);
+        renderer.render(driver.view(), gl.target(), layers);
         QCOMPARE(passesThatRan(renderer), first);
-        driver.yardFrame().draw(scene, renderer, gl.target(), layers);
+        renderer.render(driver.view(), gl.target(), layers);
         QCOMPARE(passesThatRan(renderer), still);
     }
     QCOMPARE(probe.draws, overlay && !saved ? 2 : 0);
@@ -178,7 +178,7 @@ void RendererTest::overlayGoesOverTheFinishedPictureInTheTarget()
         // The crane's cab fills the middle of the chase camera's picture.
         driver.hold({Qt::Key_3}, 1);
         gl.beginFrame();
-        driver.yardFrame().draw(scene, renderer, gl.target());
+        renderer.render(driver.view(), gl.target());
     }
     renderer.releaseGL();
 
@@ -258,11 +258,11 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
         SceneDriver driver(scene);
         driver.hold({Qt::Key_3}, 1);
         gl.beginFrame();
-        driver.yardFrame().draw(scene, unshadowed, gl.target());
+        unshadowed.render(driver.view(), gl.target());
         const QImage expected = gl.grab();
         for (int picture = 0; picture < 3; ++picture) {
             gl.beginFrame();
-            driver.yardFrame().draw(scene, renderer, gl.target());
+            renderer.render(driver.view(), gl.target());
             QVERIFY2(gl.grab() == expected,
                      qPrintable(QStringLiteral("picture %1 is not the yard without shadows").arg(picture)));
         }

@@ -1,5 +1,5 @@
 #include "render/LightKind.h"
-#include "render/Mesh.h"
+#include "scene/Mesh.h"
 #include "support/Compare.h"
 #include "support/WorldPlacement.h"
 #include "support/YardFixture.h"

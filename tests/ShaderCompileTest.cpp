@@ -1,7 +1,6 @@
 #include "render/DepthShader.h"
 #include "render/DiffuseShader.h"
 #include "render/ScreenQuad.h"
-#include "render/StillPicture.h"
 #include "support/Skip.h"
 
 #include <QFile>
@@ -169,9 +168,6 @@ void ShaderCompileTest::everyShaderCompiles()
         const ShaderSources depth = DepthShader::sources();
         add(QStringLiteral("depth"), "vert", depth.vertex);
         add(QStringLiteral("depth"), "frag", depth.fragment);
-        const ShaderSources accumulate = StillPicture::sources();
-        add(QStringLiteral("accumulate"), "vert", accumulate.vertex);
-        add(QStringLiteral("accumulate"), "frag", accumulate.fragment);
     }
     for (const QByteArray &sequence : sequences) {
         const QString lights = sequence.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(sequence);

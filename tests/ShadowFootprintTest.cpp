@@ -1,7 +1,10 @@
 #include "render/DiffuseShader.h"
+#include "render/GroundCut.h"
+#include "render/MeshDrawer.h"
 #include "render/Renderer.h"
 #include "render/ShadowMap.h"
 #include "scene/Camera.h"
+#include "scene/DrawList.h"
 #include "scene/Light.h"
 #include "shapes/Cube.h"
 #include "shapes/Plane.h"
@@ -72,6 +75,19 @@ struct Stage
         root.updateWorldMatrix();
     }
 
+    const DrawList &meshes()
+    {
+        m_meshes.clear();
+        root.draw(m_meshes);
+        return m_meshes;
+    }
+
+    // Where the ground's shadow can fall, as the ground is cut for it.
+    GroundCut::Bounds footprintBounds(const ShadowMap &map) const
+    {
+        return GroundCut::footprintBounds({map.toMap(), map.reach()}, ground.worldMatrix());
+    }
+
     QVector<Light *> lights()
     {
         QVector<Light *> collected;
@@ -86,6 +102,9 @@ struct Stage
     Light sun;
     Light lamp;
     Camera camera;
+
+private:
+    DrawList m_meshes;
 };
 
 bool onGround(const QVector3D &p)
@@ -100,7 +119,7 @@ enum class Where {
     Outside,
     OnTheEdge
 };
-Where where(const QVector3D &p, const Plane::Bounds &bounds)
+Where where(const QVector3D &p, const GroundCut::Bounds &bounds)
 {
     constexpr float margin = 0.01f;
     const float x = p.x() / groundHalfWidth;
@@ -174,11 +193,12 @@ WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
 {
     DiffuseShader shader;
     ShadowMap map;
+    MeshDrawer meshes;
     if (!shader.load() || !map.load())
         return {};
     const QVector<Light *> lights = stage.lights();
     const int sun = int(lights.indexOf(&stage.sun));
-    if (!map.render(stage.root, stage.sun))
+    if (!map.render(stage.meshes(), stage.sun, meshes))
         return {};
     DiffuseShader::Shadow shadow;
     shadow.light = sun;
@@ -197,11 +217,12 @@ WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
     shader.setFrameUniforms(stage.camera, lights, shadow);
     WholeDraws whole(shader);
     if (cut)
-        stage.root.draw(shader);
+        meshes.draw(stage.meshes(), shader);
     else
-        stage.root.draw(whole);
+        meshes.draw(stage.meshes(), whole);
     map.unbind(DiffuseShader::shadowMapUnit);
     WorldPicture picture = readWorldPicture(*m_gl, stage.camera);
+    meshes.releaseGL();
     shader.releaseGL();
     return picture;
 }
@@ -228,9 +249,11 @@ void ShadowFootprintTest::cutGroundDrawsWhatTheWholeGroundDraws()
     QVERIFY(!whole.rgba.empty() && !cut.rgba.empty());
 
     ShadowMap map;
+    MeshDrawer meshes;
     QVERIFY(map.load());
-    QVERIFY(map.render(stage.root, stage.sun));
-    const Plane::Bounds bounds = stage.ground.footprintBounds({map.toMap(), map.reach()});
+    QVERIFY(map.render(stage.meshes(), stage.sun, meshes));
+    meshes.releaseGL();
+    const GroundCut::Bounds bounds = stage.footprintBounds(map);
 
     int counted[3] = {0, 0, 0};
     int worst = 0;
@@ -288,8 +311,7 @@ void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed()
     shadowed.render(stage.root, stage.camera, lights, m_gl->target());
     const WorldPicture with = readWorldPicture(*m_gl, stage.camera);
 
-    const ShadowMap &map = *shadowed.shadowMap();
-    const Plane::Bounds bounds = stage.ground.footprintBounds({map.toMap(), map.reach()});
+    const GroundCut::Bounds bounds = stage.footprintBounds(*shadowed.shadowMap());
     const float share = (bounds[1] - bounds[0]) * (bounds[3] - bounds[2]) / 4.0f;
     QVERIFY2(share > 0.0f && share < 0.25f, qPrintable(QStringLiteral("the cut holds %1 of the ground").arg(share)));
 

@@ -7,7 +7,7 @@
 #include "support/GLFixture.h"
 #include "support/WorldPicture.h"
 #include "support/YardDriver.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QtTest>
@@ -506,7 +506,7 @@ void ShadowTest::theYardCastsItsShadows()
     QVERIFY(subject);
 
     const auto picture = [&]() {
-        driver.yardFrame().draw(scene, *m_shadowed, m_gl->target());
+        m_shadowed->render(driver.view(), m_gl->target());
         m_gl->functions().glFinish();
         return readWorldPicture(*m_gl, *scene.activeCamera());
     };

@@ -3,7 +3,7 @@
 #include "support/GLFixture.h"
 #include "support/MovingLevel.h"
 #include "support/YardDriver.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 #include "world/Scene.h"
 
 #include <QOpenGLFramebufferObject>
@@ -142,22 +142,22 @@ void StillPictureTest::stillPictureRefinesThenDrawsNothingNew()
         scene.resize(pictureSize.width(), pictureSize.height());
         SceneDriver driver(scene);
         driver.frame(YardDriver::routeFrameMs);
-        driver.yardFrame().draw(scene, renderer, gl.target());
+        renderer.render(driver.view(), gl.target());
         QCOMPARE(renderer.stillSamples(), 0);
         QVERIFY(!renderer.isRefined(pictureSize));
         for (int step = 1; step <= StillPicture::samplesPerPixel; ++step) {
-            driver.yardFrame().refine(scene, renderer, gl.target());
+            renderer.refine(driver.view(), gl.target());
             QCOMPARE(renderer.stillSamples(), step);
             QCOMPARE(passesThatRan(renderer), QStringLiteral("colour accumulate"));
         }
         QVERIFY(renderer.isRefined(pictureSize));
         // Another size holds nothing yet.
         QVERIFY(!renderer.isRefined(pictureSize / 2));
-        driver.yardFrame().refine(scene, renderer, gl.target());
+        renderer.refine(driver.view(), gl.target());
         QCOMPARE(passesThatRan(renderer), QStringLiteral("accumulate"));
         QCOMPARE(renderer.stillSamples(), StillPicture::samplesPerPixel);
 
-        driver.yardFrame().draw(scene, renderer, gl.target());
+        renderer.render(driver.view(), gl.target());
         QCOMPARE(renderer.stillSamples(), 0);
         QVERIFY(!renderer.isRefined(pictureSize));
     }
@@ -185,7 +185,7 @@ void StillPictureTest::movingLevelFollowsAFakedCost()
         SceneDriver driver(scene);
         driver.frame(YardDriver::routeFrameMs);
         const auto moving = [&] {
-            driver.yardFrame().draw(scene, renderer, gl.target());
+            renderer.render(driver.view(), gl.target());
             return passesThatRan(renderer);
         };
         const auto motion = [&](double costMs) {
@@ -271,18 +271,18 @@ void StillPictureTest::refinedPictureComesCloserToTheSupersampledOne()
     const RenderTarget smallTarget{small.handle(), pictureSize};
     scene->resize(pictureSize.width(), pictureSize.height());
     raiseMovingLevel(renderer);
-    driver.yardFrame().draw(*scene, renderer, smallTarget);
+    renderer.render(driver.view(), smallTarget);
     const QImage multisampled = readPicture(pictureSize);
     const bool wasMultisampled = renderer.movingAntialiasing().isOn();
     reduceMovingLevel(renderer);
-    driver.yardFrame().draw(*scene, renderer, smallTarget);
+    renderer.render(driver.view(), smallTarget);
     const QImage moving = readPicture(pictureSize);
     while (!renderer.isRefined(pictureSize))
-        driver.yardFrame().refine(*scene, renderer, smallTarget);
+        renderer.refine(driver.view(), smallTarget);
     const QImage refined = readPicture(pictureSize);
 
     scene->resize(gl.size().width(), gl.size().height());
-    driver.yardFrame().draw(*scene, referenceRenderer, gl.target());
+    referenceRenderer.render(driver.view(), gl.target());
     const QImage reference = boxFilteredHalf(readPicture(gl.size()));
     referenceRenderer.releaseGL();
     scene.reset();
@@ -336,10 +336,10 @@ void StillPictureTest::shadowsLookTheSameMovingAndStill()
         // The chase camera looks down on the crane and its shadow.
         driver.hold({Qt::Key_3}, 1);
         const auto pictures = [&](Renderer &renderer) {
-            driver.yardFrame().draw(scene, renderer, gl.target());
+            renderer.render(driver.view(), gl.target());
             const QImage moving = readPicture(pictureSize);
             while (!renderer.isRefined(pictureSize))
-                driver.yardFrame().refine(scene, renderer, gl.target());
+                renderer.refine(driver.view(), gl.target());
             return std::make_pair(moving, readPicture(pictureSize));
         };
         const auto [litMoving, litStill] = pictures(lit);
@@ -380,9 +380,9 @@ void StillPictureTest::theCameraKeepsItsProjection()
         SceneDriver driver(scene);
         driver.frame(YardDriver::routeFrameMs);
         const QMatrix4x4 projection = scene.activeCamera()->projectionMatrix();
-        driver.yardFrame().draw(scene, renderer, gl.target());
+        renderer.render(driver.view(), gl.target());
         for (int step = 0; step < StillPicture::samplesPerPixel; ++step) {
-            driver.yardFrame().refine(scene, renderer, gl.target());
+            renderer.refine(driver.view(), gl.target());
             const float *now = scene.activeCamera()->projectionMatrix().constData();
             for (int i = 0; i < 16; ++i)
                 QVERIFY2(now[i] == projection.constData()[i],

@@ -96,14 +96,14 @@ void YardPictureTest::programShaderDrawsWhatTheStraightforwardShaderDraws()
         driver.press(key);
     for (int frame = 0; frame < frames; ++frame)
         driver.frame(40);
-    const QVector<Light *> &collected = driver.yardFrame().lights();
+    const QVector<Light *> &collected = driver.framePasses().lights();
     QCOMPARE(collected.size(), 4 + extraLights);
 
     std::vector<unsigned char> pictures[2];
     Renderer *renderers[2] = {&program, &straightforward};
     for (int i = 0; i < 2; ++i) {
         gl.beginFrame();
-        driver.yardFrame().draw(scene, *renderers[i], gl.target());
+        renderers[i]->render(driver.view(), gl.target());
         pictures[i] = readFramebuffer(gl);
     }
 
@@ -166,7 +166,7 @@ void YardPictureTest::groundSeenFromBelowIsDrawn()
     gl.beginFrame();
     RenderTarget target = gl.target();
     target.background = Qt::red;
-    driver.yardFrame().draw(scene, renderer, target);
+    renderer.render(driver.view(), target);
     const std::vector<unsigned char> picture = readFramebuffer(gl);
 
     int background = 0;

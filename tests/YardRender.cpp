@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << "YardRender: no shadow map on this OpenGL\n";
             return 1;
         }
-        driver.yardFrame().draw(scene, renderer, gl.target());
+        renderer.render(driver.view(), gl.target());
         std::vector<unsigned char> pixels(std::size_t(size.width()) * size.height() * 4);
         QOpenGLFunctions &f = gl.functions();
         f.glPixelStorei(GL_PACK_ALIGNMENT, 1);

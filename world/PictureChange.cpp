@@ -1,8 +1,8 @@
 #include "world/PictureChange.h"
 
-#include "render/Mesh.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/Mesh.h"
 #include "world/Scene.h"
 
 #include <QColor>

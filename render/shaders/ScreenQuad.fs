@@ -6,6 +6,5 @@ varying vec2 texCoord;
 
 void main()
 {
-    // Premultiplied: blended with (1, 1 - alpha).
     gl_FragColor = texture2D(image, texCoord);
 }

@@ -41,9 +41,20 @@ GLFixture::~GLFixture()
 {
     if (m_context && m_surface && m_surface->isValid())
         m_context->makeCurrent(m_surface.get());
+    if (m_quad)
+        m_quad->releaseGL();
     m_framebuffer.reset();
     if (m_context)
         m_context->doneCurrent();
+}
+
+ScreenQuad &GLFixture::screenQuad()
+{
+    if (!m_quad) {
+        m_quad = std::make_unique<ScreenQuad>();
+        m_quad->load();
+    }
+    return *m_quad;
 }
 
 void GLFixture::makeCurrent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/RenderTarget.h"
+#include "render/ScreenQuad.h"
 #include "support/Skip.h"
 
 #include <QByteArray>
@@ -60,6 +61,9 @@ public:
     std::array<int, 4> readPixel(const QPoint &pixel) { return readPixel(pixel.x(), pixel.y()); }
     // The whole contents of a GPU buffer, read back from the GPU.
     QByteArray readBuffer(QOpenGLBuffer &buffer);
+    // The renderer's screen quad in this context, loaded when first asked
+    // for: what the key help is drawn with.
+    ScreenQuad &screenQuad();
 
 private:
     QSize m_size;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
+    std::unique_ptr<ScreenQuad> m_quad;
 };
 
 // Skips the calling test function when the fixture has no context, or fails

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "render/Mesh.h"
+#include "render/MeshBuffers.h"
 #include "scene/AbstractObject.h"
+#include "scene/Geometry.h"
+#include "scene/Mesh.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"
 
@@ -11,7 +13,7 @@
 
 #include <cstring>
 
-// A mesh's geometry as the GPU holds it: its three buffers read back.
+// A geometry as the GPU holds it: its three buffers read back.
 struct MeshGeometry
 {
     QVector<QVector3D> positions;
@@ -36,12 +38,12 @@ QVector<T> asVector(const QByteArray &bytes)
 
 } // namespace meshreadback
 
-inline MeshGeometry readGeometry(GLFixture &gl, Mesh &mesh)
+inline MeshGeometry readGeometry(GLFixture &gl, BufferSet &buffers)
 {
     MeshGeometry geometry;
-    const QByteArray positions = gl.readBuffer(mesh.vertexBuffer());
-    const QByteArray normals = gl.readBuffer(mesh.normalBuffer());
-    const QByteArray indices = gl.readBuffer(mesh.indexBuffer());
+    const QByteArray positions = gl.readBuffer(buffers.vertices());
+    const QByteArray normals = gl.readBuffer(buffers.normals());
+    const QByteArray indices = gl.readBuffer(buffers.indices());
     geometry.positionBytes = positions.size();
     geometry.normalBytes = normals.size();
     geometry.indexBytes = indices.size();
@@ -52,7 +54,8 @@ inline MeshGeometry readGeometry(GLFixture &gl, Mesh &mesh)
 }
 
 // What a shape shows when it is built under a plain root: where it hangs,
-// its colour, its index count and the geometry it uploaded, read back.
+// its colour, its index count and its geometry as the renderer uploads it,
+// read back.
 struct ShapeReadback
 {
     bool hangsFromTheRoot = false; // its parent() is the root
@@ -62,7 +65,8 @@ struct ShapeReadback
     MeshGeometry geometry;
 };
 
-// Builds a Shape under a plain root in the fixture's context and reads it back.
+// Builds a Shape under a plain root, has the renderer's mesh buffers upload
+// its geometry in the fixture's context and reads it back.
 template<typename Shape>
 ShapeReadback readShape(GLFixture &gl)
 {
@@ -74,7 +78,9 @@ ShapeReadback readShape(GLFixture &gl)
     readback.rootChildren = int(root.children().size());
     readback.color = shape.color();
     readback.indexCount = shape.indexCount();
-    readback.geometry = readGeometry(gl, shape);
+    MeshBuffers buffers;
+    readback.geometry = readGeometry(gl, buffers.of(shape.geometry()));
+    buffers.releaseGL();
     return readback;
 }
 

@@ -2,6 +2,7 @@
 
 #include "scene/AbstractObject.h"
 #include "scene/Camera.h"
+#include "scene/DrawList.h"
 #include "scene/Light.h"
 
 ShaderFixture::ShaderFixture(const QSize &size)
@@ -11,12 +12,16 @@ ShaderFixture::ShaderFixture(const QSize &size)
         return;
     m_shader = std::make_unique<DiffuseShader>();
     m_shader->load();
+    m_meshes = std::make_unique<MeshDrawer>();
 }
 
 ShaderFixture::~ShaderFixture()
 {
-    if (isValid())
+    if (isValid()) {
         makeCurrent();
+        m_meshes->releaseGL();
+    }
+    m_meshes.reset();
     m_shader.reset();
 }
 
@@ -29,9 +34,16 @@ QVector<Light *> ShaderFixture::render(AbstractObject &root, const Camera &camer
     QVector<Light *> lights;
     root.collectLights(lights);
     m_shader->setFrameUniforms(camera, lights);
-    root.draw(*m_shader);
+    drawMeshes(root, *m_shader);
     functions().glFinish();
     return lights;
+}
+
+void ShaderFixture::drawMeshes(AbstractObject &root, MeshProgram &with)
+{
+    DrawList list;
+    root.draw(list);
+    m_meshes->draw(list, with);
 }
 
 GLint ShaderFixture::uniformLocation(const char *name)

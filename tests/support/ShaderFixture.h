@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/DiffuseShader.h"
+#include "render/MeshDrawer.h"
 #include "support/GLFixture.h"
 
 #include <QVector>
@@ -22,6 +23,11 @@ public:
 
     // Only when isValid().
     DiffuseShader &shader() { return *m_shader; }
+    // The meshes' buffers in this context, and what draws them.
+    MeshDrawer &meshes() { return *m_meshes; }
+    // The tree's meshes drawn with the program as it stands, as the colour
+    // pass draws them.
+    void drawMeshes(AbstractObject &root, MeshProgram &with);
 
     // Where the shading program in use keeps a uniform or an attribute, as
     // GL reports it (-1 where it has none by that name).
@@ -36,4 +42,5 @@ public:
 
 private:
     std::unique_ptr<DiffuseShader> m_shader;
+    std::unique_ptr<MeshDrawer> m_meshes;
 };

@@ -36,8 +36,8 @@ void YardDriver::carryToTheCompactor()
 
 void SceneDriver::frame(int milliseconds)
 {
-    m_clock.advance(milliseconds);
+    m_input.frameMs = milliseconds;
     KeyboardControls::fillHeldKeys(m_keys, m_input.controls);
-    m_frame.run(m_scene, m_input, m_clock);
+    m_frame.run(m_scene, m_input);
     m_input.camera.endFrame();
 }

@@ -3,7 +3,7 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyboardState.h"
-#include "world/Frame.h"
+#include "world/FramePasses.h"
 
 #include <initializer_list>
 
@@ -63,13 +63,15 @@ public:
     // The controls that no key of the keyboard state reaches, such as the
     // camera keys', held at the value set until set again.
     ControlValues &controls() { return m_input.controls; }
-    FrameClock &clock() { return m_clock; }
-    Frame &yardFrame() { return m_frame; }
+    // The yard's clock, advanced by each frame's time.
+    const FrameClock &clock() const { return m_frame.clock(); }
+    FramePasses &framePasses() { return m_frame; }
+    // What a picture of the yard is taken of, as the last frame left it.
+    SceneView view() const { return m_frame.view(m_scene); }
 
 private:
     Scene &m_scene;
     KeyboardState m_keys;
     Input m_input;
-    FrameClock m_clock;
-    Frame m_frame;
+    FramePasses m_frame;
 };

@@ -22,7 +22,7 @@ public:
 
     Scene &scene() { return *m_scene; }
     KeyboardState &keyboard() { return m_driver->keyboard(); }
-    FrameClock &clock() { return m_driver->clock(); }
+    const FrameClock &clock() const { return m_driver->clock(); }
     SceneDriver &driver() { return *m_driver; }
 
     // One frame of the given length without drawing.
