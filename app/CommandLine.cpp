@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ActionMap.h"
 #include "app/AudioInfo.h"
 #include "app/GLInfo.h"
 #include "app/Translations.h"
@@ -107,17 +108,19 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
     }
 }
 
+// The keys bound at start, as the key help shows them.
 QString keyTable()
 {
+    const QStringList keys = ActionMap().allRowKeys();
     int width = 0;
-    for (const ControlRow &row : controlRows)
-        width = std::max(width, int(controlText(row.keys).size()));
+    for (const QString &row : keys)
+        width = std::max(width, int(row.size()));
     for (const PadRow &row : padRows)
         width = std::max(width, int(controlText(row.parts).size()));
     QString text = QCoreApplication::translate("CommandLine", "Keys:") + QLatin1Char('\n');
-    for (const ControlRow &row : controlRows) {
-        text += QStringLiteral("  ") + controlText(row.keys).leftJustified(width) + QStringLiteral("  ")
-                + controlText(row.action) + QLatin1Char('\n');
+    for (std::size_t i = 0; i < std::size(controlRows); ++i) {
+        text += QStringLiteral("  ") + keys.value(int(i)).leftJustified(width) + QStringLiteral("  ")
+                + controlText(controlRows[i].action) + QLatin1Char('\n');
     }
     text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Game controller:") + QLatin1Char('\n');
     for (const PadRow &row : padRows) {

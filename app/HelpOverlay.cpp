@@ -1,5 +1,6 @@
 #include "app/HelpOverlay.h"
 
+#include "app/ActionMap.h"
 #include "scene/InputTable.h"
 
 #include <QCoreApplication>
@@ -128,15 +129,16 @@ QFont panelFont(bool bold)
 // changes.
 struct PanelMeasures
 {
-    PanelMeasures()
+    explicit PanelMeasures(const QStringList &keyNames)
+        : keyNames(keyNames)
     {
         const QFontMetrics metrics(panelFont(false));
         const QFontMetrics keyMetrics(panelFont(true));
         lineHeight = std::max(metrics.height(), keyMetrics.height());
-        for (const ControlRow &row : controlRows) {
-            keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(controlText(row.keys)));
+        for (const QString &keys : keyNames)
+            keyColumn = std::max(keyColumn, keyMetrics.horizontalAdvance(keys));
+        for (const ControlRow &row : controlRows)
             actionColumn = std::max(actionColumn, metrics.horizontalAdvance(controlText(row.action)));
-        }
         padKeyColumn = keyColumn;
         padActionColumn = actionColumn;
         for (const PadRow &row : padRows) {
@@ -149,6 +151,8 @@ struct PanelMeasures
         }
     }
 
+    // The keys of the rows, as the table shows them.
+    QStringList keyNames;
     int lineHeight = 0;
     int keyColumn = 0;
     int actionColumn = 0;
@@ -177,6 +181,7 @@ public:
     PanelLayout(bool keys, bool pad, const QStringList &status, const PanelMeasures &measures)
         : m_keys(keys)
         , m_pad(keys && pad)
+        , m_keyNames(measures.keyNames)
         , m_status(status)
         , m_font(panelFont(false))
         , m_keyFont(panelFont(true))
@@ -225,21 +230,21 @@ public:
         const int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (part == Table) {
             int y = padding;
-            const auto paintRow = [&](const char *keys, const char *action) {
+            const auto paintRow = [&](const QString &keys, const char *action) {
                 painter.setFont(m_keyFont);
                 painter.setPen(keyColor);
-                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, controlText(keys));
+                painter.drawText(QRect(padding, y, m_keyWidth, m_lineHeight), align, keys);
                 painter.setFont(m_font);
                 painter.setPen(textColor);
                 painter.drawText(QRect(padding + m_keyWidth + columnGap, y, m_actionWidth, m_lineHeight), align,
                                  controlText(action));
                 y += m_lineHeight;
             };
-            for (const ControlRow &row : controlRows)
-                paintRow(row.keys, row.action);
+            for (std::size_t i = 0; i < std::size(controlRows); ++i)
+                paintRow(m_keyNames.value(int(i)), controlRows[i].action);
             if (m_pad) {
                 for (const PadRow &row : padRows)
-                    paintRow(row.parts, row.action);
+                    paintRow(controlText(row.parts), row.action);
             }
             painter.fillRect(QRect(padding, y + ruleGap, width - 2 * padding, 1), ruleColor);
             return image;
@@ -271,6 +276,7 @@ public:
 private:
     bool m_keys;
     bool m_pad;
+    QStringList m_keyNames;
     QStringList m_status;
     QFont m_font;
     QFont m_keyFont;
@@ -289,7 +295,7 @@ HelpOverlay::~HelpOverlay() = default;
 
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
-    return keys == other.keys && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
+    return keys == other.keys && keyNames == other.keyNames && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
            && picture == other.picture && round == other.round && roundTenths == other.roundTenths
            && bestTenths == other.bestTenths && crushed == other.crushed;
@@ -347,6 +353,7 @@ HelpOverlay::Content HelpOverlay::content() const
     const YardReport &yard = m_status.yard;
     Content shows;
     shows.keys = m_shown;
+    shows.keyNames = m_shown ? m_keyNamesSet : 0;
     shows.pad = m_shown && m_status.padPluggedIn;
     if (m_shown) {
         shows.camera = yard.camera;
@@ -415,8 +422,11 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio, ScreenQuad
         const qreal ratio = layout.ratioFor(viewport.height(), devicePixelRatio);
         // The table keeps its texture while the help is hidden, so that F1
         // brings it back without rasterising it again.
-        if (shows.keys && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad)) {
+        if (shows.keys
+            && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad
+                || shows.keyNames != m_tableKeyNames)) {
             m_table.setImage(layout.paint(PanelLayout::Table, ratio));
+            m_tableKeyNames = shows.keyNames;
             m_tableWidth = layout.width;
             m_tableRatio = ratio;
             m_tablePad = shows.pad;
@@ -438,8 +448,23 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio, ScreenQuad
 const PanelMeasures &HelpOverlay::measures() const
 {
     if (!m_measures)
-        m_measures = std::make_unique<PanelMeasures>();
+        m_measures = std::make_unique<PanelMeasures>(keyNames());
     return *m_measures;
+}
+
+void HelpOverlay::setKeyNames(const QStringList &rows)
+{
+    if (rows == m_keyNames)
+        return;
+    m_keyNames = rows;
+    ++m_keyNamesSet;
+    m_measures.reset();
+}
+
+// Worded when asked for, so that they speak the language installed by then.
+QStringList HelpOverlay::keyNames() const
+{
+    return m_keyNames.isEmpty() ? ActionMap().allRowKeys() : m_keyNames;
 }
 
 void HelpOverlay::releaseGL()

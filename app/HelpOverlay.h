@@ -61,6 +61,12 @@ public:
     const Status &status() const { return m_status; }
     void setStatus(const Status &status) { m_status = status; }
 
+    // The keys of the input table's rows as they are bound, as the action
+    // map words them, in the rows' order; until set, the keys bound at
+    // start.
+    void setKeyNames(const QStringList &rows);
+    QStringList keyNames() const;
+
     // The status as the panel words it, a line each.
     QStringList statusLines() const;
     // Whether anything shows over the picture.
@@ -93,6 +99,8 @@ private:
     struct Content
     {
         bool keys = false;
+        // Which key names the table shows: a new set of names, a new table.
+        int keyNames = 0;
         // The game controller's rows under the keys'.
         bool pad = false;
         YardReport::CameraView camera = YardReport::Overview;
@@ -127,6 +135,9 @@ private:
 
     bool m_shown = true;
     Status m_status;
+    QStringList m_keyNames;
+    int m_keyNamesSet = 0;
+    int m_tableKeyNames = 0;
     mutable std::unique_ptr<PanelMeasures> m_measures;
     // As last drawn, and as the textures hold it: the status's content, and
     // the table's width and whether it shows.

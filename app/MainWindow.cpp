@@ -34,29 +34,14 @@ GLWidget *MainWindow::view() const
     return m_form->widget;
 }
 
-Options MainWindow::choices() const
-{
-    Options now = m_run->choices();
-    now.fullScreen = isFullScreen();
-    return now;
-}
-
-void MainWindow::apply(const Options &choices)
-{
-    m_run->apply(choices);
-    if (choices.fullScreen != isFullScreen())
-        toggleFullScreen();
-}
-
 void MainWindow::toggleFullScreen()
 {
-    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    m_choices.setFullScreen(!isFullScreen());
 }
 
 void MainWindow::leaveFullScreen()
 {
-    if (windowState() & Qt::WindowFullScreen)
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    m_choices.setFullScreen(false);
 }
 
 // Full screen, the picture reaches the screen's edges; the margins come back
@@ -68,8 +53,9 @@ void MainWindow::changeEvent(QEvent *event)
         m_form->gridLayout->setContentsMargins(margin, margin, margin, margin);
     }
     QMainWindow::changeEvent(event);
+    // The window manager may change it too.
     if (event->type() == QEvent::WindowStateChange)
-        emit choicesChanged();
+        m_choices.setFullScreen(isFullScreen());
 }
 
 void MainWindow::setUpForm()
@@ -90,8 +76,13 @@ void MainWindow::setUpForm()
     m_form->widget->setObjectName(QStringLiteral("widget"));
     m_form->widget->setFocusPolicy(Qt::StrongFocus);
     m_form->gridLayout->addWidget(m_form->widget, 0, 0, 1, 1);
-    m_run = std::make_unique<RunController>(*m_form->widget);
-    connect(m_run.get(), &RunController::choicesChanged, this, &MainWindow::choicesChanged);
+    m_run = std::make_unique<RunController>(*m_form->widget, m_choices);
+    // The other states stay, so that leaving full screen goes back to a
+    // maximized window if it was one.
+    connect(&m_choices, &Choices::fullScreenChanged, this, [this](bool fullScreen) {
+        if (fullScreen != isFullScreen())
+            setWindowState(windowState() ^ Qt::WindowFullScreen);
+    });
     connect(m_run.get(), &RunController::fullScreenToggled, this, &MainWindow::toggleFullScreen);
     connect(m_run.get(), &RunController::fullScreenLeft, this, &MainWindow::leaveFullScreen);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Choices.h"
 #include "app/Options.h"
 
 #include <QMainWindow>
@@ -22,20 +23,16 @@ public:
     GLWidget *view() const;
     RunController *run() const { return m_run.get(); }
 
-    // The player's choices as the window and the view show them now.
-    Options choices() const;
-    // Shows the help, the guide, the shadows, the smoothing and full screen
-    // as the choices say.
-    void apply(const Options &choices);
+    // The player's choices, full screen among them.
+    Choices &choices() { return m_choices; }
+    // Shows the help, the guide, the shadows, the smoothing, the sound and
+    // full screen as the choices say.
+    void apply(const Options &choices) { m_choices.apply(choices); }
 
     // The other states stay, so that leaving full screen goes back to a
     // maximized window if it was one.
     void toggleFullScreen();
     void leaveFullScreen();
-
-signals:
-    // The player changed one of the choices.
-    void choicesChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,6 +49,7 @@ private:
     void setUpForm();
 
     std::unique_ptr<Form> m_form;
+    Choices m_choices;
     // Goes before the widgets, while the view's GL context still exists.
     std::unique_ptr<RunController> m_run;
 };

@@ -1,28 +1,22 @@
 #include "app/RunController.h"
 
+#include "app/Choices.h"
 #include "app/GLWidget.h"
-#include "devices/AudioOutput.h"
 #include "devices/Gamepad.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDebug>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
-#include <QWheelEvent>
 
-#include <algorithm>
 #include <chrono>
 
-RunController::RunController(GLWidget &view, QObject *parent)
+RunController::RunController(GLWidget &view, Choices &choices, QObject *parent)
     : QObject(parent)
     , m_view(view)
-    , m_pad(std::make_unique<Gamepad>())
-    , m_pictureNoteTimer(new QTimer(this))
+    , m_choices(choices)
+    , m_input(view)
     , m_frameTimer(new QTimer(this))
 {
     m_frameTimer->setSingleShot(true);
@@ -32,70 +26,81 @@ RunController::RunController(GLWidget &view, QObject *parent)
         m_frameRateLog.emplace();
         connect(&m_view, &GLWidget::frameSwapped, this, &RunController::logFrameRate);
     }
-    // Without SDL the keyboard still plays; without a controller plugged
-    // in there is nothing to tell.
-    if (!m_pad->isRunning())
-        qWarning().noquote() << tr("Game controllers cannot be used: %1").arg(m_pad->error());
-    m_pictureNoteTimer->setSingleShot(true);
-    m_pictureNoteTimer->setInterval(pictureNoteMs);
-    connect(m_pictureNoteTimer, &QTimer::timeout, this, &RunController::forgetPictureNote);
+    connect(&m_input, &InputRouter::commandPressed, this, &RunController::runCommand);
+    connect(&m_pictures, &PictureSaver::noteChanged, this, &RunController::showChanges);
+
+    // The choices as they stand reach the view and the sound now, and each
+    // change from then on.
+    const Options &now = m_choices.now();
+    m_view.help().setShown(now.help);
+    m_view.setQuality({now.shadows, now.antialiasing});
+    m_sound.setSound(now.muted, now.volume);
+    connect(&m_choices, &Choices::helpChanged, this, [this](bool shown) {
+        m_view.help().setShown(shown);
+        showChanges();
+    });
+    connect(&m_choices, &Choices::guideChanged, this, &RunController::guideChanged);
+    connect(&m_choices, &Choices::pictureChanged, this,
+            [this](bool shadows, bool antialiasing) { m_view.setQuality({shadows, antialiasing}); });
+    connect(&m_choices, &Choices::soundChanged, this,
+            [this](bool muted, int volume) { m_sound.setSound(muted, volume); });
+
     // Direct: the context is current while the view tells.
     connect(&m_view, &GLWidget::glInitialized, this, &RunController::start, Qt::DirectConnection);
-    m_view.installEventFilter(this);
 }
 
-// The yard's GL buffers are freed in the view's context, which outlives the
-// controller.
 RunController::~RunController()
 {
-    m_view.removeEventFilter(this);
     m_view.setScene(nullptr, nullptr);
-    if (m_scene && m_view.makeCurrent()) {
-        m_scene.reset();
-        m_view.doneCurrent();
-    }
 }
 
 // The first frame covers everything since the controller was made; it runs
 // before the first picture, which the view draws right after this.
 void RunController::start()
 {
-    m_scene = std::make_unique<Scene>();
-    m_scene->setGuideShown(m_guideShown);
+    buildYard();
     m_clock.tick();
     runYard();
-    m_view.setScene(m_scene.get(), &m_frame);
+    m_view.setScene(m_scene.get(), &m_passes);
     m_loopClock.start();
     followScreen();
     m_pacer.frameStarted(0);
     m_frameTimer->start(m_pacer.msUntilDue(m_loopClock.nsecsElapsed()));
 }
 
+void RunController::buildYard()
+{
+    m_scene = std::make_unique<Scene>();
+    const QSize viewport = m_view.viewport();
+    if (!viewport.isEmpty())
+        m_scene->resize(viewport.width(), viewport.height());
+    m_scene->setGuideShown(m_choices.now().guide);
+}
+
 void RunController::runYard()
 {
-    m_keys.fill(m_input.controls);
-    m_padControls.fill(m_input.controls);
-    m_input.frameMs = m_clock.frameMilliseconds();
-    m_frame.run(*m_scene, m_input);
-    m_sound.listen(*m_scene);
-    postSound();
+    m_passes.run(*m_scene, m_input.takeFrame(m_clock.frameMilliseconds()));
+    m_sound.frameRan(*m_scene);
     const RoundClock::State round = m_round.state();
     m_round.frameRan(m_scene->events(), m_clock.frameTime());
     if (round != RoundClock::Finished && m_round.state() == RoundClock::Finished && m_round.isNewBest())
         emit bestTimeBeaten(*m_round.best());
-    m_keys.endFrame();
-    m_input.camera.endFrame();
     updateHelpStatus();
 }
 
 void RunController::updateHelpStatus()
 {
-    m_view.help().setStatus({m_scene->report(), m_guideShown, m_picture, m_pad->count() > 0, m_round});
+    m_view.help().setStatus({m_scene->report(), m_choices.now().guide, m_pictures.note(),
+                             m_input.gamepad().count() > 0, m_round});
 }
 
 void RunController::frame()
 {
-    readPad();
+    const int plugged = m_input.gamepad().count();
+    m_input.readDevices();
+    // The help lists the controller's layout while one is plugged in.
+    if (m_input.gamepad().count() != plugged)
+        showChanges();
     if (!m_scene || isPaused())
         return;
     runYard();
@@ -104,13 +109,11 @@ void RunController::frame()
 
 // Keys pressed and released again while paused reach no frame, and a key
 // still held when the yard runs again acts from then on; the mouse's motion
-// is let go.
+// is let go. The picture still stands: it goes on refining.
 void RunController::pausedFrame()
 {
-    readPad();
-    m_keys.endFrame();
-    m_input.camera.endFrame();
-    // The picture still stands: it goes on refining.
+    m_input.readDevices();
+    m_input.skipFrame();
     m_view.showChanges();
 }
 
@@ -136,42 +139,6 @@ void RunController::showChanges()
     m_view.showChanges();
 }
 
-Options RunController::choices() const
-{
-    Options now;
-    now.help = isHelpShown();
-    now.guide = m_guideShown;
-    now.shadows = areShadowsShown();
-    now.antialiasing = isAntialiased();
-    now.muted = isMuted();
-    now.volume = m_volume;
-    return now;
-}
-
-void RunController::apply(const Options &choices)
-{
-    setHelpShown(choices.help);
-    setGuideShown(choices.guide);
-    setShadowsShown(choices.shadows);
-    setAntialiased(choices.antialiasing);
-    setMuted(choices.muted);
-    setVolume(choices.volume);
-}
-
-bool RunController::isHelpShown() const
-{
-    return m_view.help().isShown();
-}
-
-void RunController::setHelpShown(bool shown)
-{
-    const bool changed = shown != isHelpShown();
-    m_view.help().setShown(shown);
-    showChanges();
-    if (changed)
-        emit choicesChanged();
-}
-
 void RunController::setBestTime(std::optional<double> seconds)
 {
     m_round.setBest(seconds);
@@ -190,122 +157,47 @@ void RunController::setPaused(bool paused)
     m_scene->setPaused(paused);
     if (!paused)
         m_clock.restart();
-    postSound();
+    m_sound.setPaused(paused);
     showChanges();
 }
 
 void RunController::setAudio(AudioOutput *audio)
 {
-    m_audio = audio;
-    postSound();
+    m_sound.setOutput(audio);
 }
 
-void RunController::setMuted(bool muted)
+void RunController::guideChanged(bool shown)
 {
-    if (muted == isMuted())
-        return;
-    m_sound.setMuted(muted);
-    postSound();
-    emit choicesChanged();
-}
-
-void RunController::setVolume(int volume)
-{
-    volume = std::clamp(volume, 0, 100);
-    if (volume == m_volume)
-        return;
-    m_volume = volume;
-    m_sound.setVolume(float(volume) / 100.0f);
-    postSound();
-    emit choicesChanged();
-}
-
-// A paused yard is silent; a new yard runs, whatever the old one did.
-void RunController::postSound()
-{
-    m_sound.setPaused(isPaused());
-    if (m_audio)
-        m_audio->post(m_sound.scene());
-}
-
-void RunController::setGuideShown(bool shown)
-{
-    const bool changed = shown != m_guideShown;
-    m_guideShown = shown;
     if (m_scene)
         m_scene->setGuideShown(shown);
     showChanges();
-    if (changed)
-        emit choicesChanged();
 }
 
-bool RunController::areShadowsShown() const
-{
-    return m_view.quality().shadows;
-}
-
-void RunController::setShadowsShown(bool shown)
-{
-    setQuality(shown, isAntialiased());
-}
-
-bool RunController::isAntialiased() const
-{
-    return m_view.quality().antialiasing;
-}
-
-void RunController::setAntialiased(bool antialiased)
-{
-    setQuality(areShadowsShown(), antialiased);
-}
-
-// Nothing in the yard tells that the quality changed: the view draws the
-// picture again all the same.
-void RunController::setQuality(bool shadows, bool antialiasing)
-{
-    const RenderQuality quality{shadows, antialiasing};
-    if (quality == m_view.quality())
-        return;
-    m_view.setQuality(quality);
-    emit choicesChanged();
-}
-
-// The old yard's GL buffers are freed and the new one's made in the view's
-// context. The new yard gets its first frame before it is drawn, as the
-// first yard does; the help keeps its visibility.
+// The new yard gets its first frame before it is drawn, as the first yard
+// does, and the frame's value says that a new yard began there; the help
+// keeps its visibility, and a pause ends.
 void RunController::newYard()
 {
-    if (!m_scene || !m_view.makeCurrent())
+    if (!m_scene)
         return;
     const bool wasPaused = isPaused();
     m_view.setScene(nullptr, nullptr);
-    m_scene.reset();
-    m_scene = std::make_unique<Scene>();
-    m_scene->resize(m_view.viewport().width(), m_view.viewport().height());
-    m_scene->setGuideShown(m_guideShown);
+    buildYard();
     if (wasPaused)
         m_clock.restart();
+    m_sound.setPaused(false);
     m_round.newRound();
+    m_input.noteCommand(Control::NewYard);
     runYard();
-    m_view.doneCurrent();
-    m_view.setScene(m_scene.get(), &m_frame);
+    m_view.setScene(m_scene.get(), &m_passes);
     m_view.redraw();
 }
 
 void RunController::savePicture(const QString &folder)
 {
     const QImage picture = m_view.yardPicture();
-    if (picture.isNull())
-        return;
-    m_picture = PictureFile::save(picture, folder, QDateTime::currentDateTime());
-    m_pictureNoteTimer->start();
-    showChanges();
-}
-
-void RunController::forgetPictureNote()
-{
-    m_picture = PictureFile();
-    showChanges();
+    if (!picture.isNull())
+        m_pictures.save(picture, folder);
 }
 
 void RunController::setRefreshRate(double hertz)
@@ -347,103 +239,24 @@ void RunController::logFrameRate()
         QTextStream(stderr) << line << Qt::endl;
 }
 
-bool RunController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != &m_view)
-        return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        keyPressed(static_cast<QKeyEvent &>(*event));
-        return true;
-    case QEvent::KeyRelease:
-        keyReleased(static_cast<QKeyEvent &>(*event));
-        return true;
-    case QEvent::FocusOut:
-        focusLost();
-        break;
-    case QEvent::MouseButtonPress:
-        mousePressed(static_cast<const QMouseEvent &>(*event));
-        break;
-    case QEvent::MouseMove:
-        mouseMoved(static_cast<const QMouseEvent &>(*event));
-        return true;
-    case QEvent::MouseButtonRelease:
-        mouseReleased(static_cast<const QMouseEvent &>(*event));
-        return true;
-    case QEvent::Wheel:
-        wheelTurned(static_cast<QWheelEvent &>(*event));
-        return true;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-namespace {
-
-// The input table's entry for a key event, whatever the platform's standard
-// shortcuts add to it; null when the key means nothing to the run. Alt and
-// the logo key make a chord that belongs to the desktop.
-const KeyBinding *bindingOf(const QKeyEvent &event)
-{
-    const Qt::KeyboardModifiers chords = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (event.matches(QKeySequence::Quit))
-        return bindingFor(Control::Quit);
-    if (event.matches(QKeySequence::New))
-        return bindingFor(Control::NewYard);
-    if (event.matches(QKeySequence::FullScreen))
-        return bindingFor(Control::FullScreen);
-    if (event.matches(QKeySequence::Save))
-        return bindingFor(Control::SavePicture);
-    if (chords != Qt::NoModifier && chords != Qt::ControlModifier)
-        return nullptr;
-    return ::bindingOf(event.key(), chords == Qt::ControlModifier);
-}
-
-} // namespace
-
-// Commands act once per press: a key held down repeats nothing.
-bool RunController::runCommand(QKeyEvent &event)
-{
-    const KeyBinding *binding = bindingOf(event);
-    if (!binding || binding->kind != ControlKind::Command)
-        return false;
-    if (event.isAutoRepeat())
-        return true;
-    runCommand(binding->control);
-    return true;
-}
-
-// A button's command may build a new yard, so it runs before the frame, not
-// inside it.
-void RunController::readPad()
-{
-    const int plugged = m_pad->count();
-    m_padControls.update(m_pad->read());
-    for (const Control command : m_padControls)
-        runCommand(command);
-    // The help lists the controller's layout while one is plugged in.
-    if (m_pad->count() != plugged)
-        showChanges();
-}
-
 void RunController::runCommand(Control command)
 {
+    const Options &now = m_choices.now();
     switch (command) {
     case Control::CameraHome:
-        m_input.camera.home();
+        m_input.homeCamera();
         break;
     case Control::Guide:
-        setGuideShown(!m_guideShown);
+        m_choices.setGuide(!now.guide);
         break;
     case Control::Help:
-        setHelpShown(!isHelpShown());
+        m_choices.setHelp(!now.help);
         break;
     case Control::Pause:
         setPaused(!isPaused());
         break;
     case Control::Mute:
-        setMuted(!isMuted());
+        m_choices.setMuted(!now.muted);
         break;
     case Control::NewYard:
         newYard();
@@ -463,81 +276,4 @@ void RunController::runCommand(Control command)
     default:
         break;
     }
-}
-
-// The camera keys are held until released; an auto-repeated release is
-// followed by a press at once, so it lets nothing go. A release counts
-// whatever chord keys are down by then.
-bool RunController::takeCameraKey(const QKeyEvent &event, bool held)
-{
-    const KeyBinding *binding = held ? bindingOf(event) : ::bindingOf(event.key(), false);
-    if (!binding || binding->kind != ControlKind::CameraKey)
-        return false;
-    if (held || !event.isAutoRepeat())
-        m_keys.setHeld(binding->control, held);
-    return true;
-}
-
-void RunController::keyPressed(QKeyEvent &event)
-{
-    if (runCommand(event) || takeCameraKey(event, true))
-        return;
-    m_keys.press(event.key());
-}
-
-void RunController::keyReleased(QKeyEvent &event)
-{
-    if (takeCameraKey(event, false))
-        return;
-    m_keys.release(event.key());
-}
-
-// A key released while another window has the keyboard never reaches the
-// view, so losing the keyboard releases every key.
-void RunController::focusLost()
-{
-    m_keys.releaseAll();
-    m_input.camera.endFrame();
-    m_dragButton = Qt::NoButton;
-}
-
-// The left button turns the camera around its target, the right and the
-// middle one move the target along the ground; only the button that started
-// a drag drives it.
-void RunController::mousePressed(const QMouseEvent &event)
-{
-    const Qt::MouseButton button = event.button();
-    if (m_dragButton == Qt::NoButton
-        && (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton)) {
-        m_dragButton = button;
-        m_lastMouse = event.position();
-    }
-}
-
-void RunController::mouseMoved(const QMouseEvent &event)
-{
-    const int height = m_view.height();
-    if (m_dragButton == Qt::NoButton || height <= 0)
-        return;
-    // In view heights, right and up positive.
-    const QPointF moved = (event.position() - m_lastMouse) / qreal(height);
-    m_lastMouse = event.position();
-    if (m_dragButton == Qt::LeftButton)
-        m_input.camera.drag(float(moved.x()), float(-moved.y()));
-    else
-        m_input.camera.pan(float(moved.x()), float(-moved.y()));
-}
-
-void RunController::mouseReleased(const QMouseEvent &event)
-{
-    if (event.button() == m_dragButton)
-        m_dragButton = Qt::NoButton;
-}
-
-// A wheel notch is 120 eighths of a degree; a touchpad sends parts of it.
-void RunController::wheelTurned(QWheelEvent &event)
-{
-    constexpr float eighthsPerNotch = 120.0f;
-    m_input.camera.wheel(float(event.angleDelta().y()) / eighthsPerNotch);
-    event.accept();
 }

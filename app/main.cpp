@@ -52,8 +52,8 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.run()->setAudio(audio.get());
     window.apply(request.over(settings.saved()));
-    QObject::connect(&window, &MainWindow::choicesChanged, &window,
-                     [&window, &settings] { settings.keep(window.choices()); });
+    QObject::connect(&window.choices(), &Choices::changed, &window,
+                     [&window, &settings] { settings.keep(window.choices().now()); });
     window.run()->setBestTime(settings.bestTime());
     QObject::connect(window.run(), &RunController::bestTimeBeaten, &window,
                      [&settings](double seconds) { settings.keepBestTime(seconds); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/LightKind.h"
+#include "scene/LightKind.h"
 #include "render/ShaderSources.h"
 #include "render/MeshProgram.h"
 

@@ -1,7 +1,7 @@
 #include "render/RenderPasses.h"
 
 #include "render/GLObjects.h"
-#include "render/LightKind.h"
+#include "scene/LightKind.h"
 #include "render/Overlay.h"
 #include "scene/Light.h"
 

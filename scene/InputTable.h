@@ -7,15 +7,15 @@
 
 #include <cstddef>
 
-// Every input the program answers, in one place: the keys and mouse actions
-// that reach the code, and the rows that tell people about them. The crane,
-// the yard and the cameras read their controls' values (ControlValues), which
-// the keyboard fills from the bindings here; the view maps its key and mouse
-// events through it, and the key help, `mavle --help`, the README and the
-// manual list its rows, in their order.
+// Every input the program answers, in one place: the actions (controls),
+// the keys and mouse actions bound to them at start, and the rows that tell
+// people about them. The crane, the yard and the cameras read their
+// controls' values (ControlValues); the run's input router maps key events
+// through the bindings as they stand (ActionMap, which starts from the
+// table's), and the key help, `mavle --help`, the README and the manual list
+// the rows, in their order, with the keys bound.
 enum class Control {
-    // Held keys that the yard's frame reads (codes below 128, see
-    // KeyboardState).
+    // Held keys that the yard's frame reads.
     Drive,
     SteerLeft,
     SteerRight,
@@ -71,40 +71,75 @@ enum class ControlKind {
     Mouse,
 };
 
+// Where a key sits on the keyboard, whatever its layout prints on it: the
+// keyboard's own code for the key (an X and Wayland key code, the Linux
+// input code plus 8), as the platform hands it with every key event. 0 where
+// a key is read by what it types.
+using KeyPlace = int;
+
+// The places of the keys that the crane's keys, Shift and the camera keys 1
+// to 3 sit on, named after what a US keyboard prints there.
+namespace keyplace {
+inline constexpr KeyPlace none = 0;
+inline constexpr KeyPlace digit1 = 10;
+inline constexpr KeyPlace digit2 = 11;
+inline constexpr KeyPlace digit3 = 12;
+inline constexpr KeyPlace q = 24;
+inline constexpr KeyPlace w = 25;
+inline constexpr KeyPlace e = 26;
+inline constexpr KeyPlace r = 27;
+inline constexpr KeyPlace t = 28;
+inline constexpr KeyPlace a = 38;
+inline constexpr KeyPlace d = 40;
+inline constexpr KeyPlace f = 41;
+inline constexpr KeyPlace g = 42;
+inline constexpr KeyPlace leftShift = 50;
+inline constexpr KeyPlace rightShift = 62;
+} // namespace keyplace
+
 struct KeyBinding
 {
     Control control;
     ControlKind kind;
-    // A Qt key code; Ctrl must be held with it where ctrl says so, and no
-    // other chord key may be.
+    // A Qt key code: what the key types on a US keyboard. Ctrl must be held
+    // with it where ctrl says so, and no other chord key may be.
     int key;
     bool ctrl;
+    // Where the key sits, for the keys held by their place (the crane's,
+    // Shift and the cameras'); keyplace::none for those read by what they
+    // type (the commands, the arrows, + and -), as desktop shortcuts are.
+    KeyPlace place = keyplace::none;
+    // A second key for the same thing that the lists do not show: = for +,
+    // which is + without Shift on many layouts; the right Shift key.
+    bool alias = false;
 };
 
-// A key may appear more than once for one control (+ also on =, which is
-// + without Shift on many layouts). The first binding of a control is the
-// one its code reads.
+// The keys as they are bound at start, until the player binds others. A key
+// may appear more than once for one control. The first binding of a control
+// is the one its code reads.
+// clang-format off
 inline constexpr KeyBinding keyBindings[] = {
-    {Control::Drive, ControlKind::YardKey, Qt::Key_W, false},
-    {Control::SteerLeft, ControlKind::YardKey, Qt::Key_A, false},
-    {Control::SteerRight, ControlKind::YardKey, Qt::Key_D, false},
-    {Control::SlewLeft, ControlKind::YardKey, Qt::Key_Q, false},
-    {Control::SlewRight, ControlKind::YardKey, Qt::Key_E, false},
-    {Control::BoomUp, ControlKind::YardKey, Qt::Key_R, false},
-    {Control::BoomDown, ControlKind::YardKey, Qt::Key_F, false},
-    {Control::JibUp, ControlKind::YardKey, Qt::Key_T, false},
-    {Control::JibDown, ControlKind::YardKey, Qt::Key_G, false},
-    {Control::OverviewCamera, ControlKind::YardKey, Qt::Key_1, false},
-    {Control::FrontCamera, ControlKind::YardKey, Qt::Key_2, false},
-    {Control::ChaseCamera, ControlKind::YardKey, Qt::Key_3, false},
+    {Control::Drive, ControlKind::YardKey, Qt::Key_W, false, keyplace::w},
+    {Control::SteerLeft, ControlKind::YardKey, Qt::Key_A, false, keyplace::a},
+    {Control::SteerRight, ControlKind::YardKey, Qt::Key_D, false, keyplace::d},
+    {Control::SlewLeft, ControlKind::YardKey, Qt::Key_Q, false, keyplace::q},
+    {Control::SlewRight, ControlKind::YardKey, Qt::Key_E, false, keyplace::e},
+    {Control::BoomUp, ControlKind::YardKey, Qt::Key_R, false, keyplace::r},
+    {Control::BoomDown, ControlKind::YardKey, Qt::Key_F, false, keyplace::f},
+    {Control::JibUp, ControlKind::YardKey, Qt::Key_T, false, keyplace::t},
+    {Control::JibDown, ControlKind::YardKey, Qt::Key_G, false, keyplace::g},
+    {Control::OverviewCamera, ControlKind::YardKey, Qt::Key_1, false, keyplace::digit1},
+    {Control::FrontCamera, ControlKind::YardKey, Qt::Key_2, false, keyplace::digit2},
+    {Control::ChaseCamera, ControlKind::YardKey, Qt::Key_3, false, keyplace::digit3},
     {Control::OrbitLeft, ControlKind::CameraKey, Qt::Key_Left, false},
     {Control::OrbitRight, ControlKind::CameraKey, Qt::Key_Right, false},
     {Control::OrbitUp, ControlKind::CameraKey, Qt::Key_Up, false},
     {Control::OrbitDown, ControlKind::CameraKey, Qt::Key_Down, false},
     {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Plus, false},
-    {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Equal, false},
+    {Control::ZoomIn, ControlKind::CameraKey, Qt::Key_Equal, false, keyplace::none, true},
     {Control::ZoomOut, ControlKind::CameraKey, Qt::Key_Minus, false},
-    {Control::Steady, ControlKind::Modifier, Qt::Key_Shift, false},
+    {Control::Steady, ControlKind::Modifier, Qt::Key_Shift, false, keyplace::leftShift},
+    {Control::Steady, ControlKind::Modifier, Qt::Key_Shift, false, keyplace::rightShift, true},
     {Control::CameraHome, ControlKind::Command, Qt::Key_Home, false},
     {Control::Guide, ControlKind::Command, Qt::Key_H, false},
     {Control::Help, ControlKind::Command, Qt::Key_F1, false},
@@ -117,6 +152,24 @@ inline constexpr KeyBinding keyBindings[] = {
     {Control::Quit, ControlKind::Command, Qt::Key_Q, true},
     {Control::Mute, ControlKind::Command, Qt::Key_M, false},
 };
+// clang-format on
+
+// How a control is reached, as the table says.
+constexpr ControlKind kindOf(Control control)
+{
+    for (const KeyBinding &binding : keyBindings) {
+        if (binding.control == control)
+            return binding.kind;
+    }
+    return ControlKind::Mouse;
+}
+
+// Whether the keys of a control are held by their place on the keyboard.
+constexpr bool goesByPlace(Control control)
+{
+    const ControlKind kind = kindOf(control);
+    return kind == ControlKind::YardKey || kind == ControlKind::Modifier;
+}
 
 // A control's first binding, or null for one that no key reaches.
 constexpr const KeyBinding *bindingFor(Control control)
@@ -216,54 +269,62 @@ inline constexpr PadBinding padBindings[] = {
     {Control::SavePicture, PadPart::ButtonX, +1},
 };
 
-// The rows for people, in the order every list shows them. The words are
-// short because the key help covers the yard while it is shown; the manual
-// says the same in fuller words. Both columns are translated in the context
-// "Controls" (see controlText()).
+// The rows for people, in the order every list shows them: the controls a
+// row tells about and what they do. The keys come from the bindings as they
+// stand (ActionMap), so that a key bound elsewhere shows where it is; a
+// group's name stands for its keys while they are the ones bound at start
+// (the four arrows). The words are short because the key help covers the
+// yard while it is shown; the manual says the same in fuller words. The
+// texts are translated in the context "Controls" (see controlText()).
 struct ControlRow
 {
-    const char *keys;
     const char *action;
-    // The controls the row tells about.
+    // The controls the row tells about, the keys' first, the mouse's last.
     Control controls[5];
     std::size_t count;
+    const char *group = nullptr;
 };
 
-// One row a line would run past 120 columns: a long row keeps its keys and
-// text on the first line and its controls on the second.
 // clang-format off
 inline constexpr ControlRow controlRows[] = {
-    {QT_TRANSLATE_NOOP("Controls", "W"), QT_TRANSLATE_NOOP("Controls", "drive"), {Control::Drive}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "A / D"), QT_TRANSLATE_NOOP("Controls", "steer"),
-     {Control::SteerLeft, Control::SteerRight}, 2},
-    {QT_TRANSLATE_NOOP("Controls", "Q / E"), QT_TRANSLATE_NOOP("Controls", "turn the upper part"),
-     {Control::SlewLeft, Control::SlewRight}, 2},
-    {QT_TRANSLATE_NOOP("Controls", "R / F"), QT_TRANSLATE_NOOP("Controls", "boom up / down"),
-     {Control::BoomUp, Control::BoomDown}, 2},
-    {QT_TRANSLATE_NOOP("Controls", "T / G"), QT_TRANSLATE_NOOP("Controls", "jib up / down"),
-     {Control::JibUp, Control::JibDown}, 2},
-    {QT_TRANSLATE_NOOP("Controls", "Shift"), QT_TRANSLATE_NOOP("Controls", "crane keys at 1/4 rate"), {Control::Steady}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "1 / 2 / 3"), QT_TRANSLATE_NOOP("Controls", "cameras"),
-     {Control::OverviewCamera, Control::FrontCamera, Control::ChaseCamera}, 3},
-    {QT_TRANSLATE_NOOP("Controls", "Arrows, drag"), QT_TRANSLATE_NOOP("Controls", "turn the view"),
-     {Control::OrbitLeft, Control::OrbitRight, Control::OrbitUp, Control::OrbitDown, Control::DragOrbit}, 5},
-    {QT_TRANSLATE_NOOP("Controls", "+ / -, wheel"), QT_TRANSLATE_NOOP("Controls", "zoom"),
-     {Control::ZoomIn, Control::ZoomOut, Control::WheelZoom}, 3},
-    {QT_TRANSLATE_NOOP("Controls", "Right drag"), QT_TRANSLATE_NOOP("Controls", "move the view"),
-     {Control::DragPan}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "Home"), QT_TRANSLATE_NOOP("Controls", "view back"), {Control::CameraHome}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "H"), QT_TRANSLATE_NOOP("Controls", "hook guide"), {Control::Guide}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "F1"), QT_TRANSLATE_NOOP("Controls", "key help"), {Control::Help}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "P"), QT_TRANSLATE_NOOP("Controls", "pause"), {Control::Pause}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "M"), QT_TRANSLATE_NOOP("Controls", "sound on / off"), {Control::Mute}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "Ctrl+N"), QT_TRANSLATE_NOOP("Controls", "new yard"), {Control::NewYard}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "Print / Ctrl+S"), QT_TRANSLATE_NOOP("Controls", "save picture"),
-     {Control::SavePicture}, 1},
-    {QT_TRANSLATE_NOOP("Controls", "F11 / Esc"), QT_TRANSLATE_NOOP("Controls", "full screen"),
-     {Control::FullScreen, Control::LeaveFullScreen}, 2},
-    {QT_TRANSLATE_NOOP("Controls", "Ctrl+Q"), QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "drive"), {Control::Drive}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "steer"), {Control::SteerLeft, Control::SteerRight}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "turn the upper part"), {Control::SlewLeft, Control::SlewRight}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "boom up / down"), {Control::BoomUp, Control::BoomDown}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "jib up / down"), {Control::JibUp, Control::JibDown}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "crane keys at 1/4 rate"), {Control::Steady}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "cameras"), {Control::OverviewCamera, Control::FrontCamera, Control::ChaseCamera}, 3},
+    {QT_TRANSLATE_NOOP("Controls", "turn the view"),
+     {Control::OrbitLeft, Control::OrbitRight, Control::OrbitUp, Control::OrbitDown, Control::DragOrbit}, 5,
+     QT_TRANSLATE_NOOP("Controls", "Arrows")},
+    {QT_TRANSLATE_NOOP("Controls", "zoom"), {Control::ZoomIn, Control::ZoomOut, Control::WheelZoom}, 3},
+    {QT_TRANSLATE_NOOP("Controls", "move the view"), {Control::DragPan}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "view back"), {Control::CameraHome}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "hook guide"), {Control::Guide}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "key help"), {Control::Help}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "pause"), {Control::Pause}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "sound on / off"), {Control::Mute}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "new yard"), {Control::NewYard}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "save picture"), {Control::SavePicture}, 1},
+    {QT_TRANSLATE_NOOP("Controls", "full screen"), {Control::FullScreen, Control::LeaveFullScreen}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
 };
 // clang-format on
+
+// What the mouse's controls are called in the lists.
+constexpr const char *mouseName(Control control)
+{
+    switch (control) {
+    case Control::DragOrbit:
+        return QT_TRANSLATE_NOOP("Controls", "drag");
+    case Control::WheelZoom:
+        return QT_TRANSLATE_NOOP("Controls", "wheel");
+    case Control::DragPan:
+        return QT_TRANSLATE_NOOP("Controls", "Right drag");
+    default:
+        return nullptr;
+    }
+}
 
 // The game controller's rows for people, in the same words as the keys':
 // the pad's part and what it does.

@@ -1,54 +1,59 @@
 #include "scene/KeyboardControls.h"
 
 #include "scene/ControlValues.h"
+#include "scene/KeyboardState.h"
 
-// Shift's code lies beyond what KeyTaps tracks; it is held by its control.
-void KeyboardControls::press(int key)
+void KeyboardControls::press(Control control)
 {
-    const KeyBinding *binding = bindingOf(key, false);
-    if (binding && binding->kind == ControlKind::Modifier)
-        setHeld(binding->control, true);
-    else
-        m_taps.press(key);
+    m_held[index(control)] = true;
+    m_pressedSinceFrame[index(control)] = true;
+    m_releasedSinceFrame[index(control)] = false;
 }
 
-void KeyboardControls::release(int key)
+// A control pressed since the last frame stays held until that frame has
+// seen it.
+void KeyboardControls::release(Control control)
 {
-    const KeyBinding *binding = bindingOf(key, false);
-    if (binding && binding->kind == ControlKind::Modifier)
-        setHeld(binding->control, false);
+    if (m_pressedSinceFrame[index(control)])
+        m_releasedSinceFrame[index(control)] = true;
     else
-        m_taps.release(key);
-}
-
-void KeyboardControls::setHeld(Control control, bool held)
-{
-    m_held[std::size_t(control)] = held;
+        m_held[index(control)] = false;
 }
 
 void KeyboardControls::releaseAll()
 {
-    m_taps.releaseAll();
     m_held.fill(false);
+    m_pressedSinceFrame.fill(false);
+    m_releasedSinceFrame.fill(false);
 }
 
 void KeyboardControls::endFrame()
 {
-    m_taps.endFrame();
-}
-
-void KeyboardControls::fill(ControlValues &controls) const
-{
-    fillHeldKeys(m_taps.state(), controls, m_held[std::size_t(Control::Steady)]);
-    for (const KeyBinding &binding : keyBindings) {
-        if (binding.kind == ControlKind::CameraKey)
-            controls.set(binding.control, m_held[std::size_t(binding.control)] ? 1.0f : 0.0f);
+    for (std::size_t control = 0; control < controlCount; ++control) {
+        if (m_releasedSinceFrame[control])
+            m_held[control] = false;
     }
+    m_pressedSinceFrame.fill(false);
+    m_releasedSinceFrame.fill(false);
 }
 
 // The keyboard is read here and nowhere else: whatever moves reads the
-// controls' values. A control may have more than one key, so all of them
-// are let go before any held one counts.
+// controls' values.
+void KeyboardControls::fill(ControlValues &controls) const
+{
+    const bool steady = isHeld(Control::Steady);
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        const auto control = Control(i);
+        const ControlKind kind = kindOf(control);
+        if (kind != ControlKind::YardKey && kind != ControlKind::CameraKey)
+            continue;
+        const float full = steady && movesTheCrane(control) ? steadyValue : 1.0f;
+        controls.set(control, m_held[i] ? full : 0.0f);
+    }
+}
+
+// A control may have more than one key, so all of them are let go before
+// any held one counts.
 void KeyboardControls::fillHeldKeys(const KeyboardState &keys, ControlValues &controls, bool steady)
 {
     for (const KeyBinding &binding : keyBindings) {

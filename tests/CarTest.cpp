@@ -1,6 +1,5 @@
 #include "machines/Car.h"
 #include "support/Compare.h"
-#include "support/GLFixture.h"
 #include "support/WorldPlacement.h"
 
 #include <QtTest>
@@ -93,8 +92,6 @@ class CarTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void positionIsTheRoofCentre_data();
     void positionIsTheRoofCentre();
@@ -106,21 +103,7 @@ private slots:
     void childrenComeInBuildOrder();
     void partsAreGreyBoxesAndWheels();
     void destructionTouchesNoOtherNode();
-
-private:
-    std::unique_ptr<GLFixture> m_fixture;
 };
-
-void CarTest::initTestCase()
-{
-    m_fixture = std::make_unique<GLFixture>();
-    GLFIXTURE_REQUIRE(*m_fixture);
-}
-
-void CarTest::cleanupTestCase()
-{
-    m_fixture.reset();
-}
 
 void CarTest::positionIsTheRoofCentre_data()
 {
@@ -333,5 +316,5 @@ void CarTest::destructionTouchesNoOtherNode()
     // the world, both are torn down without following them.
 }
 
-QTEST_MAIN(CarTest)
+QTEST_GUILESS_MAIN(CarTest)
 #include "CarTest.moc"

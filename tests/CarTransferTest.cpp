@@ -71,7 +71,6 @@ private slots:
 void CarTransferTest::nothingHappensAtTheStart()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     for (int i = 0; i < 50; ++i)
         yard.frame(frameMs);
     QCOMPARE(yard.scene().transferState(), Scene::OnGround);
@@ -99,7 +98,6 @@ void CarTransferTest::pickUpNeedsToComeStrictlyCloser()
     QFETCH(bool, picksUp);
 
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, offset);
 
@@ -110,7 +108,6 @@ void CarTransferTest::pickUpNeedsToComeStrictlyCloser()
 void CarTransferTest::pickUpHangsTheCarUnderTheHook()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, QVector3D(0.2f, 0.1f, 0));
 
@@ -134,7 +131,6 @@ void CarTransferTest::pickUpHangsTheCarUnderTheHook()
 void CarTransferTest::carIsNotPickedUpAgainWhileOnTheHook()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::OnHook);
@@ -152,7 +148,6 @@ void CarTransferTest::carIsNotPickedUpAgainWhileOnTheHook()
 void CarTransferTest::compactorIsIgnoredWhileTheCarIsOnTheGround()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCompactorToHook(scene, {});
     COMPARE_VECTOR_CLOSER_THAN(scene.compactor().position(), scene.crane().hookPosition(), 1e-5f);
@@ -181,7 +176,6 @@ void CarTransferTest::dropNeedsToComeStrictlyCloser()
     QFETCH(bool, drops);
 
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, {});
     QCOMPARE(scene.transferState(), Scene::OnHook);
@@ -196,7 +190,6 @@ void CarTransferTest::dropNeedsToComeStrictlyCloser()
 void CarTransferTest::dropHandsTheCarToTheCompactor()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, {});
     bringCompactorToHook(scene, QVector3D(0.3f, -0.2f, 0.5f));
@@ -216,7 +209,6 @@ void CarTransferTest::dropHandsTheCarToTheCompactor()
 void CarTransferTest::nothingHappensAfterTheDrop()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, {});
     bringCompactorToHook(scene, {});
@@ -239,7 +231,6 @@ void CarTransferTest::nothingHappensAfterTheDrop()
 void CarTransferTest::carFollowsTheHookWhileCarried()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     bringCarToHook(scene, {});
 
@@ -254,5 +245,5 @@ void CarTransferTest::carFollowsTheHookWhileCarried()
     }
 }
 
-QTEST_MAIN(CarTransferTest)
+QTEST_GUILESS_MAIN(CarTransferTest)
 #include "CarTransferTest.moc"

@@ -2,7 +2,6 @@
 #include "scene/Input.h"
 #include "machines/Compactor.h"
 #include "support/Compare.h"
-#include "support/GLFixture.h"
 #include "support/WorldPlacement.h"
 
 #include <QtTest>
@@ -80,8 +79,6 @@ class CompactorTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void positionIsTheMiddleBetweenThePlates_data();
     void positionIsTheMiddleBetweenThePlates();
@@ -101,21 +98,7 @@ private slots:
     void zeroFrameTimeMovesNothing_data();
     void zeroFrameTimeMovesNothing();
     void destructionLeavesTheObjectAlone();
-
-private:
-    std::unique_ptr<GLFixture> m_fixture;
 };
-
-void CompactorTest::initTestCase()
-{
-    m_fixture = std::make_unique<GLFixture>();
-    GLFIXTURE_REQUIRE(*m_fixture);
-}
-
-void CompactorTest::cleanupTestCase()
-{
-    m_fixture.reset();
-}
 
 void CompactorTest::positionIsTheMiddleBetweenThePlates_data()
 {
@@ -585,5 +568,5 @@ void CompactorTest::destructionLeavesTheObjectAlone()
     COMPARE_MATRIX_WITHIN(object.localMatrix(), squeezeAt(1.075f), matrixTolerance);
 }
 
-QTEST_MAIN(CompactorTest)
+QTEST_GUILESS_MAIN(CompactorTest)
 #include "CompactorTest.moc"

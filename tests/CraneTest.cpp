@@ -1,9 +1,9 @@
 #include "scene/FrameClock.h"
 #include "scene/Input.h"
 #include "scene/KeyboardControls.h"
+#include "scene/KeyboardState.h"
 #include "machines/Crane.h"
 #include "support/Compare.h"
-#include "support/GLFixture.h"
 #include "support/WorldPlacement.h"
 
 #include <QRandomGenerator>
@@ -146,8 +146,6 @@ class CraneTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
 
     void hookHangsUnderTheJibAtRest();
     void partsFillTheirBoxes_data();
@@ -177,21 +175,7 @@ private slots:
     void longFramesNeverTurnTheWheelsPastStraight();
     void jointsKeepTheirShapeOverLongUse();
     void destructionLeavesTheLoadAlone();
-
-private:
-    std::unique_ptr<GLFixture> m_fixture;
 };
-
-void CraneTest::initTestCase()
-{
-    m_fixture = std::make_unique<GLFixture>();
-    GLFIXTURE_REQUIRE(*m_fixture);
-}
-
-void CraneTest::cleanupTestCase()
-{
-    m_fixture.reset();
-}
 
 void CraneTest::hookHangsUnderTheJibAtRest()
 {
@@ -749,5 +733,5 @@ void CraneTest::destructionLeavesTheLoadAlone()
     QCOMPARE(load.localMatrix().column(3).toVector3D(), QVector3D(0, 1.7f, 0));
 }
 
-QTEST_MAIN(CraneTest)
+QTEST_GUILESS_MAIN(CraneTest)
 #include "CraneTest.moc"

@@ -287,7 +287,7 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     // Without the guide, so that hiding the help leaves the yard alone, not
     // the hook's distance on a panel of its own.
     QTest::keyClick(view, Qt::Key_H);
-    QVERIFY(!run->isGuideShown());
+    QVERIFY(!run->choices().now().guide);
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(view->help().isShown());
     const QImage withHelp = picture(*view);
@@ -395,25 +395,25 @@ void GLWidgetTest::keyEventsReachTheKeyboardState()
     QFETCH(QList<int>, pressed);
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(run->keyboard()), pressed);
+    QCOMPARE(pressedCodes(run->input().keyboard()), pressed);
 
     // Released before any frame saw it, the key still reaches one frame.
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(run->keyboard()), pressed);
+    QCOMPARE(pressedCodes(run->input().keyboard()), pressed);
     const float total = run->clock().totalTime();
     QTRY_VERIFY(run->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     // Held across a frame, it is released at once.
     QTest::keyPress(view, Qt::Key(key), modifiers);
     const float pressedAt = run->clock().totalTime();
     QTRY_VERIFY(run->clock().totalTime() > pressedAt);
-    QCOMPARE(pressedCodes(run->keyboard()), pressed);
+    QCOMPARE(pressedCodes(run->input().keyboard()), pressed);
     QTest::keyRelease(view, Qt::Key(key), modifiers);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 }
 
 // A tap shorter than a frame, as of a camera key, still switches the camera;
@@ -427,14 +427,14 @@ void GLWidgetTest::quickTapsReachOneFrame()
 
     QTest::keyClick(view, Qt::Key_3);
     QTRY_COMPARE(view->scene()->activeCameraIndex(), 2);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyRelease(view, Qt::Key_W, Qt::NoModifier);
     QTest::keyPress(view, Qt::Key_W);
     const float total = run->clock().totalTime();
     QTRY_VERIFY(run->clock().totalTime() > total);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({87}));
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>({87}));
     QTest::keyRelease(view, Qt::Key_W);
 }
 
@@ -458,7 +458,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     QTest::keyPress(view, Qt::Key_W);
     QTest::keyPress(view, Qt::Key_Q);
     QTest::keyPress(view, Qt::Key_1);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({49, 81, 87}));
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>({49, 81, 87}));
 
     QWidget other;
     if (anotherWindow) {
@@ -472,7 +472,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
         view->clearFocus();
     }
     QTRY_VERIFY(!view->hasFocus());
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     // Back in the view, keys register again.
     m_window->activateWindow();
@@ -480,7 +480,7 @@ void GLWidgetTest::focusLossReleasesEveryKey()
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyPress(view, Qt::Key_E);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({69}));
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>({69}));
     QTest::keyRelease(view, Qt::Key_E);
 }
 
@@ -600,11 +600,11 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
         if (choice == QLatin1String("help"))
             return view->help().isShown();
         if (choice == QLatin1String("guide"))
-            return run->isGuideShown() && view->scene()->isGuideShown()
+            return run->choices().now().guide && view->scene()->isGuideShown()
                    && view->help().statusLines().join(QLatin1Char(' ')).contains(QLatin1String("Hook:"));
         if (choice == QLatin1String("shadows"))
-            return run->areShadowsShown();
-        return run->isAntialiased() && view->antialiasing().isOn();
+            return run->choices().now().shadows;
+        return run->choices().now().antialiasing && view->antialiasing().isOn();
     };
     const auto toggle = [&] {
         if (choice == QLatin1String("help"))
@@ -612,15 +612,15 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
         else if (choice == QLatin1String("guide"))
             QTest::keyClick(view, Qt::Key_H);
         else if (choice == QLatin1String("shadows"))
-            run->setShadowsShown(!run->areShadowsShown());
+            run->choices().setShadows(!run->choices().now().shadows);
         else
-            run->setAntialiased(!run->isAntialiased());
+            run->choices().setAntialiasing(!run->choices().now().antialiasing);
     };
 
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(isOn());
     const QImage before = picture(*view);
-    QSignalSpy changed(run, &RunController::choicesChanged);
+    QSignalSpy changed(&run->choices(), &Choices::changed);
     QTest::keyClick(view, Qt::Key_P);
     const int drawn = view->framesDrawn();
 
@@ -647,7 +647,7 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
     const QImage again = picture(*view);
     QVERIFY2(again == before, qPrintable(QStringLiteral("%1 pixels differ from the picture before")
                                              .arg(differingPixels(before, again))));
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 }
 
 // Paused, held keys move nothing, the clock stands still, and the picture
@@ -667,7 +667,7 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
     QCOMPARE(view->framesDrawn(), drawn + 1);
     const QImage paused = picture(*view);
     QVERIFY2(paused != running, "the picture does not say that the yard is paused");
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     const QMatrix4x4 crane = world->crane().worldMatrix();
     const QVector3D hook = world->crane().hookPosition();
@@ -702,7 +702,7 @@ void GLWidgetTest::heldKeysMoveNothingWhilePaused()
     QTest::keyRelease(view, Qt::Key_R);
     QTest::keyClick(view, Qt::Key_P);
     QVERIFY(!run->isPaused());
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>({87}));
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>({87}));
     QTest::keyRelease(view, Qt::Key_W);
     run->runFrame(16);
     QVERIFY(world->crane().worldMatrix() == crane);
@@ -799,7 +799,7 @@ void GLWidgetTest::newYardIsTheStartYard()
     QVERIFY(world->car().parent() == world);
     QVERIFY(!run->isPaused());
     QCOMPARE(view->help().isShown(), helpShown);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     // Node for node where a yard built now stands after its first frame.
     QVERIFY(view->surface()->makeCurrent());
@@ -809,7 +809,7 @@ void GLWidgetTest::newYardIsTheStartYard()
         Scene fresh;
         const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
         fresh.resize(viewport.width(), viewport.height());
-        fresh.setGuideShown(run->isGuideShown());
+        fresh.setGuideShown(run->choices().now().guide);
         FramePasses frame;
         const Input noInput;
         frame.run(fresh, noInput);
@@ -863,7 +863,7 @@ void GLWidgetTest::f11TogglesFullScreenAndEscLeavesIt()
     QTRY_COMPARE(view->surface()->size(), screen);
     QTRY_COMPARE(view->scene()->overviewCamera().width(),
                  std::uint32_t(qRound(screen.width() * view->surface()->devicePixelRatio())));
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 
     QTest::keyClick(view, Qt::Key(leaveKey));
     QVERIFY(!m_window->isFullScreen());
@@ -892,7 +892,7 @@ void GLWidgetTest::ctrlQQuitsWithExitCodeZero()
     QVERIFY2(exitCode != notQuit, "Ctrl+Q did not end the event loop within 20 s");
     QCOMPARE(exitCode, 0);
     QCOMPARE(aboutToQuit.count(), 1);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 }
 
 void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats_data()
@@ -922,7 +922,7 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
         return QStringLiteral("help %1, paused %2, guide %3, window state %4, %5 pictures")
             .arg(view->help().isShown())
             .arg(run->isPaused())
-            .arg(run->isGuideShown())
+            .arg(run->choices().now().guide)
             .arg(int(m_window->windowState()))
             .arg(view->framesDrawn());
     };
@@ -945,13 +945,13 @@ void GLWidgetTest::commandsRunOnceWhileTheirKeyRepeats()
             send(QEvent::KeyPress, true);
         }
     }
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
     send(QEvent::KeyRelease, false);
     QVERIFY2(changes.size() == 1,
              qPrintable(QStringLiteral("a press and 5 auto-repeated ones changed the view %1 times: %2")
                             .arg(changes.size())
                             .arg(changes.join(QStringLiteral("; ")))));
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
 }
 
 // The mouse and the camera keys reach the active camera through the frame:
@@ -999,7 +999,7 @@ void GLWidgetTest::mouseAndCameraKeysMoveTheActiveCamera()
     // Left held for a tenth of a second: 6 degrees round to the left.
     const float beforeKey = overview.azimuth();
     QTest::keyPress(view, Qt::Key_Left);
-    QCOMPARE(pressedCodes(run->keyboard()), QList<int>());
+    QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
     run->runFrame(100);
     QTest::keyRelease(view, Qt::Key_Left);
     run->runFrame(100);
@@ -1053,7 +1053,7 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
     // Only the help would show over the yard.
-    run->setGuideShown(false);
+    run->choices().setGuide(false);
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(view->help().isShown());
     const QImage withHelp = picture(*view);
@@ -1084,7 +1084,7 @@ void GLWidgetTest::savedPictureIsTheViewWithoutTheHelp()
     QVERIFY(picture(*view) != withHelp);
     QTest::keyClick(view, Qt::Key_F1);
     QVERIFY(view->help().isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!view->help().isVisible(), RunController::pictureNoteMs * 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->help().isVisible(), PictureSaver::noteMs * 3);
     QCOMPARE(view->help().statusLines().filter(QStringLiteral("Picture")), QStringList());
     const QImage yard = picture(*view);
     QVERIFY(yard != withHelp);
@@ -1106,7 +1106,7 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
 {
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
-    QVERIFY(run->isAntialiased());
+    QVERIFY(run->choices().now().antialiasing);
     QTRY_VERIFY(view->antialiasing().isOn());
     QVERIFY(view->help().isShown());
     // Where the panel lets the yard through, it keeps a 55/255 of the
@@ -1119,10 +1119,10 @@ void GLWidgetTest::antialiasingSmoothsTheYardButNotTheHelp()
             m_window->resize(windowSize);
         QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
         const QImage smooth = picture(*view);
-        run->setAntialiased(false);
+        run->choices().setAntialiasing(false);
         QVERIFY(!view->antialiasing().isOn());
         const QImage plain = picture(*view);
-        run->setAntialiased(true);
+        run->choices().setAntialiasing(true);
         QVERIFY(view->antialiasing().isOn());
         QCOMPARE(smooth.size(), plain.size());
 
@@ -1250,7 +1250,7 @@ void GLWidgetTest::savedPictureIsTheRefinedOne()
 {
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
-    run->setGuideShown(false);
+    run->choices().setGuide(false);
     QTest::keyClick(view, Qt::Key_F1);
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     QVERIFY(!view->help().isVisible());

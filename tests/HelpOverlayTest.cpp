@@ -1,3 +1,4 @@
+#include "app/ActionMap.h"
 #include "app/HelpOverlay.h"
 #include "scene/InputTable.h"
 #include "support/Compare.h"
@@ -317,7 +318,7 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes()
     QVERIFY2(inGerman.isLoaded(), "the program carries no German");
     check(german);
     QCOMPARE(controlText(controlRows[0].action), QStringLiteral("Fahren"));
-    QCOMPARE(controlText(std::end(controlRows)[-1].keys), QStringLiteral("Strg+Q"));
+    QCOMPARE(ActionMap().allRowKeys().constLast(), QStringLiteral("Strg+Q"));
 }
 
 // Along the car's whole way, read off the yard after each frame: the
@@ -328,7 +329,6 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes()
 void HelpOverlayTest::statusFollowsTheCarAndTheCamera()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     const QVector3D roof(-7.0f, 1.5f, 0.0f);
     const QVector3D compactorMiddle(6.0f, 1.0f, -5.0f);
@@ -928,10 +928,10 @@ void HelpOverlayTest::germanPanelHoldsEveryRow()
     bold.setBold(true);
     int keys = 0;
     int actions = 0;
-    for (const ControlRow &row : controlRows) {
-        keys = std::max(keys, QFontMetrics(bold).horizontalAdvance(controlText(row.keys)));
+    for (const QString &rowKeys : ActionMap().allRowKeys())
+        keys = std::max(keys, QFontMetrics(bold).horizontalAdvance(rowKeys));
+    for (const ControlRow &row : controlRows)
         actions = std::max(actions, QFontMetrics(font).horizontalAdvance(controlText(row.action)));
-    }
     HelpOverlay help;
     help.setStatus(start);
     const QImage panel = help.render(ratio);

@@ -24,7 +24,7 @@ void InputTableTest::everyControlHasOneRowForPeople()
 {
     QList<int> rowsOf(int(controlCount), 0);
     for (const ControlRow &row : controlRows) {
-        QVERIFY2(row.count > 0 && row.count <= std::size(row.controls), row.keys);
+        QVERIFY2(row.count > 0 && row.count <= std::size(row.controls), row.action);
         for (std::size_t i = 0; i < row.count; ++i)
             ++rowsOf[int(row.controls[i])];
     }
@@ -34,14 +34,24 @@ void InputTableTest::everyControlHasOneRowForPeople()
                                                          .arg(rowsOf.at(control))));
 }
 
+// By what it types, and by where it sits for a key held by its place: the
+// two Shift keys type the same.
 void InputTableTest::everyKeyReachesOneControl()
 {
     QSet<std::pair<int, bool>> keys;
+    QSet<KeyPlace> places;
     for (const KeyBinding &binding : keyBindings) {
         const std::pair<int, bool> key(binding.key, binding.ctrl);
-        QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("key %1 is bound twice").arg(binding.key, 0, 16)));
+        QVERIFY2(!keys.contains(key) || binding.alias,
+                 qPrintable(QStringLiteral("key %1 is bound twice").arg(binding.key, 0, 16)));
         keys.insert(key);
-        QCOMPARE(bindingOf(binding.key, binding.ctrl), &binding);
+        QCOMPARE(bindingOf(binding.key, binding.ctrl)->control, binding.control);
+        QCOMPARE(binding.place != keyplace::none, goesByPlace(binding.control));
+        if (binding.place != keyplace::none) {
+            QVERIFY2(!places.contains(binding.place),
+                     qPrintable(QStringLiteral("place %1 is bound twice").arg(binding.place)));
+            places.insert(binding.place);
+        }
         // A control reads its first key, which reaches it.
         QCOMPARE(bindingOf(keyOf(binding.control), bindingFor(binding.control)->ctrl)->control, binding.control);
     }
@@ -69,5 +79,5 @@ void InputTableTest::mouseControlsHaveNoKey()
         QVERIFY(binding.kind != ControlKind::Mouse);
 }
 
-QTEST_MAIN(InputTableTest)
+QTEST_GUILESS_MAIN(InputTableTest)
 #include "InputTableTest.moc"

@@ -1,5 +1,6 @@
 #include "scene/ControlValues.h"
 #include "scene/KeyboardControls.h"
+#include "scene/KeyboardState.h"
 
 #include <QTest>
 
@@ -29,23 +30,29 @@ const std::pair<Control, const char *> keyControls[] = {
     {Control::ZoomOut, "ZoomOut"},
 };
 
-// The camera keys as the script names them.
-const std::pair<const char *, Control> cameraKeys[] = {
+// The keys without a character of their own, as the script names them.
+const std::pair<const char *, Control> namedKeys[] = {
     {"Left", Control::OrbitLeft},
     {"Right", Control::OrbitRight},
     {"Up", Control::OrbitUp},
     {"Down", Control::OrbitDown},
     {"In", Control::ZoomIn},
     {"Out", Control::ZoomOut},
+    {"Shift", Control::Steady},
 };
 
-Control cameraKey(const QString &name)
+// The control of a key as the script names it: a name above, or the
+// character a key bound at start types.
+Control controlOf(const QString &name)
 {
-    for (const auto &[keyName, control] : cameraKeys) {
+    for (const auto &[keyName, control] : namedKeys) {
         if (name == QLatin1String(keyName))
             return control;
     }
-    qFatal("no camera key %s", qPrintable(name));
+    const KeyBinding *binding = bindingOf(name.at(0).unicode(), false);
+    if (!binding)
+        qFatal("no key %s", qPrintable(name));
+    return binding->control;
 }
 
 // What a frame's controls read after the keyboard filled them: the names of
@@ -84,9 +91,9 @@ QString filled(const KeyboardControls &keyboard)
 }
 
 // Plays a script of key events and frames on a fresh keyboard and returns
-// what each frame's controls read. In the script "+W" presses W, "-W"
-// releases it, "[Left" holds the camera key Left (Right, Up, Down, In, Out),
-// "]Left" lets it go, "+Shift" and "-Shift" press and release Shift, "|" is a frame (fill the controls, then end the frame)
+// what each frame's controls read. In the script "+W" presses the control of
+// W, "-W" releases it, "+Left" (Right, Up, Down, In, Out, Shift) presses that
+// of the key so named, "|" is a frame (fill the controls, then end the frame)
 // and "~" loses the keyboard focus.
 QStringList play(const QString &script)
 {
@@ -98,19 +105,10 @@ QStringList play(const QString &script)
             keyboard.endFrame();
         } else if (token == QLatin1String("~")) {
             keyboard.releaseAll();
-        } else if (token.mid(1) == QLatin1String("Shift")) {
-            if (token.startsWith(QLatin1Char('+')))
-                keyboard.press(Qt::Key_Shift);
-            else
-                keyboard.release(Qt::Key_Shift);
-        } else if (token.startsWith(QLatin1Char('['))) {
-            keyboard.setHeld(cameraKey(token.mid(1)), true);
-        } else if (token.startsWith(QLatin1Char(']'))) {
-            keyboard.setHeld(cameraKey(token.mid(1)), false);
         } else if (token.startsWith(QLatin1Char('+'))) {
-            keyboard.press(token.at(1).unicode());
+            keyboard.press(controlOf(token.mid(1)));
         } else {
-            keyboard.release(token.at(1).unicode());
+            keyboard.release(controlOf(token.mid(1)));
         }
     }
     return frames;
@@ -139,24 +137,32 @@ void KeyboardControlsTest::framesReadTheKeysAsValues_data()
     QTest::newRow("a key held across frames") << "+W | | -W |" << QStringList{"Drive", "Drive", ""};
     QTest::newRow("a tap between two frames reaches exactly one") << "| +2 -2 | |"
                                                                   << QStringList{"", "FrontCamera", ""};
+    QTest::newRow("a tap before the first frame") << "+1 -1 | |" << QStringList{"OverviewCamera", ""};
+    QTest::newRow("two taps of one key between frames are one frame") << "+3 -3 +3 -3 | |"
+                                                                      << QStringList{"ChaseCamera", ""};
+    QTest::newRow("taps of two keys between frames") << "+1 -1 +W -W | |"
+                                                     << QStringList{"Drive OverviewCamera", ""};
+    QTest::newRow("a held key released between frames goes at once") << "+W | -W |" << QStringList{"Drive", ""};
+    QTest::newRow("tapped again while held") << "+W | -W +W -W | |" << QStringList{"Drive", "Drive", ""};
+    QTest::newRow("one key tapped while another is held") << "+W | +Q -Q | -W |"
+                                                          << QStringList{"Drive", "Drive SlewLeft", ""};
+    QTest::newRow("a release of a key never pressed") << "-W | +W |" << QStringList{"", "Drive"};
     QTest::newRow("keys of several controls") << "+1 +T +R |" << QStringList{"BoomUp JibUp OverviewCamera"};
-    QTest::newRow("a camera key held across frames") << "[Left | | ]Left |"
+    QTest::newRow("a camera key held across frames") << "+Left | | -Left |"
                                                      << QStringList{"OrbitLeft", "OrbitLeft", ""};
-    QTest::newRow("a camera key and a key of the yard") << "[In +W | ]In |" << QStringList{"Drive ZoomIn", "Drive"};
-    QTest::newRow("focus loss lets go of every key") << "+W [Up +2 -2 ~ |" << QStringList{""};
-    QTest::newRow("keys of no control") << "+Z +\u0100 |" << QStringList{""};
+    QTest::newRow("a camera key tapped between two frames") << "| +Up -Up | |" << QStringList{"", "OrbitUp", ""};
+    QTest::newRow("a camera key and a key of the yard") << "+In +W | -In |" << QStringList{"Drive ZoomIn", "Drive"};
+    QTest::newRow("focus loss lets go of every key") << "+W +Up +2 -2 ~ |" << QStringList{""};
+    QTest::newRow("focus loss drops a tap not yet seen") << "+2 -2 ~ |" << QStringList{""};
     // Shift takes the crane's keys to a quarter; the camera keys choose and
     // turn as ever.
-    QTest::newRow("Shift with crane and camera keys") << "+Shift +R +W +1 [Left |"
+    QTest::newRow("Shift with crane and camera keys") << "+Shift +R +W +1 +Left |"
                                                       << QStringList{"Drive/4 BoomUp/4 OverviewCamera OrbitLeft"};
     QTest::newRow("Shift alone") << "+Shift | -Shift |" << QStringList{"", ""};
     QTest::newRow("Shift let go while the key stays held") << "+Shift +Q | -Shift | -Q |"
                                                            << QStringList{"SlewLeft/4", "SlewLeft", ""};
     QTest::newRow("Shift after the key") << "+D | +Shift |" << QStringList{"SteerRight", "SteerRight/4"};
     QTest::newRow("focus loss lets go of Shift") << "+Shift ~ +E |" << QStringList{"SlewRight"};
-    // The camera keys reach the keyboard by their control alone, whatever
-    // their codes.
-    QTest::newRow("a camera key's code pressed as a key of the yard") << "+- |" << QStringList{""};
 }
 
 void KeyboardControlsTest::framesReadTheKeysAsValues()

@@ -330,5 +330,5 @@ void OrbitCameraTest::nothingMovesWithoutMotionOrControl()
     QVERIFY(sameBits(rig.camera.localMatrix(), start));
 }
 
-QTEST_MAIN(OrbitCameraTest)
+QTEST_GUILESS_MAIN(OrbitCameraTest)
 #include "OrbitCameraTest.moc"

@@ -233,7 +233,8 @@ void PadControlsTest::partsReachTheirControls()
     QFETCH(QString, expected);
     KeyboardControls keyboard;
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        keyboard.press(key == QLatin1String("Shift") ? int(Qt::Key_Shift) : int(key.at(0).unicode()));
+        keyboard.press(bindingOf(key == QLatin1String("Shift") ? int(Qt::Key_Shift) : int(key.at(0).unicode()), false)
+                           ->control);
     PadControls controls;
     controls.update(padState(pad));
     ControlValues values;

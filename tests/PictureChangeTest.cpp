@@ -27,7 +27,6 @@ private slots:
 void PictureChangeTest::firstPictureIsAlwaysNew()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     yard.frame(frameMs);
     PictureChange change;
     QVERIFY(change.differs(yard.scene()));
@@ -76,7 +75,6 @@ void PictureChangeTest::changesThatShow()
     QFETCH(std::function<void(YardFixture &)>, change);
     QFETCH(bool, shows);
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     yard.scene().resize(800, 600);
     // Steered fully to the left, then a few frames of rest.
     yard.hold({Qt::Key_A}, 60, frameMs);
@@ -94,7 +92,6 @@ void PictureChangeTest::changesThatShow()
 void PictureChangeTest::forgetAsksForAPicture()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     yard.frame(frameMs);
     PictureChange picture;
     picture.drawn(yard.scene());
@@ -102,5 +99,5 @@ void PictureChangeTest::forgetAsksForAPicture()
     QVERIFY(picture.differs(yard.scene()));
 }
 
-QTEST_MAIN(PictureChangeTest)
+QTEST_GUILESS_MAIN(PictureChangeTest)
 #include "PictureChangeTest.moc"

@@ -211,14 +211,14 @@ void PlayerInputTest::aControllerDrivesTheCraneUntilItIsUnplugged()
 {
     GLWidget *view = m_window->view();
     RunController *run = m_window->run();
-    QVERIFY2(run->gamepad().isRunning(), qPrintable(run->gamepad().error()));
+    QVERIFY2(run->input().gamepad().isRunning(), qPrintable(run->input().gamepad().error()));
     const Crane &crane = view->scene()->crane();
-    QCOMPARE(run->gamepad().count(), 0);
+    QCOMPARE(run->input().gamepad().count(), 0);
 
     VirtualPad pad;
     QVERIFY2(pad.isPluggedIn(), SDL_GetError());
     run->runFrame(16);
-    QCOMPARE(run->gamepad().count(), 1);
+    QCOMPARE(run->input().gamepad().count(), 1);
 
     // The left stick all the way up drives at 2.5 units a second; the right
     // stick half way left (0.375 of the rate past the dead zone) slews at
@@ -239,7 +239,7 @@ void PlayerInputTest::aControllerDrivesTheCraneUntilItIsUnplugged()
     location = crane.location();
     turned = crane.slew();
     run->runFrame(100);
-    QCOMPARE(run->gamepad().count(), 0);
+    QCOMPARE(run->input().gamepad().count(), 0);
     QVERIFY2(crane.location() == location && crane.slew() == turned,
              qPrintable(QStringLiteral("after the pad was unplugged the crane drove %1 and slewed %2")
                             .arg(double((crane.location() - location).length()))

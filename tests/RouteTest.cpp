@@ -152,7 +152,6 @@ void RouteTest::craneCarriesTheCarIntoTheCompactor()
         // timer runs no frame of its own in between.
     } else {
         yard = std::make_unique<YardFixture>();
-        GLFIXTURE_REQUIRE(*yard);
         scene = &yard->scene();
         driven = &yard->driver();
         driven->frame(frameMs);

@@ -1,4 +1,4 @@
-#include "render/LightKind.h"
+#include "scene/LightKind.h"
 #include "scene/Mesh.h"
 #include "support/Compare.h"
 #include "support/WorldPlacement.h"
@@ -66,7 +66,6 @@ private slots:
 void SceneTest::yardIsPlacedAfterTheFirstUpdate()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     yard.scene().updateWorldMatrix();
 
     const struct
@@ -99,7 +98,6 @@ void SceneTest::yardIsPlacedAfterTheFirstUpdate()
 void SceneTest::childrenComeInBuildOrder()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
 
     const QVector<AbstractObject *> expected = {
@@ -120,7 +118,6 @@ void SceneTest::childrenComeInBuildOrder()
 void SceneTest::fourLightsAreCollectedHeadlightFirst()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     scene.updateWorldMatrix();
 
@@ -187,7 +184,6 @@ void SceneTest::cameraKeysSelect()
     QFETCH(int, index);
 
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     // Start from the chase camera so that selecting the overview shows.
     yard.hold({Qt::Key_3}, 1, frameMs);
@@ -204,7 +200,6 @@ void SceneTest::cameraKeysSelect()
 void SceneTest::selectionPersistsAfterRelease()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
 
     QCOMPARE(scene.activeCamera(), &scene.overviewCamera());
@@ -228,7 +223,6 @@ void SceneTest::selectionPersistsAfterRelease()
 void SceneTest::otherKeysNeverChangeTheCamera()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     yard.hold({Qt::Key_2}, 1, frameMs);
 
@@ -244,7 +238,6 @@ void SceneTest::otherKeysNeverChangeTheCamera()
 void SceneTest::resizeReachesAllCameras()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
 
     // The yard's lens, 45 degrees high from 0.01 to 100, on a 16:9 view:
@@ -265,7 +258,6 @@ void SceneTest::resizeReachesAllCameras()
 void SceneTest::zeroSizeResizeKeepsFiniteProjections()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
 
     scene.resize(640, 480);
@@ -284,7 +276,6 @@ void SceneTest::zeroSizeResizeKeepsFiniteProjections()
 void SceneTest::frontAndChaseCamerasRideOnTheCrane()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     yard.frame(frameMs);
 
@@ -307,7 +298,6 @@ void SceneTest::frontAndChaseCamerasRideOnTheCrane()
 void SceneTest::onlyTheActiveCameraFollowsTheMotion()
 {
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     SceneDriver &driver = yard.driver();
     yard.frame(frameMs);
@@ -357,7 +347,6 @@ void SceneTest::cameraLimitsKeepTheYardInView()
 {
     QFETCH(int, camera);
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     CameraMotion &motion = yard.driver().camera();
     yard.hold({camera == 0 ? Qt::Key_1 : Qt::Key_3}, 1, frameMs);
@@ -412,5 +401,5 @@ void SceneTest::cameraLimitsKeepTheYardInView()
     qInfo("lowest eye %.3f above the ground, deepest corner %.2f away", double(lowest), double(deepest));
 }
 
-QTEST_MAIN(SceneTest)
+QTEST_GUILESS_MAIN(SceneTest)
 #include "SceneTest.moc"

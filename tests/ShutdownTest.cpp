@@ -112,7 +112,6 @@ void ShutdownTest::yardIsDestroyedCleanly()
     QFETCH(Stage, stage);
     {
         YardFixture yard;
-        GLFIXTURE_REQUIRE(yard);
         Scene &scene = yard.scene();
         yard.frame(frameMs);
 

@@ -229,7 +229,6 @@ void SoakTest::yardStaysSoundUnderRandomUse()
     qInfo("seed %u, %d frames", seed, frames);
 
     YardFixture yard;
-    GLFIXTURE_REQUIRE(yard);
     Scene &scene = yard.scene();
     if (start != int(Start::FreshYard)) {
         yard.driveToTheCar();
@@ -295,5 +294,5 @@ void SoakTest::yardStaysSoundUnderRandomUse()
     }
 }
 
-QTEST_MAIN(SoakTest)
+QTEST_GUILESS_MAIN(SoakTest)
 #include "SoakTest.moc"

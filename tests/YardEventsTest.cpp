@@ -1,4 +1,3 @@
-#include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
 
@@ -70,34 +69,17 @@ class YardEventsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void theRouteSeesEachEventOnceInOrder();
     void aNewYardStartsAgain();
     void motionsCarryTheirRates_data();
     void motionsCarryTheirRates();
-
-private:
-    std::unique_ptr<GLFixture> m_gl;
 };
-
-void YardEventsTest::initTestCase()
-{
-    m_gl = std::make_unique<GLFixture>();
-    GLFIXTURE_REQUIRE(*m_gl);
-}
-
-void YardEventsTest::cleanupTestCase()
-{
-    m_gl.reset();
-}
 
 // The car's whole way, then frames until the compactor rests and a while
 // after: every event comes exactly once, in the frame where the yard's
 // state changes, and no frame sees any other.
 void YardEventsTest::theRouteSeesEachEventOnceInOrder()
 {
-    m_gl->makeCurrent();
     Scene scene;
     ListeningDriver driver(scene);
     driver.driveToTheCar();
@@ -154,7 +136,6 @@ void YardEventsTest::theRouteSeesEachEventOnceInOrder()
 // Each yard has a first frame of its own; the second one is quiet.
 void YardEventsTest::aNewYardStartsAgain()
 {
-    m_gl->makeCurrent();
     for (int yard = 0; yard < 2; ++yard) {
         Scene scene;
         QCOMPARE(scene.events().count(), std::size_t(0));
@@ -198,7 +179,6 @@ void YardEventsTest::motionsCarryTheirRates()
     QFETCH(int, frames);
     QFETCH(QList<float>, rates);
 
-    m_gl->makeCurrent();
     Scene scene;
     ListeningDriver driver(scene);
     driver.hold({key}, frames);
@@ -209,5 +189,5 @@ void YardEventsTest::motionsCarryTheirRates()
     QCOMPARE(ratesOf(driver.frames.last().motion), QList<float>({0, 0, 0, 0, 0}));
 }
 
-QTEST_MAIN(YardEventsTest)
+QTEST_GUILESS_MAIN(YardEventsTest)
 #include "YardEventsTest.moc"

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The README's key table lists exactly the rows of the program's input table
-# (scene/InputTable.h), in its order and with its words; the manual's KEYS
-# section lists the same keys, in the same order, in fuller words.
+# The README's key table lists exactly the rows of the program's key table,
+# in its order and with its words, as `mavle --help` prints them from the
+# keys bound at start (the action map over scene/InputTable.h); the manual's
+# KEYS section lists the same keys, in the same order, in fuller words.
 #
-#   tests/readme_keys_test.sh SOURCE-DIR
+#   tests/readme_keys_test.sh SOURCE-DIR MAVLE
 set -u
-source_dir="${1:?usage: $0 SOURCE-DIR}"
-table="$source_dir/scene/InputTable.h"
+source_dir="${1:?usage: $0 SOURCE-DIR MAVLE}"
+mavle="${2:?usage: $0 SOURCE-DIR MAVLE}"
 readme="$source_dir/README.md"
 
-# "keys|action" a line, from the entries of the program's table.
-program_keys="$(grep -o '{QT_TRANSLATE_NOOP("Controls", "[^"]*"), QT_TRANSLATE_NOOP("Controls", "[^"]*")' "$table" |
-    sed -E 's/^\{QT_TRANSLATE_NOOP\("Controls", "([^"]*)"\), QT_TRANSLATE_NOOP\("Controls", "([^"]*)"\)$/\1|\2/')"
+# "keys|action" a line, from the program's own tables of the keys and the
+# game controller: the indented lines under "Keys:" and "Game controller:";
+# the keys are padded to one width, and no key's name holds two spaces in a
+# row.
+program_keys="$(LANGUAGE=C LC_ALL=C QT_QPA_PLATFORM=offscreen "$mavle" --help |
+    awk '/^(Keys|Game controller):$/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside && /^  /' |
+    sed -E 's/^  //; s/  +/|/')"
 # The same from the rows of the table under the README's "Keys" heading,
 # past its header and rule.
 readme_keys="$(awk '
@@ -26,11 +31,11 @@ readme_keys="$(awk '
     }' "$readme")"
 
 if [[ -z "$program_keys" ]]; then
-    echo "FAIL: found no keys in $table" >&2
+    echo "FAIL: found no keys in what $mavle --help prints" >&2
     exit 1
 fi
 if [[ "$program_keys" != "$readme_keys" ]]; then
-    echo "FAIL: the README's key table differs from scene/InputTable.h (< program, > README):" >&2
+    echo "FAIL: the README's key table differs from the program's (< program, > README):" >&2
     diff <(echo "$program_keys") <(echo "$readme_keys") >&2
     exit 1
 fi
@@ -62,8 +67,8 @@ manual_keys="$(awk '
     }' "$manual")"
 table_keys="$(cut -d'|' -f1 <<<"$program_keys")"
 if [[ "$table_keys" != "$manual_keys" ]]; then
-    echo "FAIL: the manual's keys differ from scene/InputTable.h (< program, > manual):" >&2
+    echo "FAIL: the manual's keys differ from the program's (< program, > manual):" >&2
     diff <(echo "$table_keys") <(echo "$manual_keys") >&2
     exit 1
 fi
-echo "README and manual list the $(wc -l <<<"$program_keys") rows of scene/InputTable.h"
+echo "README and manual list the $(wc -l <<<"$program_keys") rows of the program's key table"

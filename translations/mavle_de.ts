@@ -148,64 +148,32 @@
 <context>
     <name>Controls</name>
     <message>
-        <source>W</source>
-        <translation>W</translation>
-    </message>
-    <message>
         <source>drive</source>
         <translation>Fahren</translation>
-    </message>
-    <message>
-        <source>A / D</source>
-        <translation>A / D</translation>
     </message>
     <message>
         <source>steer</source>
         <translation>Lenken</translation>
     </message>
     <message>
-        <source>Q / E</source>
-        <translation>Q / E</translation>
-    </message>
-    <message>
         <source>turn the upper part</source>
         <translation>Oberwagen drehen</translation>
-    </message>
-    <message>
-        <source>R / F</source>
-        <translation>R / F</translation>
     </message>
     <message>
         <source>boom up / down</source>
         <translation>Ausleger heben / senken</translation>
     </message>
     <message>
-        <source>T / G</source>
-        <translation>T / G</translation>
-    </message>
-    <message>
         <source>jib up / down</source>
         <translation>Spitze heben / senken</translation>
-    </message>
-    <message>
-        <source>1 / 2 / 3</source>
-        <translation>1 / 2 / 3</translation>
     </message>
     <message>
         <source>cameras</source>
         <translation>Kameras</translation>
     </message>
     <message>
-        <source>Arrows, drag</source>
-        <translation>Pfeiltasten, Ziehen</translation>
-    </message>
-    <message>
         <source>turn the view</source>
         <translation>Ansicht drehen</translation>
-    </message>
-    <message>
-        <source>+ / -, wheel</source>
-        <translation>+ / -, Mausrad</translation>
     </message>
     <message>
         <source>zoom</source>
@@ -228,64 +196,32 @@
         <translation>Ansicht zurück</translation>
     </message>
     <message>
-        <source>H</source>
-        <translation>H</translation>
-    </message>
-    <message>
         <source>hook guide</source>
         <translation>Hakenlot</translation>
-    </message>
-    <message>
-        <source>F1</source>
-        <translation>F1</translation>
     </message>
     <message>
         <source>key help</source>
         <translation>Tastenhilfe</translation>
     </message>
     <message>
-        <source>P</source>
-        <translation>P</translation>
-    </message>
-    <message>
         <source>pause</source>
         <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Ctrl+N</source>
-        <translation>Strg+N</translation>
     </message>
     <message>
         <source>new yard</source>
         <translation>Neuer Schrottplatz</translation>
     </message>
     <message>
-        <source>Print / Ctrl+S</source>
-        <translation>Druck / Strg+S</translation>
-    </message>
-    <message>
         <source>save picture</source>
         <translation>Bild speichern</translation>
-    </message>
-    <message>
-        <source>F11 / Esc</source>
-        <translation>F11 / Esc</translation>
     </message>
     <message>
         <source>full screen</source>
         <translation>Vollbild</translation>
     </message>
     <message>
-        <source>Ctrl+Q</source>
-        <translation>Strg+Q</translation>
-    </message>
-    <message>
         <source>quit</source>
         <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>M</source>
-        <translation>M</translation>
     </message>
     <message>
         <source>sound on / off</source>
@@ -339,6 +275,46 @@
         <source>X</source>
         <translation>X</translation>
     </message>
+    <message>
+        <source>Print</source>
+        <translation>Druck</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Auf</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Ab</translation>
+    </message>
+    <message>
+        <source>Ctrl+%1</source>
+        <translation>Strg+%1</translation>
+    </message>
+    <message>
+        <source>Arrows</source>
+        <translation>Pfeiltasten</translation>
+    </message>
+    <message>
+        <source>drag</source>
+        <translation>Ziehen</translation>
+    </message>
+    <message>
+        <source>wheel</source>
+        <translation>Mausrad</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -369,6 +345,13 @@
     <message>
         <source>It is played with the keyboard or a game controller, with sound, against the clock. A panel over the picture lists the keys and tells which camera is active, what the car is doing and how long the round has taken. Three cameras follow the action, the game can be paused, started over and played full screen.</source>
         <translation>Gespielt wird mit der Tastatur oder einem Gamepad, mit Ton und gegen die Uhr. Eine Tafel über dem Bild nennt die Tasten und zeigt, welche Kamera aktiv ist, was das Auto gerade tut und wie lange die Runde schon dauert. Drei Kameras verfolgen das Geschehen; das Spiel lässt sich anhalten, neu beginnen und im Vollbild spielen.</translation>
+    </message>
+</context>
+<context>
+    <name>DiffuseShader</name>
+    <message>
+        <source>A variant of the shading program does not build here: %1</source>
+        <translation>Eine Variante des Schattierungsprogramms lässt sich hier nicht bauen: %1</translation>
     </message>
 </context>
 <context>
@@ -567,6 +550,13 @@
     </message>
 </context>
 <context>
+    <name>InputRouter</name>
+    <message>
+        <source>Game controllers cannot be used: %1</source>
+        <translation>Gamepads sind nicht nutzbar: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Mavle</source>
@@ -578,6 +568,13 @@
     <message>
         <source>the picture cannot be made into a PNG</source>
         <translation>das Bild lässt sich nicht als PNG schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>PictureTarget</name>
+    <message>
+        <source>The smoothed picture cannot be drawn on this OpenGL (framebuffer status 0x%1): its edges are not smoothed.</source>
+        <translation>Das geglättete Bild kann mit diesem OpenGL nicht gezeichnet werden (Framebuffer-Status 0x%1): Seine Kanten werden nicht geglättet.</translation>
     </message>
 </context>
 <context>
@@ -593,13 +590,6 @@
     <message>
         <source>refined, %1 jittered samples a pixel</source>
         <translation>verfeinert, %1 versetzte Samples je Pixel</translation>
-    </message>
-</context>
-<context>
-    <name>RunController</name>
-    <message>
-        <source>Game controllers cannot be used: %1</source>
-        <translation>Gamepads sind nicht nutzbar: %1</translation>
     </message>
 </context>
 <context>
@@ -662,6 +652,13 @@
     <message>
         <source>%1 Hz, stereo, 16-bit, %2 frames a buffer</source>
         <translation>%1 Hz, Stereo, 16 Bit, %2 Frames je Puffer</translation>
+    </message>
+</context>
+<context>
+    <name>StillPicture</name>
+    <message>
+        <source>The still picture cannot be refined on this OpenGL (framebuffer status 0x%1): it stays as it moves.</source>
+        <translation>Das stehende Bild kann mit diesem OpenGL nicht verfeinert werden (Framebuffer-Status 0x%1): Es bleibt, wie es sich bewegt.</translation>
     </message>
 </context>
 </TS>

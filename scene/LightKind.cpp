@@ -1,4 +1,4 @@
-#include "render/LightKind.h"
+#include "scene/LightKind.h"
 
 #include "scene/Light.h"
 
