@@ -64,6 +64,18 @@ InputRouter::~InputRouter()
     m_view.removeEventFilter(this);
 }
 
+void InputRouter::bind(Control control, const ActionMap::Keys &keys)
+{
+    m_actions.bind(control, keys);
+    emit actionsChanged();
+}
+
+void InputRouter::restoreDefaults()
+{
+    m_actions.restoreDefaults();
+    emit actionsChanged();
+}
+
 bool InputRouter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != &m_view)

@@ -33,8 +33,11 @@ public:
     explicit InputRouter(QWidget &view, QObject *parent = nullptr);
     ~InputRouter() override;
 
-    ActionMap &actions() { return m_actions; }
     const ActionMap &actions() const { return m_actions; }
+    // The action's keys from now on, or those bound at start for every
+    // action; a key held meanwhile still lets go of what it pressed.
+    void bind(Control control, const ActionMap::Keys &keys);
+    void restoreDefaults();
     // The game controllers, read once a frame by readDevices().
     const Gamepad &gamepad() const { return *m_pad; }
     // The keyboard's controls as the next frame sees them.
@@ -60,6 +63,8 @@ public:
 signals:
     // A command's key or button was pressed: it acts now.
     void commandPressed(Control command);
+    // Some action's keys changed.
+    void actionsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

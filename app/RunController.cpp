@@ -27,6 +27,10 @@ RunController::RunController(GLWidget &view, Choices &choices, QObject *parent)
         connect(&m_view, &GLWidget::frameSwapped, this, &RunController::logFrameRate);
     }
     connect(&m_input, &InputRouter::commandPressed, this, &RunController::runCommand);
+    connect(&m_input, &InputRouter::actionsChanged, this, [this] {
+        m_view.help().setKeyNames(m_input.actions().allRowKeys());
+        showChanges();
+    });
     connect(&m_pictures, &PictureSaver::noteChanged, this, &RunController::showChanges);
 
     // The choices as they stand reach the view and the sound now, and each

@@ -63,6 +63,7 @@ private slots:
     void shiftLeftGoesBackToTheFullRate();
     void aControllerDrivesTheCraneUntilItIsUnplugged();
     void aControllerButtonPausesAndResumes();
+    void aReboundKeyMovesItsActionAndTheHelpShowsIt();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -263,6 +264,38 @@ void PlayerInputTest::aControllerButtonPausesAndResumes()
     pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
     run->runFrame(16);
     QVERIFY(!run->isPaused());
+}
+
+// The action map is the one the keys go through and the key help shows:
+// drive moved to K is driven by K, no longer by W, and the help's first row
+// says K, drawn anew.
+void PlayerInputTest::aReboundKeyMovesItsActionAndTheHelpShowsIt()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    const Crane &crane = view->scene()->crane();
+    QCOMPARE(view->help().keyNames().first(), QStringLiteral("W"));
+    run->runFrame(16);
+    const int tables = view->help().tableRasterisations();
+
+    run->input().bind(Control::Drive, {ActionMap::Key{Qt::Key_K, false}});
+    QCOMPARE(view->help().keyNames().first(), QStringLiteral("K"));
+    QTRY_VERIFY(view->help().tableRasterisations() > tables);
+
+    double before = driven(crane);
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_W);
+    QCOMPARE(driven(crane), before);
+
+    QTest::keyPress(view, Qt::Key_K);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_K);
+    QVERIFY2(std::abs(driven(crane) - before - 0.25) < 1e-3,
+             qPrintable(QStringLiteral("K drove %1, expected 0.25").arg(driven(crane) - before)));
+
+    run->input().restoreDefaults();
+    QCOMPARE(view->help().keyNames().first(), QStringLiteral("W"));
 }
 
 QTEST_MAIN(PlayerInputTest)

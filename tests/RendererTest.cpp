@@ -1,5 +1,6 @@
 #include "render/Overlay.h"
 #include "render/Renderer.h"
+#include "scene/DrawList.h"
 #include "support/GLFixture.h"
 #include "support/MovingLevel.h"
 #include "support/WarningRecorder.h"
@@ -75,6 +76,7 @@ private slots:
     void overlayGoesOverTheFinishedPictureInTheTarget();
     void incompleteSampleBufferFallsBackToDrawingStraight();
     void shadowedVariantThatDoesNotBuildGivesWayToThePlainOne();
+    void theYardDrawsFromOneBufferSetPerShape();
 };
 
 void RendererTest::passesRunShadowColourResolveAccumulateOverlay()
@@ -271,6 +273,35 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
     QVERIFY2(told == 1, qPrintable(QStringLiteral("warned %1 times: %2").arg(told).arg(warnings.text())));
     unshadowed.releaseGL();
     renderer.releaseGL();
+}
+
+// The yard's 29 boxes, rods, wheels and guide are three shapes: the GPU
+// holds one buffer set of each, made on the first picture and kept for the
+// next yard.
+void RendererTest::theYardDrawsFromOneBufferSetPerShape()
+{
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({true, false});
+    QVERIFY(renderer.load());
+    MeshBuffers &buffers = renderer.meshDrawer().buffers();
+    QCOMPARE(buffers.setCount(), 0);
+    for (int yard = 0; yard < 2; ++yard) {
+        Scene scene;
+        scene.setGuideShown(true);
+        SceneDriver driver(scene);
+        driver.frame(16);
+        gl.beginFrame();
+        renderer.render(driver.view(), gl.target());
+        DrawList meshes;
+        scene.draw(meshes);
+        QVERIFY2(meshes.size() > 20, qPrintable(QStringLiteral("only %1 meshes").arg(meshes.size())));
+        QCOMPARE(buffers.setCount(), 3);
+    }
+    renderer.releaseGL();
+    QCOMPARE(buffers.setCount(), 0);
 }
 
 QTEST_MAIN(RendererTest)

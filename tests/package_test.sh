@@ -4,7 +4,7 @@
 # files; its version is the project's; it declares the libraries and the
 # run-time parts it needs; its AppStream metadata and desktop entry
 # validate; its manual page renders without warnings and lists every key of
-# the program's key table (scene/InputTable.h), in that order; its changelog is
+# the program's key table (as `mavle --help` prints it), in that order; its changelog is
 # a valid Debian changelog for this version and its copyright file is in
 # Debian's machine-readable format. Every tool it needs must be there: a
 # missing one is a failure, not a skip.
@@ -170,9 +170,12 @@ $(cat "$scratch/appstream.log")"
 fi
 
 # --- The manual: renders without warnings and lists the keys of the table.
-key_table="$source_dir/scene/InputTable.h"
-mapfile -t table_keys < <(sed -n 's/^ *{QT_TRANSLATE_NOOP("Controls", "\([^"]*\)").*/\1/p' "$key_table")
-((${#table_keys[@]} > 0)) || fail "no rows read from the key table in $key_table"
+# The keys as the program lists them: the indented lines under "Keys:" and
+# "Game controller:" in its --help, the keys padded to one width.
+mapfile -t table_keys < <(LANGUAGE=C LC_ALL=C QT_QPA_PLATFORM=offscreen "$build_dir/mavle" --help |
+    awk '/^(Keys|Game controller):$/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside && /^  /' |
+    sed -E 's/^  //; s/  +.*//')
+((${#table_keys[@]} > 0)) || fail "no rows read from the key table of $build_dir/mavle --help"
 if [[ -f "$root/$manual" ]]; then
     gzip -t "$root/$manual" || fail "$manual is not a valid gzip file"
     warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$manual" 2>&1 >/dev/null)"
