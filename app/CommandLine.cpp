@@ -5,6 +5,7 @@
 #include "app/GLInfo.h"
 #include "app/Translations.h"
 #include "scene/InputTable.h"
+#include "world/CarLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -89,6 +90,10 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
         QStringLiteral("no-sound"),
         QCoreApplication::translate("CommandLine", "Run without sound: the audio output is not opened.")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("cars"),
+        QCoreApplication::translate("CommandLine", "Start with a yard of N cars, from 1 to %1.").arg(CarLayout::maxCars),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
@@ -135,6 +140,16 @@ void print(FILE *stream, const QString &text)
     QTextStream(stream) << text;
 }
 
+// The number of cars --cars asks for, if it is a whole number in range.
+std::optional<int> carsOf(const QCommandLineParser &parser)
+{
+    bool isNumber = false;
+    const int cars = parser.value(QStringLiteral("cars")).trimmed().toInt(&isNumber);
+    if (!isNumber || cars < 1 || cars > CarLayout::maxCars)
+        return std::nullopt;
+    return cars;
+}
+
 // What is wrong with the command line, or nothing.
 QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
 {
@@ -146,6 +161,22 @@ QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
     const QStringList extra = parser.positionalArguments();
     if (!extra.isEmpty())
         return QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(extra.constFirst());
+    return {};
+}
+
+// What is wrong with the number of cars, or nothing: a value out of range,
+// not a whole number, or none at all.
+QString carsMistakeIn(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    declareOptions(parser, false);
+    const bool parsed = parser.parse(arguments);
+    const bool lastIsCars = !arguments.isEmpty()
+                            && (arguments.constLast() == QLatin1String("--cars")
+                                || arguments.constLast() == QLatin1String("-cars"));
+    if ((!parsed && lastIsCars) || (parsed && parser.isSet(QStringLiteral("cars")) && !carsOf(parser)))
+        return QCoreApplication::translate("CommandLine", "--cars takes a number of cars from 1 to %1.")
+            .arg(CarLayout::maxCars);
     return {};
 }
 
@@ -163,12 +194,15 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
     const bool wantsQtOptions = parser.isSet(QStringLiteral("help-all"));
     const bool wantsHelp = wantsQtOptions || parser.isSet(QStringLiteral("help"));
     const bool wantsVersion = parser.isSet(QStringLiteral("version"));
-    if (mistake.isEmpty() && !wantsHelp && !wantsVersion) {
+    const bool carsValid = !parser.isSet(QStringLiteral("cars")) || carsOf(parser);
+    if (mistake.isEmpty() && carsValid && !wantsHelp && !wantsVersion) {
         request.noGuide = parser.isSet(QStringLiteral("no-guide"));
         request.noShadows = parser.isSet(QStringLiteral("no-shadows"));
         request.noAntialiasing = parser.isSet(QStringLiteral("no-antialiasing"));
         request.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
         request.noSound = parser.isSet(QStringLiteral("no-sound"));
+        if (parser.isSet(QStringLiteral("cars")))
+            request.cars = *carsOf(parser);
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv, request);
         if (parser.isSet(QStringLiteral("audio-info")))
@@ -184,6 +218,12 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
     installTranslations();
     const QString program = QCoreApplication::arguments().constFirst();
 
+    // The one line that names the range, before any window.
+    const QString carsMistake = carsMistakeIn(arguments);
+    if (!carsMistake.isEmpty()) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(program, carsMistake));
+        return usageErrorExitCode;
+    }
     if (!mistake.isEmpty()) {
         // Worded again, now in the user's language.
         QCommandLineParser again;

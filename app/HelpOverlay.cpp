@@ -91,7 +91,7 @@ void addRoundLines(QStringList &lines, RoundClock::State round, long roundTenths
     if (round == RoundClock::Running) {
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s")).arg(QLocale().toString(qlonglong(roundTenths / 10)));
     } else {
-        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s. Ctrl+N: next car")).arg(tenths(roundTenths));
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Time: %1 s. Ctrl+N: next yard")).arg(tenths(roundTenths));
     }
     // Every car crushed set a best time, so there is no count without one.
     if (bestTenths >= 0) {
@@ -295,7 +295,9 @@ HelpOverlay::~HelpOverlay() = default;
 
 bool HelpOverlay::Content::operator==(const Content &other) const
 {
-    return keys == other.keys && keyNames == other.keyNames && pad == other.pad && camera == other.camera && car == other.car && paused == other.paused
+    return keys == other.keys && keyNames == other.keyNames && pad == other.pad && camera == other.camera && car == other.car
+           && cars == other.cars && yardCrushed == other.yardCrushed && compactorBusy == other.compactorBusy
+           && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
            && picture == other.picture && round == other.round && roundTenths == other.roundTenths
            && bestTenths == other.bestTenths && crushed == other.crushed;
@@ -330,9 +332,15 @@ QStringList HelpOverlay::linesOf(const Content &shows)
     if (shows.keys) {
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Camera: %1")).arg(cameraName(shows.camera));
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Car: %1")).arg(carText(shows.car));
+        if (shows.cars > 1) {
+            lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "Cars crushed: %1 of %2"))
+                         .arg(QLocale().toString(shows.yardCrushed), QLocale().toString(shows.cars));
+        }
     }
     if (shows.target != YardReport::NoTarget)
         lines << hookText(shows.target, shows.hookTenths, shows.actsUnderTenths);
+    if (shows.compactorBusy)
+        lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "The compactor is busy: wait with the car"));
     if (shows.keys)
         addRoundLines(lines, shows.round, shows.roundTenths, shows.bestTenths, shows.crushed);
     if (shows.paused)
@@ -358,6 +366,8 @@ HelpOverlay::Content HelpOverlay::content() const
     if (m_shown) {
         shows.camera = yard.camera;
         shows.car = yard.car;
+        shows.cars = yard.cars;
+        shows.yardCrushed = yard.crushed;
         // A yard where the crane has not moved yet shows as at start.
         const RoundClock &round = m_status.round;
         shows.round = round.state();
@@ -370,6 +380,7 @@ HelpOverlay::Content HelpOverlay::content() const
         }
     }
     shows.paused = yard.paused;
+    shows.compactorBusy = yard.compactorBusy;
     shows.picture = m_status.picture;
     if (m_status.guideShown && yard.target != YardReport::NoTarget) {
         shows.target = yard.target;

@@ -105,6 +105,11 @@ private:
         bool pad = false;
         YardReport::CameraView camera = YardReport::Overview;
         YardReport::CarState car = YardReport::CarOnGround;
+        // The yard's cars and how many are crushed, told for a yard of more
+        // than one.
+        int cars = 1;
+        int yardCrushed = 0;
+        bool compactorBusy = false;
         bool paused = false;
         // The hook's target and its distances, or NoTarget when no distance
         // shows.
@@ -122,7 +127,8 @@ private:
 
         bool isEmpty() const
         {
-            return !keys && !paused && target == YardReport::NoTarget && picture.outcome == PictureFile::None;
+            return !keys && !paused && !compactorBusy && target == YardReport::NoTarget
+                   && picture.outcome == PictureFile::None;
         }
         bool operator==(const Content &other) const;
         bool operator!=(const Content &other) const { return !(*this == other); }

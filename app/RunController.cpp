@@ -3,6 +3,7 @@
 #include "app/Choices.h"
 #include "app/GLWidget.h"
 #include "devices/Gamepad.h"
+#include "world/CarLayout.h"
 #include "world/Scene.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 RunController::RunController(GLWidget &view, Choices &choices, QObject *parent)
@@ -74,7 +76,8 @@ void RunController::start()
 
 void RunController::buildYard()
 {
-    m_scene = std::make_unique<Scene>();
+    m_scene = std::make_unique<Scene>(m_yardSize);
+    m_round.newRound(m_yardSize);
     const QSize viewport = m_view.viewport();
     if (!viewport.isEmpty())
         m_scene->resize(viewport.width(), viewport.height());
@@ -88,7 +91,7 @@ void RunController::runYard()
     const RoundClock::State round = m_round.state();
     m_round.frameRan(m_scene->events(), m_clock.frameTime());
     if (round != RoundClock::Finished && m_round.state() == RoundClock::Finished && m_round.isNewBest())
-        emit bestTimeBeaten(*m_round.best());
+        emit bestTimeBeaten(m_round.cars(), *m_round.best());
     updateHelpStatus();
 }
 
@@ -143,10 +146,16 @@ void RunController::showChanges()
     m_view.showChanges();
 }
 
-void RunController::setBestTime(std::optional<double> seconds)
+void RunController::setBestTimes(const std::map<int, double> &seconds)
 {
-    m_round.setBest(seconds);
+    for (const auto &[cars, best] : seconds)
+        m_round.setBest(cars, best);
     showChanges();
+}
+
+void RunController::setYardSize(int cars)
+{
+    m_yardSize = std::clamp(cars, 1, CarLayout::maxCars);
 }
 
 bool RunController::isPaused() const
@@ -184,13 +193,14 @@ void RunController::newYard()
 {
     if (!m_scene)
         return;
+    if (m_round.state() == RoundClock::Finished && m_yardSize < sixCars)
+        ++m_yardSize;
     const bool wasPaused = isPaused();
     m_view.setScene(nullptr, nullptr);
     buildYard();
     if (wasPaused)
         m_clock.restart();
     m_sound.setPaused(false);
-    m_round.newRound();
     m_input.noteCommand(Control::NewYard);
     runYard();
     m_view.setScene(m_scene.get(), &m_passes);

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,17 @@ public:
     // Each yard's round against the clock, the cars crushed in this run and
     // the best time.
     const RoundClock &round() const { return m_round; }
-    // The best time kept from earlier runs, in seconds.
-    void setBestTime(std::optional<double> seconds);
+    // The best times kept from earlier runs, in seconds, by the yard's
+    // number of cars.
+    void setBestTimes(const std::map<int, double> &seconds);
+
+    // The number of cars of the yard now, and of the next one: a yard
+    // cleared is followed by one with one more car, up to sixCars; one not
+    // cleared, or larger, by one of the same size. Before the first yard,
+    // the size it has.
+    int yardSize() const { return m_yardSize; }
+    void setYardSize(int cars);
+    static constexpr int sixCars = 6;
     const PictureSaver &pictures() const { return m_pictures; }
 
     // One frame of the given length, as the timer runs one with the time
@@ -91,8 +101,9 @@ signals:
     // The player asked to enter or leave full screen, or only to leave it.
     void fullScreenToggled();
     void fullScreenLeft();
-    // A round finished faster than any before: the new best, in seconds.
-    void bestTimeBeaten(double seconds);
+    // A round finished faster than any before of its yard's size: the new
+    // best, in seconds.
+    void bestTimeBeaten(int cars, double seconds);
 
 private:
     // The view's context exists: the first yard, its first frame, the timer.
@@ -130,6 +141,7 @@ private:
     FramePacer m_pacer;
     QElapsedTimer m_loopClock;
     bool m_refreshRateSet = false;
+    int m_yardSize = 1;
     int m_framesRun = 0;
     // Only when asked for.
     std::optional<FrameRateLog> m_frameRateLog;

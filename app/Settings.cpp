@@ -31,7 +31,16 @@ constexpr Entry entries[] = {
 // to 100.
 constexpr const char *volumeKey = "volume";
 // The key of the best round's time, in seconds.
+// A yard of one car keeps its best time under "bestTime", as it always
+// has; a yard of n cars under "bestTime" and n.
 const char *const bestTimeKey = "bestTime";
+constexpr int mostCars = 100;
+
+QString bestTimeKeyFor(int cars)
+{
+    const QString key = QString::fromLatin1(bestTimeKey);
+    return cars == 1 ? key : key + QString::number(cars);
+}
 
 QString text(const char *source)
 {
@@ -118,10 +127,13 @@ Settings::Settings(bool forget)
         else
             unusable << volume;
     }
-    const QString bestTime = QString::fromLatin1(bestTimeKey);
-    if (settings.contains(bestTime)) {
-        m_bestTime = timeOf(settings.value(bestTime));
-        if (!m_bestTime)
+    for (int cars = 1; cars <= mostCars; ++cars) {
+        const QString bestTime = bestTimeKeyFor(cars);
+        if (!settings.contains(bestTime))
+            continue;
+        if (const std::optional<double> seconds = timeOf(settings.value(bestTime)))
+            m_bestTimes[cars] = *seconds;
+        else
             unusable << bestTime;
     }
     if (!unusable.isEmpty()) {
@@ -160,11 +172,19 @@ void Settings::keep(const Options &now)
     }
 }
 
-void Settings::keepBestTime(double seconds)
+std::optional<double> Settings::bestTime(int cars) const
 {
-    m_bestTime = seconds;
+    const auto found = m_bestTimes.find(cars);
+    if (found == m_bestTimes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void Settings::keepBestTime(int cars, double seconds)
+{
+    m_bestTimes[cars] = seconds;
     QSettings settings;
-    settings.setValue(QString::fromLatin1(bestTimeKey), seconds);
+    settings.setValue(bestTimeKeyFor(cars), seconds);
     settings.sync();
     if (settings.status() == QSettings::AccessError && !m_warnedAboutWriting) {
         m_warnedAboutWriting = true;

@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 
+#include <map>
 #include <optional>
 
 // The player's choices kept between runs, with QSettings in the desktop's
@@ -31,15 +32,18 @@ public:
     // written when nothing changed.
     void keep(const Options &now);
 
-    // The fastest round of all runs so far, in seconds, if one was kept: a
-    // positive, finite number, or nothing.
-    std::optional<double> bestTime() const { return m_bestTime; }
-    // A new best time, written at once.
-    void keepBestTime(double seconds);
+    // The fastest round of all runs so far of a yard of so many cars, in
+    // seconds, if one was kept: a positive, finite number, or nothing.
+    std::optional<double> bestTime(int cars = 1) const;
+    // Every size's, by the number of cars.
+    const std::map<int, double> &bestTimes() const { return m_bestTimes; }
+    // A new best time for a yard of so many cars, written at once.
+    void keepBestTime(int cars, double seconds);
+    void keepBestTime(double seconds) { keepBestTime(1, seconds); }
 
 private:
     Options m_saved;
-    std::optional<double> m_bestTime;
+    std::map<int, double> m_bestTimes;
     Options m_run;
     bool m_warnedAboutWriting = false;
 };

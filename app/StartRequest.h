@@ -12,6 +12,8 @@ struct StartRequest
     bool noAntialiasing = false;
     // No sound at all for this run: the audio output is not even opened.
     bool noSound = false;
+    // The first yard's cars.
+    int cars = 1;
 
     // The saved choices with the command line's over them, for this run.
     Options over(Options saved) const

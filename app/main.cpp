@@ -54,9 +54,10 @@ int main(int argc, char *argv[])
     window.apply(request.over(settings.saved()));
     QObject::connect(&window.choices(), &Choices::changed, &window,
                      [&window, &settings] { settings.keep(window.choices().now()); });
-    window.run()->setBestTime(settings.bestTime());
+    window.run()->setYardSize(request.cars);
+    window.run()->setBestTimes(settings.bestTimes());
     QObject::connect(window.run(), &RunController::bestTimeBeaten, &window,
-                     [&settings](double seconds) { settings.keepBestTime(seconds); });
+                     [&settings](int cars, double seconds) { settings.keepBestTime(cars, seconds); });
     QObject::connect(window.view(), &GLWidget::glFailed, &window,
                      [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();

@@ -31,6 +31,12 @@ Car::Car(AbstractObject *parent)
 
 Car::~Car() = default;
 
+void Car::setColor(const QColor &color)
+{
+    m_bodyBox.setColor(color);
+    m_cabinBox.setColor(color);
+}
+
 QVector3D Car::position() const
 {
     return m_cabinBox.worldMatrix().map(QVector3D(0.0f, 1.0f, 0.0f));

@@ -22,6 +22,10 @@ public:
     // updateWorldMatrix pass.
     QVector3D position() const;
 
+    // Paints the body and the cabin; the wheels keep their grey. A car that
+    // is never painted is all in the meshes' grey.
+    void setColor(const QColor &color);
+
     const AbstractObject &body() const { return m_body; }
     const AbstractObject &cabin() const { return m_cabin; }
     const Cube &bodyBox() const { return m_bodyBox; }

@@ -9,26 +9,30 @@ namespace {
 
 // Plays a script of frames on a round clock. Each token is one frame: "."
 // a frame of 20 ms in which nothing moves, "m" one in which the crane
-// moves, "c" the frame in which the car goes into the compactor (the hook
-// moving it there), "e" the compactor's last frame; a number after the
+// moves, "k" the frame in which a car goes into the compactor (the hook
+// moving it there) with others still to come, "c" the frame in which the
+// yard's last car does, "e" the compactor's last frame; a number after the
 // letter is the frame's length in ms instead of 20 ("m5000" a long frame).
-// "n" starts a new round; "p" is a paused stretch, in which no frame runs.
+// "n" starts a new round of one car, "n3" of three cars; "p" is a paused
+// stretch, in which no frame runs.
 void play(RoundClock &round, const QString &script)
 {
     for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QChar kind = token.at(0);
         if (kind == QLatin1Char('n')) {
-            round.newRound();
+            round.newRound(token.size() > 1 ? token.mid(1).toInt() : 1);
             continue;
         }
         if (kind == QLatin1Char('p'))
             continue;
         const int milliseconds = token.size() > 1 ? token.mid(1).toInt() : 20;
         YardEvents events;
-        if (kind == QLatin1Char('m') || kind == QLatin1Char('c'))
+        if (kind == QLatin1Char('m') || kind == QLatin1Char('c') || kind == QLatin1Char('k'))
             events.boom = 50.0f;
+        if (kind == QLatin1Char('c') || kind == QLatin1Char('k'))
+            events.add(YardEvents::CrushStarted, 0);
         if (kind == QLatin1Char('c'))
-            events.add(YardEvents::CrushStarted);
+            events.add(YardEvents::YardCleared);
         if (kind == QLatin1Char('e'))
             events.add(YardEvents::CrushEnded);
         round.frameRan(events, float(milliseconds) / 1000.0f);
@@ -100,6 +104,18 @@ void RoundClockTest::roundCountsTheYardsTimeFromFirstMotionToCrush_data()
                                 << "waiting" << 0.0 << 3 << 0.04;
     QTest::newRow("a round left before the crush counts no car") << "m m m n m m"
                                                                  << "running" << 0.04 << 0 << -1.0;
+    // A yard of several cars: the clock runs on until its last car is in
+    // the compactor, and every car counts as it goes in.
+    QTest::newRow("three cars to clear") << "n3 m k m k m"
+                                         << "running" << 0.1 << 2 << -1.0;
+    QTest::newRow("three cars cleared") << "n3 m k m k m c ."
+                                        << "finished" << 0.12 << 3 << 0.12;
+    // Each size keeps its own best: a slower round of one car beats no
+    // time of three, and a yard of three is not beaten by one of one.
+    QTest::newRow("each size its own best") << "n3 m k k c n1 m m m m m m m c"
+                                            << "finished" << 0.16 << 4 << 0.16;
+    QTest::newRow("back to the larger size") << "n3 m k k c n1 m m m m m m m c n3"
+                                             << "waiting" << 0.0 << 4 << 0.08;
 }
 
 void RoundClockTest::roundCountsTheYardsTimeFromFirstMotionToCrush()
@@ -148,7 +164,8 @@ void RoundClockTest::everyMotionStartsTheRound()
     QCOMPARE(round.state(), RoundClock::Running);
     QCOMPARE(round.time(), 0.25);
     YardEvents crush;
-    crush.add(YardEvents::CrushStarted);
+    crush.add(YardEvents::CrushStarted, 0);
+    crush.add(YardEvents::YardCleared);
     round.frameRan(crush, 0.25f);
     QCOMPARE(round.time(), 0.5);
     QVERIFY(round.isNewBest());

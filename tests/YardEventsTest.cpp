@@ -28,8 +28,10 @@ public:
     {
         SceneDriver::frame(milliseconds);
         const YardEvents &events = scene().events();
-        frames.append({QList<YardEvents::Event>(events.begin(), events.end()), events, scene().transferState(),
-                       scene().report().car});
+        QList<YardEvents::Event> seen;
+        for (const YardEvents::Happening &happening : events)
+            seen << happening.event;
+        frames.append({seen, events, scene().transferState(), scene().report().car});
     }
 
     QList<Seen> frames;
@@ -47,7 +49,8 @@ int frameOf(const QList<Seen> &frames, YardEvents::Event event)
 
 QString describe(const QList<YardEvents::Event> &events)
 {
-    static const char *const names[] = {"NewYard", "PickedUp", "SetDown", "CrushStarted", "CrushEnded"};
+    static const char *const names[] = {"NewYard", "PickedUp", "SetDown", "CrushStarted",
+                                        "CrushEnded", "BlockPiled", "YardCleared"};
     QStringList words;
     for (const YardEvents::Event event : events)
         words << QLatin1String(names[event]);
@@ -84,10 +87,12 @@ void YardEventsTest::theRouteSeesEachEventOnceInOrder()
     ListeningDriver driver(scene);
     driver.driveToTheCar();
     driver.carryToTheCompactor();
-    // The compactor's cycle takes about 5.4 s, 270 frames.
-    for (int i = 0; i < 1000 && scene.report().car != YardReport::CarCrushed; ++i)
+    // The compactor's cycle takes about 5.4 s, 270 frames, and pushing the
+    // block onto the pile 2 s more.
+    for (int i = 0; i < 1000 && !scene.isPiled(0); ++i)
         driver.frame(frameMs);
     QCOMPARE(scene.report().car, YardReport::CarCrushed);
+    QVERIFY(scene.isPiled(0));
     for (int i = 0; i < 50; ++i)
         driver.frame(frameMs);
 
@@ -95,8 +100,10 @@ void YardEventsTest::theRouteSeesEachEventOnceInOrder()
     QList<YardEvents::Event> all;
     for (const Seen &seen : frames)
         all += seen.events;
-    const QList<YardEvents::Event> expected = {YardEvents::NewYard, YardEvents::PickedUp, YardEvents::SetDown,
-                                               YardEvents::CrushStarted, YardEvents::CrushEnded};
+    const QList<YardEvents::Event> expected = {YardEvents::NewYard, YardEvents::PickedUp,
+                                               YardEvents::SetDown, YardEvents::CrushStarted,
+                                               YardEvents::YardCleared, YardEvents::CrushEnded,
+                                               YardEvents::BlockPiled};
     QVERIFY2(all == expected, qPrintable(QStringLiteral("saw %1").arg(describe(all))));
 
     QCOMPARE(frameOf(frames, YardEvents::NewYard), 0);
@@ -111,13 +118,21 @@ void YardEventsTest::theRouteSeesEachEventOnceInOrder()
     QVERIFY(setDown > pickUp);
     QCOMPARE(frames.at(setDown - 1).transfer, Scene::OnHook);
     QCOMPARE(frames.at(setDown).transfer, Scene::InCompactor);
-    QVERIFY2(frames.at(setDown).events == QList<YardEvents::Event>({YardEvents::SetDown, YardEvents::CrushStarted}),
+    // The yard's only car: the yard is cleared with it.
+    QVERIFY2(frames.at(setDown).events
+                 == QList<YardEvents::Event>({YardEvents::SetDown, YardEvents::CrushStarted, YardEvents::YardCleared}),
              qPrintable(describe(frames.at(setDown).events)));
     // The crush ended in the frame that left the car crushed.
     const int crushEnded = frameOf(frames, YardEvents::CrushEnded);
     QVERIFY(crushEnded > setDown);
     QCOMPARE(frames.at(crushEnded - 1).car, YardReport::CarInCompactor);
     QCOMPARE(frames.at(crushEnded).car, YardReport::CarCrushed);
+
+    // The block lies on the pile two seconds after the crush ended: 100
+    // frames of 20 ms, or one more where their sum rounds below 2.
+    const int piled = frameOf(frames, YardEvents::BlockPiled);
+    QVERIFY2(piled - crushEnded == 100 || piled - crushEnded == 101,
+             qPrintable(QStringLiteral("piled %1 frames after the crush ended").arg(piled - crushEnded)));
 
     // The plates are under way from the crush's start to the frame before
     // it ends.

@@ -20,18 +20,39 @@ void RoundClock::frameRan(const YardEvents &events, float frameTime)
         m_state = Running;
     if (m_state == Running && frameTime > 0.0f)
         m_time += double(frameTime);
-    if (m_state != Finished && events.contains(YardEvents::CrushStarted)) {
-        m_state = Finished;
+    if (m_state == Finished)
+        return;
+    if (events.contains(YardEvents::CrushStarted))
         ++m_crushed;
-        m_newBest = !m_best || m_time < *m_best;
+    if (events.contains(YardEvents::YardCleared)) {
+        m_state = Finished;
+        const std::optional<double> before = best();
+        m_newBest = !before || m_time < *before;
         if (m_newBest)
-            m_best = m_time;
+            m_best[m_cars] = m_time;
     }
 }
 
-void RoundClock::newRound()
+void RoundClock::newRound(int cars)
 {
     m_state = Waiting;
+    m_cars = cars;
     m_time = 0.0;
     m_newBest = false;
+}
+
+std::optional<double> RoundClock::best(int cars) const
+{
+    const auto found = m_best.find(cars);
+    if (found == m_best.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void RoundClock::setBest(int cars, std::optional<double> best)
+{
+    if (best)
+        m_best[cars] = *best;
+    else
+        m_best.erase(cars);
 }

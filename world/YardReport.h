@@ -17,8 +17,9 @@ struct YardReport
         CarInCompactor,
         CarCrushed
     };
-    // Where the hook has to go next: the car's roof while the car waits,
-    // the compactor while the car hangs on the hook; nowhere after that.
+    // Where the hook has to go next: the nearest waiting car's roof, the
+    // compactor while a car hangs on the hook; nowhere once every car is in
+    // the compactor.
     enum Target {
         NoTarget,
         Roof,
@@ -26,7 +27,14 @@ struct YardReport
     };
 
     CameraView camera = Overview;
+    // Of the car the player has to do with: the one on the hook, else the
+    // nearest waiting, else the last in the compactor.
     CarState car = CarOnGround;
+    // The yard's cars, and how many of them went into the compactor.
+    int cars = 1;
+    int crushed = 0;
+    // A car hangs over the compactor, which is busy and takes none.
+    bool compactorBusy = false;
     Target target = Roof;
     // From the hook's reference point to the target's, and the distance
     // under which the hook acts on it (picks up, drops).

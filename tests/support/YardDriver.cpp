@@ -34,6 +34,19 @@ void YardDriver::carryToTheCompactor()
     hold({Qt::Key_E}, 154);
 }
 
+void YardDriver::fetchTheSecondCar()
+{
+    // Jib up by 10 and boom forward by 1: boom at 58 and jib at 66 again.
+    // The turntable has turned 236 to the right since the start; the second
+    // car lies 135 to the right of the crane's heading, 7.07 away.
+    hold({Qt::Key_T}, 10);
+    hold({Qt::Key_F}, 1);
+    hold({Qt::Key_Q}, 101);
+    hold({Qt::Key_E}, 101);
+    hold({Qt::Key_R}, 1);
+    hold({Qt::Key_G}, 10);
+}
+
 void SceneDriver::frame(int milliseconds)
 {
     m_input.frameMs = milliseconds;

@@ -37,6 +37,11 @@ public:
 
     void driveToTheCar();
     void carryToTheCompactor();
+    // In a yard of two cars, from where carryToTheCompactor() left the
+    // crane: the arm back to the pose that reached the first car, slewed to
+    // the second, which stands as far from the turntable (its roof is picked
+    // up on the way), and back over the compactor with it.
+    void fetchTheSecondCar();
 };
 
 // Runs the program's frame on a yard that it does not own, with keys and
