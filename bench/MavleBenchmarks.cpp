@@ -776,21 +776,21 @@ void BM_MixBuffer(benchmark::State &state)
     Mixer mixer(sampleRate);
     SoundScene scene;
     scene.yard = true;
-    scene.listener = QVector3D(0.0f, 12.0f, 20.0f);
-    scene.crane = QVector3D(-3.0f, 0.0f, 2.0f);
-    scene.hook = QVector3D(-5.0f, 1.5f, 0.0f);
-    scene.compactor = QVector3D(6.0f, 1.0f, -5.0f);
-    scene.driving = scene.slewing = scene.hydraulics = 1.0f;
-    scene.compacting = true;
+    scene.listener = QVector3D(20.0f, 20.0f, 10.0f);
+    scene.listenerRight = QVector3D(0.447f, 0.0f, -0.894f);
+    scene.places[SoundPlace::CraneMotor] = QVector3D(0.0f, 2.0f, 2.0f);
+    scene.places[SoundPlace::Hook] = QVector3D(-5.0f, 1.5f, 0.0f);
+    scene.places[SoundPlace::Compactor] = QVector3D(6.0f, 0.0f, -5.0f);
+    for (const SoundRow &row : soundTable())
+        scene.work[row.sound] = 1.0f;
     std::vector<std::int16_t> buffer(2 * frames);
     mixer.mix(scene, buffer.data(), frames);
     int played = 0;
     const double cpuBefore = threadCpuSeconds();
     const allocations::Counts counted = countedLoop(state, [&] {
         if (++played % 16 == 1) {
-            ++scene.crushes;
-            ++scene.pickUps;
-            ++scene.setDowns;
+            for (std::uint32_t &starts : scene.starts)
+                ++starts;
         }
         mixer.mix(scene, buffer.data(), frames);
         benchmark::DoNotOptimize(buffer.data());

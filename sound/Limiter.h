@@ -42,7 +42,10 @@ private:
     std::size_t m_needCount = 0;
     std::vector<float> m_leasts;
     double m_leastSum;
+    double m_perLookAhead;
     std::size_t m_sample = 0;
+    // Where the look-ahead's rings stand.
+    std::size_t m_slot = 0;
     float m_gain = 1.0f;
     float m_leastGain = 1.0f;
 };

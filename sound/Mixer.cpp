@@ -13,8 +13,9 @@ constexpr double halfPi = 1.5707963267948966;
 // How long a motor's work takes to come most of the way (1 − 1/e) to what
 // the yard asks.
 constexpr double glideSeconds = 0.06;
-// Below this a motor coming to rest is at rest: 100 dB down.
-constexpr float restingWork = 1e-5f;
+// Within this of what the yard asks a motor's work has arrived: 100 dB
+// below its full work, so that a motor coming to rest is at rest.
+constexpr double settledWork = 1e-5;
 
 // A motor is measured at full work after it has settled, a short sound over
 // all of it.
@@ -57,7 +58,7 @@ float Mixer::distanceGain(float distance)
 
 Mixer::Mixer(int sampleRate)
     : m_sampleRate(sampleRate)
-    , m_glide(float(1.0 - std::exp(-1.0 / (glideSeconds * sampleRate))))
+    , m_glide(1.0 - std::exp(-1.0 / (glideSeconds * sampleRate)))
     , m_limiter(sampleRate, ceiling)
 {
     for (const SoundRow &row : soundTable()) {
@@ -128,28 +129,37 @@ void Mixer::mixBlock(const SoundScene &scene, int first, int frames, int total, 
     const float span = float(total);
     for (const SoundRow &row : soundTable()) {
         const int sound = row.sound;
-        float &work = m_work[std::size_t(sound)];
-        const float aim = row.kind == SoundRow::Motor ? std::clamp(scene.work[std::size_t(sound)], 0.0f, 1.0f) : 0.0f;
-        const float startWork = work;
-        for (int i = 0; i < frames; ++i) {
-            work += m_glide * (aim - work);
-            m_workRamp[std::size_t(i)] = work;
+        // In double: in float the glide's step would round to nothing some
+        // way short of what the yard asks.
+        double &work = m_work[std::size_t(sound)];
+        const double aim = row.kind == SoundRow::Motor ? double(std::clamp(scene.work[std::size_t(sound)], 0.0f, 1.0f)) : 0.0;
+        const double startWork = work;
+        if (std::abs(aim - work) < settledWork) {
+            // Settled: no glide to follow sample by sample.
+            work = aim;
+            std::fill_n(m_workRamp.begin(), frames, float(work));
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                work += m_glide * (aim - work);
+                m_workRamp[std::size_t(i)] = float(work);
+            }
         }
-        if (aim == 0.0f && work < restingWork)
-            work = 0.0f;
         Voice &voice = *m_voices[std::size_t(sound)];
-        if (voice.isSilent(std::max(startWork, work)))
+        if (voice.isSilent(float(std::max(startWork, work))))
             continue;
         voice.render(m_workRamp.data(), m_voice.data(), frames);
         const Channels from = m_gains[std::size_t(sound)];
         const Channels to = m_aims[std::size_t(sound)];
         const float leftStep = (to.left - from.left) / span;
         const float rightStep = (to.right - from.right) / span;
+        float left = from.left + leftStep * float(first);
+        float right = from.right + rightStep * float(first);
         for (int i = 0; i < frames; ++i) {
-            const float reached = float(first + i + 1);
+            left += leftStep;
+            right += rightStep;
             const float sample = m_voice[std::size_t(i)];
-            m_sum[std::size_t(2 * i)] += sample * (from.left + leftStep * reached);
-            m_sum[std::size_t(2 * i + 1)] += sample * (from.right + rightStep * reached);
+            m_sum[std::size_t(2 * i)] += sample * left;
+            m_sum[std::size_t(2 * i + 1)] += sample * right;
         }
     }
     m_limiter.process(m_sum.data(), frames);
@@ -157,8 +167,9 @@ void Mixer::mixBlock(const SoundScene &scene, int first, int frames, int total, 
     for (int i = 0; i < frames; ++i) {
         const float master = m_masterFrom + masterStep * float(first + i + 1);
         for (int channel = 0; channel < 2; ++channel) {
-            const float sample = std::clamp(m_sum[std::size_t(2 * i + channel)] * master, -1.0f, 1.0f);
-            out[2 * (first + i) + channel] = std::int16_t(std::lround(sample * 32767.0f));
+            const float sample = std::clamp(m_sum[std::size_t(2 * i + channel)] * master, -1.0f, 1.0f) * 32767.0f;
+            // Rounded half away from zero, without a call into the C library.
+            out[2 * (first + i) + channel] = std::int16_t(sample + (sample < 0.0f ? -0.5f : 0.5f));
         }
     }
 }

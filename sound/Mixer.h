@@ -76,14 +76,14 @@ private:
 
     int m_sampleRate;
     // How far a motor's work moves towards the yard's per sample.
-    float m_glide;
+    double m_glide;
     std::array<std::unique_ptr<Voice>, Sound::Count> m_voices;
     std::array<float, Sound::Count> m_rowGains{};
     // Where each voice's loudness and pan stood at the end of the last
     // buffer, and where they go in this one.
     std::array<Channels, Sound::Count> m_gains{};
     std::array<Channels, Sound::Count> m_aims{};
-    std::array<float, Sound::Count> m_work{};
+    std::array<double, Sound::Count> m_work{};
     std::array<std::uint32_t, Sound::Count> m_starts{};
     bool m_started = false;
     float m_master = 0.0f;

@@ -1,10 +1,12 @@
 #include "sound/Motors.h"
 
 using synthesis::Biquad;
-using synthesis::sine;
+using synthesis::sineWave;
+using synthesis::turnsOf;
+using synthesis::Wave;
 
 EngineVoice::EngineVoice(int sampleRate)
-    : m_sampleRate(float(sampleRate))
+    : m_perSample(1.0f / float(sampleRate))
     , m_noise(0x51a3c2e1u)
     , m_thump(Biquad::lowPass(110.0, 1.2, sampleRate))
     , m_block(Biquad::bandPass(260.0, 2.5, sampleRate))
@@ -21,7 +23,7 @@ void EngineVoice::render(const float *work, float *out, int frames)
         // Each firing knocks a little harder or softer than the last, as a
         // real engine's cylinders do.
         float knock = 0.0f;
-        if (m_crank.advance(idleHertz + (fullHertz - idleHertz) * w, m_sampleRate)) {
+        if (m_crank.advance((idleHertz + (fullHertz - idleHertz) * w) * m_perSample)) {
             knock = 0.8f + 0.4f * m_noise.unit();
             m_burn.strike(knock);
         }
@@ -51,7 +53,9 @@ constexpr float meshSweep = 0.3f;
 } // namespace
 
 SlewingVoice::SlewingVoice(int sampleRate)
-    : m_sampleRate(float(sampleRate))
+    : m_perSample(1.0f / float(sampleRate))
+    , m_sine(sineWave())
+    , m_whine({0.35f, 0.15f})
     , m_noise(0x2f6b1d93u)
     , m_brush(Biquad::bandPass(3200.0, 1.5, sampleRate))
 {
@@ -61,13 +65,13 @@ void SlewingVoice::render(const float *work, float *out, int frames)
 {
     for (int i = 0; i < frames; ++i) {
         const float w = work[i];
-        const float hertz = slewHertz + slewHertzRise * w;
-        m_motor.advance(hertz, m_sampleRate);
-        m_mesh.advance(meshRatio * hertz, m_sampleRate);
-        m_pinion.advance(pinionRatio * hertz, m_sampleRate);
-        const float pinion = sine(m_pinion.turns);
-        const float whine = 0.35f * sine(m_motor.turns) + 0.15f * sine(2.0f * m_motor.turns);
-        const float mesh = 0.7f * sine(m_mesh.turns + meshSweep * pinion) * (0.75f + 0.25f * pinion);
+        const float step = (slewHertz + slewHertzRise * w) * m_perSample;
+        m_motor.advance(step);
+        m_mesh.advance(meshRatio * step);
+        m_pinion.advance(pinionRatio * step);
+        const float pinion = m_sine.at(m_pinion.turns);
+        const float whine = m_whine.at(m_motor.turns);
+        const float mesh = 0.7f * m_sine.at(m_mesh.turns + turnsOf(meshSweep * pinion)) * (0.75f + 0.25f * pinion);
         const float brush = 0.3f * m_brush.process(m_noise.next());
         out[i] = w * (whine + mesh + brush);
     }
@@ -84,7 +88,9 @@ constexpr float pistonRatio = 1.0f / 9.0f;
 } // namespace
 
 HydraulicsVoice::HydraulicsVoice(int sampleRate)
-    : m_sampleRate(float(sampleRate))
+    : m_perSample(1.0f / float(sampleRate))
+    , m_sine(sineWave())
+    , m_whine({1.0f, 0.55f, 0.35f, 0.2f})
     , m_noise(0x7c1e5a2bu)
     , m_hiss(Biquad::bandPass(2400.0, 0.9, sampleRate))
     , m_hissTop(Biquad::highPass(900.0, 0.7, sampleRate))
@@ -95,12 +101,11 @@ void HydraulicsVoice::render(const float *work, float *out, int frames)
 {
     for (int i = 0; i < frames; ++i) {
         const float w = work[i];
-        const float hertz = pumpHertz + pumpHertzRise * w;
-        m_pump.advance(hertz, m_sampleRate);
-        m_shaft.advance(pistonRatio * hertz, m_sampleRate);
-        const float t = m_pump.turns;
-        const float ripple = 0.8f + 0.2f * sine(m_shaft.turns);
-        const float whine = sine(t) + 0.55f * sine(2.0f * t) + 0.35f * sine(3.0f * t) + 0.2f * sine(4.0f * t);
+        const float step = (pumpHertz + pumpHertzRise * w) * m_perSample;
+        m_pump.advance(step);
+        m_shaft.advance(pistonRatio * step);
+        const float ripple = 0.8f + 0.2f * m_sine.at(m_shaft.turns);
+        const float whine = m_whine.at(m_pump.turns);
         const float hiss = m_hiss.process(m_hissTop.process(m_noise.next()));
         out[i] = w * (0.3f * ripple * whine + (0.5f + 0.7f * w) * hiss);
     }
@@ -118,7 +123,9 @@ constexpr float valveHertz = 3.1f;
 } // namespace
 
 PlatesVoice::PlatesVoice(int sampleRate)
-    : m_sampleRate(float(sampleRate))
+    : m_perSample(1.0f / float(sampleRate))
+    , m_sine(sineWave())
+    , m_drone({1.0f, 0.8f, 0.6f, 0.45f, 0.3f})
     , m_noise(0x3d4c5b6au)
     , m_relief(Biquad::bandPass(1500.0, 2.0, sampleRate))
     , m_droneTone(Biquad::lowPass(1400.0, 0.7, sampleRate))
@@ -129,15 +136,14 @@ void PlatesVoice::render(const float *work, float *out, int frames)
 {
     for (int i = 0; i < frames; ++i) {
         const float w = work[i];
-        m_pump.advance(platePumpHertz, m_sampleRate);
-        m_groan.advance(groanHertz, m_sampleRate);
-        m_sway.advance(swayHertz, m_sampleRate);
-        m_valve.advance(valveHertz, m_sampleRate);
-        const float t = m_pump.turns;
-        const float drone = m_droneTone.process(sine(t) + 0.8f * sine(2.0f * t) + 0.6f * sine(3.0f * t)
-                                                + 0.45f * sine(4.0f * t) + 0.3f * sine(5.0f * t));
-        const float groan = sine(m_groan.turns + 0.8f * sine(m_sway.turns)) * (0.6f + 0.4f * sine(m_sway.turns));
-        const float valve = 0.5f + 0.5f * sine(m_valve.turns);
+        m_pump.advance(platePumpHertz * m_perSample);
+        m_groan.advance(groanHertz * m_perSample);
+        m_sway.advance(swayHertz * m_perSample);
+        m_valve.advance(valveHertz * m_perSample);
+        const float drone = m_droneTone.process(m_drone.at(m_pump.turns));
+        const float sway = m_sine.at(m_sway.turns);
+        const float groan = m_sine.at(m_groan.turns + turnsOf(0.8f * sway)) * (0.6f + 0.4f * sway);
+        const float valve = 0.5f + 0.5f * m_sine.at(m_valve.turns);
         const float relief = m_relief.process(m_noise.next()) * valve * valve;
         out[i] = w * (0.35f * drone + 0.35f * groan + 1.2f * relief);
     }

@@ -5,7 +5,8 @@
 
 // The yard's motors, synthesised a sample at a time: each rises in pitch and
 // loudness with its work, and carries most of its energy well above 150 Hz,
-// where small speakers still play it.
+// where small speakers still play it. Their tones are read from tables of
+// one turn (synthesis::Wave), so that a sample costs a few lookups.
 
 // The crane's diesel: a firing pulse three times a turn of the crank, each
 // a knock that rings the engine's block and its exhaust, over the hiss of
@@ -24,7 +25,7 @@ public:
     static constexpr float fullHertz = 75.0f;
 
 private:
-    float m_sampleRate;
+    float m_perSample;
     synthesis::Phase m_crank;
     synthesis::Noise m_noise;
     synthesis::Biquad m_thump;
@@ -43,7 +44,9 @@ public:
     void render(const float *work, float *out, int frames) override;
 
 private:
-    float m_sampleRate;
+    float m_perSample;
+    const synthesis::Wave &m_sine;
+    synthesis::Wave m_whine;
     synthesis::Phase m_motor;
     synthesis::Phase m_mesh;
     synthesis::Phase m_pinion;
@@ -60,7 +63,9 @@ public:
     void render(const float *work, float *out, int frames) override;
 
 private:
-    float m_sampleRate;
+    float m_perSample;
+    const synthesis::Wave &m_sine;
+    synthesis::Wave m_whine;
     synthesis::Phase m_pump;
     synthesis::Phase m_shaft;
     synthesis::Noise m_noise;
@@ -77,7 +82,9 @@ public:
     void render(const float *work, float *out, int frames) override;
 
 private:
-    float m_sampleRate;
+    float m_perSample;
+    const synthesis::Wave &m_sine;
+    synthesis::Wave m_drone;
     synthesis::Phase m_pump;
     synthesis::Phase m_groan;
     synthesis::Phase m_sway;

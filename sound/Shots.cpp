@@ -146,7 +146,7 @@ std::vector<float> crushSound(int sampleRate)
                 const double s = std::sin(twoPi * 0.5 * (t - from) / (to - from));
                 // The slips come 35 to 80 times a second, the rate wandering.
                 const float slips = float(57.0 + 22.0 * std::sin(twoPi * 1.7 * t + from));
-                const float pulse = stick.advance(slips, float(rate)) ? 1.0f : 0.0f;
+                const float pulse = stick.advance(slips / float(rate)) ? 1.0f : 0.0f;
                 creak = s * s * (creakLow.process(pulse) + 0.6 * creakHigh.process(pulse));
             }
         }

@@ -1,27 +1,10 @@
 #include "sound/Synthesis.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace synthesis {
 
 namespace {
-
-constexpr int sineSize = 4096;
-
-// Made on first use, which the mixer's constructor is, on the thread that
-// makes it: the audio thread only reads it.
-const std::array<float, sineSize + 1> &sineTable()
-{
-    static const std::array<float, sineSize + 1> table = [] {
-        std::array<float, sineSize + 1> values{};
-        for (int i = 0; i <= sineSize; ++i)
-            values[std::size_t(i)] = float(std::sin(twoPi * i / sineSize));
-        return values;
-    }();
-    return table;
-}
 
 struct Terms
 {
@@ -48,13 +31,22 @@ Biquad normalised(double b0, double b1, double b2, double a0, double a1, double 
 
 } // namespace
 
-float sine(float phase)
+Wave::Wave(std::initializer_list<float> harmonics)
+    : m_table{}
 {
-    const std::array<float, sineSize + 1> &table = sineTable();
-    const float at = (phase - std::floor(phase)) * float(sineSize);
-    const int index = std::min(int(at), sineSize - 1);
-    const float fraction = at - float(index);
-    return table[std::size_t(index)] + fraction * (table[std::size_t(index) + 1] - table[std::size_t(index)]);
+    for (int i = 0; i <= size; ++i) {
+        int k = 1;
+        double sum = 0.0;
+        for (const float amplitude : harmonics)
+            sum += double(amplitude) * std::sin(twoPi * k++ * i / size);
+        m_table[std::size_t(i)] = float(sum);
+    }
+}
+
+const Wave &sineWave()
+{
+    static const Wave wave({1.0f});
+    return wave;
 }
 
 Biquad Biquad::lowPass(double hertz, double q, double sampleRate)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // The pieces every sound of the yard is made of: a sine read from a table,
 // white noise, a second-order filter and a decaying envelope. Each is a few
@@ -10,22 +13,53 @@ namespace synthesis {
 
 constexpr double twoPi = 6.283185307179586;
 
-// sin(2π phase) for a phase in turns, from a table of one turn with linear
-// interpolation: within 2e-7 of the true sine, at a fraction of its cost.
-float sine(float phase);
+// A phase in turns as a fixed-point fraction of 2^32: it wraps by itself,
+// and a table is read from its top bits without a conversion.
+using Turns = std::uint32_t;
 
-// A point that turns at a frequency, as a phase in turns from 0 to 1.
+// A fraction of a turn, from -1 to 1, as Turns.
+inline Turns turnsOf(float fraction)
+{
+    return Turns(std::int64_t(fraction * 4294967296.0f));
+}
+
+// One turn of a periodic wave in a table, read with linear interpolation: a
+// tone of many harmonics for the cost of one lookup.
+class Wave
+{
+public:
+    // The sum of harmonics 1, 2, 3, ... with these amplitudes.
+    Wave(std::initializer_list<float> harmonics);
+    float at(Turns phase) const
+    {
+        const std::size_t index = phase >> fractionBits;
+        const float fraction = float(phase & (fractionOne - 1u)) * (1.0f / float(fractionOne));
+        return m_table[index] + fraction * (m_table[index + 1] - m_table[index]);
+    }
+
+private:
+    static constexpr int indexBits = 11;
+    static constexpr int size = 1 << indexBits;
+    static constexpr int fractionBits = 32 - indexBits;
+    static constexpr Turns fractionOne = Turns(1) << fractionBits;
+    std::array<float, size + 1> m_table;
+};
+
+// sin(2π phase): within 2e-6 of the true sine, at a fraction of its cost.
+// Made on first use, which is a mixer's constructor.
+const Wave &sineWave();
+
+// A point that turns at a frequency.
 struct Phase
 {
-    float turns = 0.0f;
-    // Advances by hertz for one sample; true when a turn was completed.
-    bool advance(float hertz, float sampleRate)
+    Turns turns = 0;
+    // Advances by one sample of a frequency given in turns a sample (the
+    // hertz over the sample rate); true when a turn was completed.
+    bool advance(float turnsPerSample)
     {
-        turns += hertz / sampleRate;
-        if (turns < 1.0f)
-            return false;
-        turns -= float(int(turns));
-        return true;
+        const Turns before = turns;
+        turns += Turns(std::uint64_t(turnsPerSample * 4294967296.0f));
+        return turns < before;
     }
 };
 

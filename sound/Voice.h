@@ -17,7 +17,7 @@ public:
     Voice &operator=(const Voice &) = delete;
 
     // A short sound begins again from its start; a motor takes no notice.
-    virtual void start() {}
+    virtual void start() { }
     // Whether the voice makes no sound at this work, so that the mixer need
     // not render it: a motor at rest, a short sound played out. Its state
     // then stands still until it sounds again.

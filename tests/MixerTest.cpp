@@ -479,14 +479,17 @@ Q_DECLARE_METATYPE(Change)
 //   and after the change, each played steadily on a mixer of its own.
 // - A motor's work w glides towards the yard's with a time constant of 60 ms
 //   (T = 2880 frames), so its level moves by at most 1/T of its full level a
-//   sample: the bound is S + P/T, S and P those of the motor at full work.
-// - A short sound's table begins and ends at 0: at its first and its last
-//   sample the output steps by no more than the idling yard around it does,
-//   S of the idle.
+//   sample; beside it the engine idles, whose steps add to the motor's: the
+//   bound is S_idle + S_motor + P_motor/T, the motor's S and P those of what
+//   it adds to the idle at full work.
+// - A short sound's table begins and ends at 0: what it adds to the idling
+//   yard (the output less the idle's, sample by sample) steps at its first
+//   and its last sample by no more than the two roundings, 2.
 //
-// Two steps more allow for the rounding of the 16-bit samples. Played
-// abruptly, each change would step by up to P: with the motors' tones, whose
-// steps are a fraction of their peak, well above S + P/N.
+// Two steps more allow for the rounding of the 16-bit samples, four where
+// the motor's part is the difference of two roundings. Played abruptly,
+// each change would step by up to P: with the motors' tones, whose steps are
+// a fraction of their peak, well above the bound.
 void MixerTest::nothingClicks_data()
 {
     QTest::addColumn<Change>("change");
@@ -549,26 +552,38 @@ void MixerTest::nothingClicks()
         break;
     }
 
-    // The steady sound on each side of the change, each on a mixer of its
-    // own: its largest step S and sample P.
+    // The steady sounds, each on a mixer of its own, all started together:
+    // the idling yard, and the scene on each side of the change, with their
+    // largest steps S and samples P; and what the motor adds to the idle,
+    // sample by sample. Their stretch is ten times as long as the one
+    // checked, so that the motors' noise (the brushes, the oil, the relief
+    // valve) reaches its own extremes there.
+    constexpr double changeSeconds = 1.0;
+    constexpr double steadySeconds = 10.0 * changeSeconds;
+    Mixer idleMixer(sampleRate);
+    play(idleMixer, stillYard(), 0.5);
+    const Stereo idle = play(idleMixer, stillYard(), steadySeconds);
+    const int idleStep = soundmeasure::largestStep(idle, 0, idle.size() / 2);
     int steadyStep = 0;
     int steadyPeak = 0;
+    int aloneStep = 0;
+    int alonePeak = 0;
     for (const SoundScene *steady : {&before, &after}) {
-        SoundScene scene = *steady;
-        if (change == ShotStartsAndEnds)
-            scene = before;
-        if (change == MotorStarts)
-            scene = after;
         Mixer mixer(sampleRate);
-        play(mixer, scene, 0.5);
-        const Stereo heard = play(mixer, scene, 4.0);
+        play(mixer, *steady, 0.5);
+        const Stereo heard = play(mixer, *steady, steadySeconds);
         steadyStep = std::max(steadyStep, soundmeasure::largestStep(heard, 0, heard.size() / 2));
         steadyPeak = std::max(steadyPeak, peak(heard));
+        Stereo alone(heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            alone[i] = std::int16_t(heard[i] - idle[i]);
+        aloneStep = std::max(aloneStep, soundmeasure::largestStep(alone, 0, alone.size() / 2));
+        alonePeak = std::max(alonePeak, peak(alone));
     }
 
     Mixer mixer(sampleRate);
     play(mixer, before, 0.5);
-    const Stereo heard = play(mixer, after, change == ShotStartsAndEnds ? 4.0 : 1.0);
+    const Stereo heard = play(mixer, after, change == ShotStartsAndEnds ? 4.0 : changeSeconds);
     const std::size_t lookAhead = std::size_t(std::lround(Limiter::lookAheadSeconds * sampleRate));
     int bound = 0;
     int found = 0;
@@ -582,31 +597,38 @@ void MixerTest::nothingClicks()
         break;
     case MotorStarts:
     case MotorStops:
-        bound = steadyStep + steadyPeak / 2880 + 2;
+        bound = idleStep + aloneStep + alonePeak / 2880 + 4;
         found = soundmeasure::largestStep(heard, 0, heard.size() / 2);
         break;
     case ShotStartsAndEnds: {
         // The short sound comes out after the limiter's look-ahead; it ends
         // where the output meets the idle again, sample for sample.
-        Mixer idle(sampleRate);
-        play(idle, before, 0.5);
-        const Stereo alone = play(idle, before, 4.0);
+        Mixer idleAgain(sampleRate);
+        play(idleAgain, before, 0.5);
+        const Stereo without = play(idleAgain, before, 4.0);
         std::size_t end = heard.size() / 2;
-        while (end > 0 && heard[2 * (end - 1)] == alone[2 * (end - 1)] && heard[2 * end - 1] == alone[2 * end - 1])
+        while (end > 0 && heard[2 * (end - 1)] == without[2 * (end - 1)] && heard[2 * end - 1] == without[2 * end - 1])
             --end;
         QVERIFY2(end > lookAhead + 100, "the short sound was not heard");
-        bound = steadyStep + 2;
-        found = std::max(soundmeasure::largestStep(heard, lookAhead, lookAhead + 1),
-                         soundmeasure::largestStep(heard, end, end + 1));
+        Stereo shot(heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            shot[i] = std::int16_t(heard[i] - without[i]);
+        bound = 2;
+        found = std::max(soundmeasure::largestStep(shot, lookAhead, lookAhead + 1), soundmeasure::largestStep(shot, end, end + 1));
         break;
     }
     }
+    qInfo("largest step %d, bound %d", found, bound);
     if (found > bound)
-        QFAIL(qPrintable(QStringLiteral("a step of %1 where at most %2 is the sound's own (steady step %3, peak %4)")
+        QFAIL(qPrintable(QStringLiteral("a step of %1 where at most %2 is the sound's own (steady: step %3, peak %4; "
+                                        "idle: step %5; the motor alone: step %6, peak %7)")
                              .arg(found)
                              .arg(bound)
                              .arg(steadyStep)
-                             .arg(steadyPeak)));
+                             .arg(steadyPeak)
+                             .arg(idleStep)
+                             .arg(aloneStep)
+                             .arg(alonePeak)));
 }
 
 QTEST_APPLESS_MAIN(MixerTest)
