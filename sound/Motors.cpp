@@ -1,5 +1,7 @@
 #include "sound/Motors.h"
 
+#include <cmath>
+
 using synthesis::Biquad;
 using synthesis::sineWave;
 using synthesis::turnsOf;
@@ -13,7 +15,14 @@ EngineVoice::EngineVoice(int sampleRate)
     , m_exhaust(Biquad::bandPass(540.0, 3.0, sampleRate))
     , m_combustion(Biquad::bandPass(1300.0, 1.5, sampleRate))
     , m_burn(90.0, sampleRate)
+    , m_pulse(std::size_t(pulseSeconds * sampleRate) + 1)
+    , m_pulseAt(m_pulse.size())
 {
+    // A raised cosine, with the area of a single sample of 1 over 48 kHz,
+    // so that the resonances ring as loud as from a click.
+    const double width = double(m_pulse.size());
+    for (std::size_t k = 0; k < m_pulse.size(); ++k)
+        m_pulse[k] = float((1.0 - std::cos(synthesis::twoPi * (double(k) + 0.5) / width)) / width * 48000.0 / sampleRate);
 }
 
 void EngineVoice::render(const float *work, float *out, int frames)
@@ -22,11 +31,14 @@ void EngineVoice::render(const float *work, float *out, int frames)
         const float w = work[i];
         // Each firing knocks a little harder or softer than the last, as a
         // real engine's cylinders do.
-        float knock = 0.0f;
         if (m_crank.advance((idleHertz + (fullHertz - idleHertz) * w) * m_perSample)) {
-            knock = 0.8f + 0.4f * m_noise.unit();
-            m_burn.strike(knock);
+            m_strength = 0.8f + 0.4f * m_noise.unit();
+            m_burn.strike(m_strength);
+            m_pulseAt = 0;
         }
+        float knock = 0.0f;
+        if (m_pulseAt < m_pulse.size())
+            knock = m_strength * m_pulse[m_pulseAt++];
         const float burning = m_burn.next() * m_noise.next();
         const float thump = m_thump.process(knock);
         const float block = m_block.process(knock);

@@ -3,6 +3,9 @@
 #include "sound/Synthesis.h"
 #include "sound/Voice.h"
 
+#include <cstddef>
+#include <vector>
+
 // The yard's motors, synthesised a sample at a time: each rises in pitch and
 // loudness with its work, and carries most of its energy well above 150 Hz,
 // where small speakers still play it. Their tones are read from tables of
@@ -33,6 +36,13 @@ private:
     synthesis::Biquad m_exhaust;
     synthesis::Biquad m_combustion;
     synthesis::Decay m_burn;
+    // The pressure of a firing: a smooth pulse of 1 ms, whose spectrum
+    // reaches the resonances but no higher, so that the engine knocks
+    // without clicking.
+    static constexpr double pulseSeconds = 0.001;
+    std::vector<float> m_pulse;
+    std::size_t m_pulseAt;
+    float m_strength = 1.0f;
 };
 
 // The slewing motor: an electric whine and the gears' mesh above it, which

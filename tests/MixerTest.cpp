@@ -495,10 +495,10 @@ void MixerTest::nothingClicks_data()
     QTest::addColumn<Change>("change");
     QTest::addColumn<int>("sound");
 
-    QTest::newRow("mute") << Mute << int(Sound::Slewing);
-    QTest::newRow("unmute") << Unmute << int(Sound::Slewing);
-    QTest::newRow("pause") << Pause << int(Sound::Slewing);
-    QTest::newRow("camera cut") << CameraCut << int(Sound::Slewing);
+    QTest::newRow("mute") << Mute << int(Sound::Engine);
+    QTest::newRow("unmute") << Unmute << int(Sound::Engine);
+    QTest::newRow("pause") << Pause << int(Sound::Engine);
+    QTest::newRow("camera cut") << CameraCut << int(Sound::Engine);
     for (const SoundRow &row : soundTable()) {
         if (row.kind == SoundRow::Motor && row.sound != Sound::Engine) {
             QTest::addRow("%s starts", row.name) << MotorStarts << int(row.sound);
@@ -568,10 +568,13 @@ void MixerTest::nothingClicks()
     int steadyPeak = 0;
     int aloneStep = 0;
     int alonePeak = 0;
+    Stereo steadyBefore;
     for (const SoundScene *steady : {&before, &after}) {
         Mixer mixer(sampleRate);
         play(mixer, *steady, 0.5);
         const Stereo heard = play(mixer, *steady, steadySeconds);
+        if (steady == &before)
+            steadyBefore = heard;
         steadyStep = std::max(steadyStep, soundmeasure::largestStep(heard, 0, heard.size() / 2));
         steadyPeak = std::max(steadyPeak, peak(heard));
         Stereo alone(heard.size());
@@ -581,9 +584,39 @@ void MixerTest::nothingClicks()
         alonePeak = std::max(alonePeak, peak(alone));
     }
 
-    Mixer mixer(sampleRate);
-    play(mixer, before, 0.5);
-    const Stereo heard = play(mixer, after, change == ShotStartsAndEnds ? 4.0 : changeSeconds);
+    // The change comes at the end of the buffer where the steady sound is
+    // furthest from 0 within its first second, so that an abrupt change
+    // would step the most there. A motor that starts has run and come to
+    // rest first, and a yard unmuted has run before the mute, so that the
+    // sound starts again where it stood, not at 0.
+    const int leadBuffers = int(std::ceil(0.5 * sampleRate / bufferFrames));
+    int loudestBuffer = 0;
+    int loudest = -1;
+    for (int b = 1; b < sampleRate / bufferFrames; ++b) {
+        const std::size_t last = std::size_t(b * bufferFrames - 1);
+        const int value = std::max(std::abs(int(steadyBefore[2 * last])), std::abs(int(steadyBefore[2 * last + 1])));
+        if (value > loudest) {
+            loudest = value;
+            loudestBuffer = b;
+        }
+    }
+    const bool ranFirst = change == MotorStarts || change == Unmute;
+    auto played = [&](const SoundScene &then) {
+        Mixer mixer(sampleRate);
+        Stereo heard;
+        auto keep = [&heard](const Stereo &part) { heard.insert(heard.end(), part.begin(), part.end()); };
+        if (ranFirst) {
+            keep(play(mixer, after, 0.5));
+            keep(play(mixer, before, 1.5));
+        }
+        for (int b = 0; b < leadBuffers + loudestBuffer; ++b)
+            keep(play(mixer, before, double(bufferFrames) / sampleRate));
+        keep(play(mixer, then, change == ShotStartsAndEnds ? 4.0 : changeSeconds));
+        return heard;
+    };
+    const Stereo heard = played(after);
+    const std::size_t ranBuffers = ranFirst ? std::size_t(std::ceil(0.5 * sampleRate / bufferFrames) + std::ceil(1.5 * sampleRate / bufferFrames)) : 0;
+    const std::size_t changeAt = (ranBuffers + std::size_t(leadBuffers + loudestBuffer)) * bufferFrames;
     const std::size_t lookAhead = std::size_t(std::lround(Limiter::lookAheadSeconds * sampleRate));
     int bound = 0;
     int found = 0;
@@ -593,32 +626,31 @@ void MixerTest::nothingClicks()
     case Pause:
     case CameraCut:
         bound = steadyStep + steadyPeak / bufferFrames + 2;
-        found = soundmeasure::largestStep(heard, 0, 2 * bufferFrames);
+        found = soundmeasure::largestStep(heard, changeAt, changeAt + 2 * bufferFrames);
         break;
     case MotorStarts:
     case MotorStops:
         bound = idleStep + aloneStep + alonePeak / 2880 + 4;
-        found = soundmeasure::largestStep(heard, 0, heard.size() / 2);
+        found = soundmeasure::largestStep(heard, changeAt, heard.size() / 2);
         break;
     case ShotStartsAndEnds: {
         // The short sound comes out after the limiter's look-ahead; it ends
         // where the output meets the idle again, sample for sample.
-        Mixer idleAgain(sampleRate);
-        play(idleAgain, before, 0.5);
-        const Stereo without = play(idleAgain, before, 4.0);
+        const Stereo without = played(before);
         std::size_t end = heard.size() / 2;
         while (end > 0 && heard[2 * (end - 1)] == without[2 * (end - 1)] && heard[2 * end - 1] == without[2 * end - 1])
             --end;
-        QVERIFY2(end > lookAhead + 100, "the short sound was not heard");
+        QVERIFY2(end > changeAt + lookAhead + 100, "the short sound was not heard");
         Stereo shot(heard.size());
         for (std::size_t i = 0; i < heard.size(); ++i)
             shot[i] = std::int16_t(heard[i] - without[i]);
         bound = 2;
-        found = std::max(soundmeasure::largestStep(shot, lookAhead, lookAhead + 1), soundmeasure::largestStep(shot, end, end + 1));
+        found = std::max(soundmeasure::largestStep(shot, changeAt + lookAhead, changeAt + lookAhead + 1),
+                         soundmeasure::largestStep(shot, end, end + 1));
         break;
     }
     }
-    qInfo("largest step %d, bound %d", found, bound);
+    qInfo("largest step %d, bound %d (steady step %d, peak %d)", found, bound, steadyStep, steadyPeak);
     if (found > bound)
         QFAIL(qPrintable(QStringLiteral("a step of %1 where at most %2 is the sound's own (steady: step %3, peak %4; "
                                         "idle: step %5; the motor alone: step %6, peak %7)")
