@@ -125,7 +125,8 @@ void SoundRouteTest::routePlaysAtTheLoudnessGoal()
 }
 
 // Every 400 ms window, one each 100 ms: the loudest lies within the crush
-// (from the set-down to the end of its 2.7 s and the window after), and
+// (ending from 0.8 s after the set-down, when the thud that starts with it
+// has passed, to the end of its 2.7 s and the window after), and
 // every window of the standing yard is quieter than every window of the
 // route.
 void SoundRouteTest::crushIsTheLoudestMomentAndTheIdleTheQuietest()
@@ -139,8 +140,10 @@ void SoundRouteTest::crushIsTheLoudestMomentAndTheIdleTheQuietest()
         if (momentary[k] > momentary[loudest])
             loudest = k;
     }
-    const std::size_t crushFrom = m_driver->setDownAt;
-    const std::size_t crushTo = crushFrom + std::size_t(3.1 * sampleRate);
+    // The thud starts with the crush and is loud for its first 0.3 s: the
+    // loudest window ends after the thud's has passed.
+    const std::size_t crushFrom = m_driver->setDownAt + std::size_t(0.8 * sampleRate);
+    const std::size_t crushTo = m_driver->setDownAt + std::size_t(3.1 * sampleRate);
     const std::size_t loudestEnd = endOf(loudest);
     if (loudestEnd <= crushFrom || loudestEnd > crushTo)
         QFAIL(qPrintable(QStringLiteral("the loudest moment, %1 LUFS, ends at %2 s; the crush from %3 s to %4 s")
@@ -159,8 +162,8 @@ void SoundRouteTest::crushIsTheLoudestMomentAndTheIdleTheQuietest()
         else if (start >= m_routeFrom && end <= m_routeTo)
             quietestRoute = std::min(quietestRoute, momentary[k]);
     }
-    qInfo("loudest moment %.2f LUFS, the route's quietest %.2f LUFS, the idle's loudest %.2f LUFS", momentary[loudest],
-          quietestRoute, loudestIdle);
+    qInfo("loudest moment %.2f LUFS, ending %.1f s after the set-down; the route's quietest %.2f LUFS, the idle's loudest %.2f LUFS",
+          momentary[loudest], double(loudestEnd - m_driver->setDownAt) / sampleRate, quietestRoute, loudestIdle);
     if (loudestIdle >= quietestRoute)
         QFAIL(qPrintable(QStringLiteral("the idle reaches %1 LUFS, the route falls to %2 LUFS")
                              .arg(figure(loudestIdle))
