@@ -154,22 +154,22 @@ void Mixer::mixBlock(const SoundScene &scene, int first, int frames, int total, 
         const float rightStep = (to.right - from.right) / span;
         float left = from.left + leftStep * float(first);
         float right = from.right + rightStep * float(first);
-        for (int i = 0; i < frames; ++i) {
+        for (std::size_t i = 0; i < std::size_t(frames); ++i) {
             left += leftStep;
             right += rightStep;
-            const float sample = m_voice[std::size_t(i)];
-            m_sum[std::size_t(2 * i)] += sample * left;
-            m_sum[std::size_t(2 * i + 1)] += sample * right;
+            const float sample = m_voice[i];
+            m_sum[2 * i] += sample * left;
+            m_sum[2 * i + 1] += sample * right;
         }
     }
     m_limiter.process(m_sum.data(), frames);
     const float masterStep = (m_masterAim - m_masterFrom) / span;
-    for (int i = 0; i < frames; ++i) {
-        const float master = m_masterFrom + masterStep * float(first + i + 1);
-        for (int channel = 0; channel < 2; ++channel) {
-            const float sample = std::clamp(m_sum[std::size_t(2 * i + channel)] * master, -1.0f, 1.0f) * 32767.0f;
+    for (std::size_t i = 0; i < std::size_t(frames); ++i) {
+        const float master = m_masterFrom + masterStep * float(std::size_t(first) + i + 1);
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const float sample = std::clamp(m_sum[2 * i + channel] * master, -1.0f, 1.0f) * 32767.0f;
             // Rounded half away from zero, without a call into the C library.
-            out[2 * (first + i) + channel] = std::int16_t(sample + (sample < 0.0f ? -0.5f : 0.5f));
+            out[2 * (std::size_t(first) + i) + channel] = std::int16_t(sample + (sample < 0.0f ? -0.5f : 0.5f));
         }
     }
 }

@@ -114,7 +114,7 @@ void SoundRouteTest::routePlaysAtTheLoudnessGoal()
     const Stereo route(m_driver->sound.begin() + std::ptrdiff_t(2 * m_routeFrom),
                        m_driver->sound.begin() + std::ptrdiff_t(2 * m_routeTo));
     const soundmeasure::Loudness loudness = soundmeasure::loudness(route, sampleRate);
-    qInfo("the route over %.1f s: %.2f LUFS, true peak %.2f dBTP", double(route.size() / 2) / sampleRate,
+    qInfo("the route over %.1f s: %.2f LUFS, true peak %.2f dBTP", double(route.size()) / 2.0 / sampleRate,
           loudness.integrated, loudness.truePeak);
     if (std::abs(loudness.integrated - double(loudnessGoal)) > 2.0)
         QFAIL(qPrintable(QStringLiteral("the route plays at %1 LUFS, %2 within 2 LU expected")
