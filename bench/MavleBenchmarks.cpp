@@ -763,16 +763,16 @@ void allSizes(benchmark::internal::Benchmark *b)
     b->Args({1898, 1039})->Args({2538, 1399});
 }
 
-// The audio thread's work: one buffer of 512 stereo frames at 48000 a second
-// (10.7 ms of sound), as SDL's callback asks for it, with every sound of the
+// The audio thread's work: one buffer of 1024 stereo frames at 48000 a second
+// (21.3 ms of sound), as SDL's callback asks for it, with every sound of the
 // yard playing at once: the engine at full speed, the slewing motor, the
 // hydraulics, the compactor's plates, and the crush, the clank and the thud
-// started again every 16 buffers so that they always play. core_pct is the
+// started again every 8 buffers so that they always play. core_pct is the
 // thread's CPU time over the time the sound lasts: its share of one core.
 void BM_MixBuffer(benchmark::State &state)
 {
     constexpr int sampleRate = 48000;
-    constexpr int frames = 512;
+    constexpr int frames = 1024;
     Mixer mixer(sampleRate);
     SoundScene scene;
     scene.yard = true;
@@ -788,7 +788,7 @@ void BM_MixBuffer(benchmark::State &state)
     int played = 0;
     const double cpuBefore = threadCpuSeconds();
     const allocations::Counts counted = countedLoop(state, [&] {
-        if (++played % 16 == 1) {
+        if (++played % 8 == 1) {
             for (std::uint32_t &starts : scene.starts)
                 ++starts;
         }

@@ -1,14 +1,13 @@
 #include "sound/Mixer.h"
 
 #include "sound/Loudness.h"
+#include "sound/Synthesis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-constexpr double halfPi = 1.5707963267948966;
 
 // How long a motor's work takes to come most of the way (1 − 1/e) to what
 // the yard asks.
@@ -80,9 +79,11 @@ Mixer::Channels Mixer::placed(const SoundScene &scene, Sound::Id sound) const
     const float side = distance > 0.0f
                            ? std::clamp(QVector3D::dotProduct(towards / distance, scene.listenerRight), -1.0f, 1.0f)
                            : 0.0f;
-    const double angle = (double(side) + 1.0) * halfPi / 2.0;
+    // The angle in turns, from 0 (all left) to a quarter (all right).
+    const float angle = (side + 1.0f) / 8.0f;
     const float gain = m_rowGains[sound] * distanceGain(distance);
-    return {gain * float(std::cos(angle)), gain * float(std::sin(angle))};
+    const synthesis::Wave &sine = synthesis::sineWave();
+    return {gain * sine.at(synthesis::turnsOf(angle + 0.25f)), gain * sine.at(synthesis::turnsOf(angle))};
 }
 
 // The first scene only sets the counts: what happened before the mixer

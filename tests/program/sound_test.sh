@@ -28,7 +28,7 @@ for tool in wmctrl od; do
 done
 
 readonly frame_bytes=4
-readonly buffer_frames=512
+readonly buffer_frames=1024
 sound_file="$PT_DIR/sound.raw"
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$sound_file"
