@@ -18,8 +18,8 @@ constexpr double settledWork = 1e-5;
 
 // A motor is measured at full work after it has settled, a short sound over
 // all of it.
-constexpr double settleSeconds = 0.5;
-constexpr double measureSeconds = 3.0;
+constexpr double settleSeconds = 0.25;
+constexpr double measureSeconds = 1.0;
 constexpr double longestShotSeconds = 20.0;
 
 // What a voice of the row sounds like: a voice of its own, so that the one
