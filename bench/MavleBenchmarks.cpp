@@ -770,34 +770,34 @@ void allSizes(benchmark::internal::Benchmark *b)
     b->Args({1898, 1039})->Args({2538, 1399});
 }
 
-// The audio thread's work: one buffer of 512 stereo frames at 48000 a second
-// (10.7 ms of sound), as SDL's callback asks for it, with every sound of the
+// The audio thread's work: one buffer of 1024 stereo frames at 48000 a second
+// (21.3 ms of sound), as SDL's callback asks for it, with every sound of the
 // yard playing at once: the engine at full speed, the slewing motor, the
 // hydraulics, the compactor's plates, and the crush, the clank and the thud
-// started again every 16 buffers so that they always play. core_pct is the
+// started again every 8 buffers so that they always play. core_pct is the
 // thread's CPU time over the time the sound lasts: its share of one core.
 void BM_MixBuffer(benchmark::State &state)
 {
     constexpr int sampleRate = 48000;
-    constexpr int frames = 512;
+    constexpr int frames = 1024;
     Mixer mixer(sampleRate);
     SoundScene scene;
     scene.yard = true;
-    scene.listener = QVector3D(0.0f, 12.0f, 20.0f);
-    scene.crane = QVector3D(-3.0f, 0.0f, 2.0f);
-    scene.hook = QVector3D(-5.0f, 1.5f, 0.0f);
-    scene.compactor = QVector3D(6.0f, 1.0f, -5.0f);
-    scene.driving = scene.slewing = scene.hydraulics = 1.0f;
-    scene.compacting = true;
+    scene.listener = QVector3D(20.0f, 20.0f, 10.0f);
+    scene.listenerRight = QVector3D(0.447f, 0.0f, -0.894f);
+    scene.places[SoundPlace::CraneMotor] = QVector3D(0.0f, 2.0f, 2.0f);
+    scene.places[SoundPlace::Hook] = QVector3D(-5.0f, 1.5f, 0.0f);
+    scene.places[SoundPlace::Compactor] = QVector3D(6.0f, 0.0f, -5.0f);
+    for (const SoundRow &row : soundTable())
+        scene.work[row.sound] = 1.0f;
     std::vector<std::int16_t> buffer(2 * frames);
     mixer.mix(scene, buffer.data(), frames);
     int played = 0;
     const double cpuBefore = threadCpuSeconds();
     const allocations::Counts counted = countedLoop(state, [&] {
-        if (++played % 16 == 1) {
-            ++scene.crushes;
-            ++scene.pickUps;
-            ++scene.setDowns;
+        if (++played % 8 == 1) {
+            for (std::uint32_t &starts : scene.starts)
+                ++starts;
         }
         mixer.mix(scene, buffer.data(), frames);
         benchmark::DoNotOptimize(buffer.data());

@@ -2,8 +2,10 @@
 # What the sound costs the real program: its audio thread's share of a core,
 # and the whole process's CPU a second, with sound (SDL's dummy driver, which
 # takes the buffers in real time and plays them nowhere) and with
-# --no-sound, in turns, while Q is held so that the crane slews and every
-# frame is drawn.
+# --no-sound, in turns, while every motor of the crane works: W, Q, F and T
+# held, so that the crane drives, slews and moves its boom and jib (the
+# engine, the slewing motor and the hydraulics all sound) and every frame is
+# drawn. BM_MixBuffer times the mixer alone with every sound of the yard.
 #
 #   bench/sound_cost.sh [--binary B] [--seconds S] [--runs N]
 #
@@ -56,14 +58,14 @@ measure() {
     window="$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name Mavle | head -n 1)"
     sleep 4
     thread="$(audio_thread "$pid")"
-    xdotool keydown --window "$window" q
+    xdotool keydown --window "$window" w q f t
     sleep 1
     before="$(ticks "/proc/$pid")"
     [[ -n "$thread" ]] && thread_before="$(ticks "$thread")"
     sleep "$seconds"
     after="$(ticks "/proc/$pid")"
     [[ -n "$thread" ]] && thread_after="$(ticks "$thread")"
-    xdotool keyup --window "$window" q
+    xdotool keyup --window "$window" w q f t
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     local process_pct=$(((after - before) * 100 / (hz * seconds)))

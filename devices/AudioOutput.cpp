@@ -109,14 +109,9 @@ void AudioOutput::post(const SoundScene &scene)
 void AudioOutput::logShortSounds(const SoundScene &scene)
 {
     const std::uint64_t frames = framesMixed();
-    const QPair<const char *, bool> shots[] = {
-        {"pick-up", scene.pickUps != m_logged.pickUps},
-        {"set-down", scene.setDowns != m_logged.setDowns},
-        {"crush", scene.crushes != m_logged.crushes},
-    };
-    for (const auto &shot : shots) {
-        if (shot.second)
-            qInfo().noquote() << QStringLiteral("Sound: %1 posted at frame %2").arg(QLatin1String(shot.first)).arg(frames);
+    for (const SoundRow &row : soundTable()) {
+        if (row.kind == SoundRow::Shot && scene.starts[row.sound] != m_logged.starts[row.sound])
+            qInfo().noquote() << QStringLiteral("Sound: %1 posted at frame %2").arg(QLatin1String(row.name)).arg(frames);
     }
     m_logged = scene;
 }

@@ -27,7 +27,9 @@ public:
     // The format the mixer writes: SDL converts it where the device wants
     // another.
     static constexpr int sampleRate = 48000;
-    static constexpr int bufferFrames = 512;
+    // 21 ms a buffer: SDL's thread wakes 47 times a second, and a short
+    // sound is heard within two buffers of its frame.
+    static constexpr int bufferFrames = 1024;
 
     // Opens the default output and starts playing silence until the first
     // scene is posted. With quiet, a failure is only kept in error(), not

@@ -28,7 +28,10 @@ group_packages() {
         # qt6-l10n-tools: lrelease compiles the translations into the
         # program, lupdate checks them in the tests.
         # libsdl2-dev: game controllers and sound, beside Qt.
-        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools libsdl2-dev
+        # libebur128-dev: the tests, which the build compiles by default,
+        # measure the sound's loudness and true peak with it.
+        echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools libsdl2-dev \
+            libebur128-dev
         ;;
     run)
         # qt6-wayland: Qt's Wayland platform, used when WAYLAND_DISPLAY is set;
@@ -52,8 +55,10 @@ group_packages() {
         # clang (the sanitizer pass) with libclang-rt-14-dev (its sanitizer
         # runtimes, which clang's packages only recommend), clang-tidy and
         # clang-format.
+        # sox: the spectrogram of the route's sound in docs/
+        # (scripts/sound-spectrogram.sh).
         echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
-            bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format
+            bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format sox
         ;;
     bench)
         echo libbenchmark-dev time

@@ -1,208 +1,102 @@
 #include "sound/Mixer.h"
 
+#include "sound/Loudness.h"
+#include "sound/Synthesis.h"
+
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
-
-// The shares of full scale: together 0.98, so that all of them at once,
-// each at its loudest and right at the ear, stay below full scale.
-constexpr float shares[Mixer::sourceCount] = {
-    0.24f, // Engine
-    0.10f, // Slewing
-    0.12f, // Hydraulics
-    0.14f, // Plates
-    0.20f, // Crush
-    0.08f, // Clank
-    0.10f, // Thud
-};
-
-// The engine idles at a third of its loudness and a low pitch, and rises in
-// both as the crane drives.
-constexpr float idleLoudness = 0.35f;
-constexpr double idleHertz = 38.0;
-constexpr double drivingHertzRise = 26.0;
-// The slewing motor's whine, the hydraulic pump's tone, the plates' hum.
-constexpr double slewHertz = 150.0;
-constexpr double pumpHertz = 90.0;
-constexpr double pumpHertzRise = 30.0;
-constexpr double humHertz = 48.0;
-// How often the squeezed metal creaks, per second.
-constexpr double creakHertz = 1.7;
-// How long a motor's level takes to come most of the way (1 − 1/e) to what
+// How long a motor's work takes to come most of the way (1 − 1/e) to what
 // the yard asks.
 constexpr double glideSeconds = 0.06;
+// Within this of what the yard asks a motor's work has arrived: 100 dB
+// below its full work, so that a motor coming to rest is at rest.
+constexpr double settledWork = 1e-5;
 
-float clampUnit(float value)
-{
-    return std::clamp(value, -1.0f, 1.0f);
-}
+// A motor is measured at full work after it has settled, a short sound over
+// all of it.
+constexpr double settleSeconds = 0.25;
+constexpr double measureSeconds = 1.0;
+constexpr double longestShotSeconds = 20.0;
 
-// A sound's samples brought to a peak of exactly 1.
-void normalise(std::vector<float> &samples)
+// What a voice of the row sounds like: a voice of its own, so that the one
+// that plays starts fresh.
+std::vector<float> probe(const SoundRow &row, int sampleRate)
 {
-    float peak = 0.0f;
-    for (const float sample : samples)
-        peak = std::max(peak, std::abs(sample));
-    if (peak > 0.0f) {
-        for (float &sample : samples)
-            sample /= peak;
+    const std::unique_ptr<Voice> voice = row.make(sampleRate);
+    constexpr int block = 512;
+    std::vector<float> work(block, row.kind == SoundRow::Motor ? 1.0f : 0.0f);
+    std::vector<float> samples;
+    std::vector<float> buffer(block);
+    if (row.kind == SoundRow::Motor) {
+        for (int i = 0; i < int(settleSeconds * sampleRate); i += block)
+            voice->render(work.data(), buffer.data(), block);
+        while (samples.size() < std::size_t(measureSeconds * sampleRate)) {
+            voice->render(work.data(), buffer.data(), block);
+            samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
+    } else {
+        voice->start();
+        while (!voice->isSilent(0.0f) && samples.size() < std::size_t(longestShotSeconds * sampleRate)) {
+            voice->render(work.data(), buffer.data(), block);
+            samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
     }
-}
-
-// A small generator of its own, so that every run and every test hears the
-// same noise.
-struct Noise
-{
-    std::uint32_t state = 0x9e3779b9u;
-    float next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return float(state) / 2147483648.0f - 1.0f;
-    }
-};
-
-// The crush: metal torn and folded, broadband crackle in bursts over a low
-// groan, dying away over a second and a half.
-std::vector<float> crushSound(int sampleRate)
-{
-    constexpr double seconds = 1.6;
-    std::vector<float> samples(std::size_t(seconds * sampleRate));
-    Noise noise;
-    float burst = 0.0f;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / sampleRate;
-        const double envelope = std::exp(-1.6 * t);
-        // A new crack now and then, each fading within a few hundredths.
-        if (noise.next() > 0.9985f)
-            burst = 1.0f;
-        burst *= 0.9992f;
-        const double crackle = noise.next() * (0.45 + 0.55 * burst);
-        const double groan = std::sin(twoPi * 33.0 * t + 2.0 * std::sin(twoPi * 3.0 * t));
-        samples[i] = float(envelope * (0.75 * crackle + 0.25 * groan));
-    }
-    normalise(samples);
     return samples;
-}
-
-// The clank of the hook taking the car: a few inharmonic partials of struck
-// steel that ring out quickly.
-std::vector<float> clankSound(int sampleRate)
-{
-    constexpr double seconds = 0.6;
-    constexpr double partials[][3] = {
-        // hertz, loudness, decay per second
-        {523.0, 1.0, 9.0},
-        {1187.0, 0.7, 12.0},
-        {1853.0, 0.5, 16.0},
-        {2731.0, 0.35, 22.0},
-    };
-    std::vector<float> samples(std::size_t(seconds * sampleRate));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / sampleRate;
-        double sum = 0.0;
-        for (const auto &partial : partials)
-            sum += partial[1] * std::exp(-partial[2] * t) * std::sin(twoPi * partial[0] * t);
-        samples[i] = float(sum);
-    }
-    normalise(samples);
-    return samples;
-}
-
-// The car set down: a low, falling thump.
-std::vector<float> thudSound(int sampleRate)
-{
-    constexpr double seconds = 0.6;
-    std::vector<float> samples(std::size_t(seconds * sampleRate));
-    double phase = 0.0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / sampleRate;
-        const double hertz = 40.0 + 30.0 * std::exp(-8.0 * t);
-        phase += twoPi * hertz / sampleRate;
-        samples[i] = float(std::exp(-7.0 * t) * std::sin(phase));
-    }
-    normalise(samples);
-    return samples;
-}
-
-// The sines of 2x to 6x from the sine and cosine of x, by the recurrence
-// sin(kx) = 2 cos x sin((k − 1)x) − sin((k − 2)x).
-void harmonics(double cos, double sin, double (&out)[7])
-{
-    out[0] = 0.0;
-    out[1] = sin;
-    for (int k = 2; k < 7; ++k)
-        out[k] = 2.0 * cos * out[k - 1] - out[k - 2];
 }
 
 } // namespace
 
-void Mixer::Tone::tune(double hertz, int sampleRate)
+float Mixer::distanceGain(float distance)
 {
-    stepCos = std::cos(twoPi * hertz / sampleRate);
-    stepSin = std::sin(twoPi * hertz / sampleRate);
-    const double length = std::sqrt(cos * cos + sin * sin);
-    cos /= length;
-    sin /= length;
-}
-
-float Mixer::peakShare(Source source)
-{
-    return shares[source];
+    return referenceDistance / std::clamp(distance, referenceDistance, largestDistance);
 }
 
 Mixer::Mixer(int sampleRate)
     : m_sampleRate(sampleRate)
-    , m_glide(float(1.0 - std::exp(-1.0 / (glideSeconds * sampleRate))))
+    , m_glide(1.0 - std::exp(-1.0 / (glideSeconds * sampleRate)))
+    , m_limiter(sampleRate, ceiling)
 {
-    m_crush.samples = crushSound(sampleRate);
-    m_clank.samples = clankSound(sampleRate);
-    m_thud.samples = thudSound(sampleRate);
-    for (Shot *shot : {&m_crush, &m_clank, &m_thud})
-        shot->position = shot->samples.size();
+    for (const SoundRow &row : soundTable()) {
+        m_voices[row.sound] = row.make(sampleRate);
+        const std::vector<float> samples = probe(row, sampleRate);
+        const double loudness = row.kind == SoundRow::Motor ? integratedLoudness(samples, sampleRate)
+                                                            : largestMomentaryLoudness(samples, sampleRate);
+        m_rowGains[row.sound] = float(std::pow(10.0, (double(loudnessGoal + row.loudness) - loudness) / 20.0));
+    }
 }
 
-float Mixer::noise()
-{
-    m_noise ^= m_noise << 13;
-    m_noise ^= m_noise >> 17;
-    m_noise ^= m_noise << 5;
-    return float(m_noise) / 2147483648.0f - 1.0f;
-}
+Mixer::~Mixer() = default;
 
 // Equal power from side to side: straight ahead each channel takes 1/√2.
-Mixer::Channels Mixer::placed(const SoundScene &scene, const QVector3D &at, Source source) const
+Mixer::Channels Mixer::placed(const SoundScene &scene, Sound::Id sound) const
 {
-    if (!scene.yard || scene.paused || scene.muted)
-        return {};
-    const QVector3D towards = at - scene.listener;
+    const QVector3D towards = scene.places[soundTable()[sound].place] - scene.listener;
     const float distance = towards.length();
-    const float level = distance <= fullLevelDistance ? 1.0f : fullLevelDistance / distance;
-    const float side = distance > 0.0f ? clampUnit(QVector3D::dotProduct(towards / distance, scene.listenerRight)) : 0.0f;
-    const double angle = (double(side) + 1.0) * twoPi / 8.0;
-    const float gain = std::clamp(scene.volume, 0.0f, 1.0f) * level * shares[source];
-    return {gain * float(std::cos(angle)), gain * float(std::sin(angle))};
+    const float side = distance > 0.0f
+                           ? std::clamp(QVector3D::dotProduct(towards / distance, scene.listenerRight), -1.0f, 1.0f)
+                           : 0.0f;
+    // The angle in turns, from 0 (all left) to a quarter (all right).
+    const float angle = (side + 1.0f) / 8.0f;
+    const float gain = m_rowGains[sound] * distanceGain(distance);
+    const synthesis::Wave &sine = synthesis::sineWave();
+    return {gain * sine.at(synthesis::turnsOf(angle + 0.25f)), gain * sine.at(synthesis::turnsOf(angle))};
 }
 
 // The first scene only sets the counts: what happened before the mixer
 // listened is not played.
 void Mixer::startShots(const SoundScene &scene)
 {
-    const std::pair<Shot *, std::uint32_t> shots[] = {
-        {&m_crush, scene.crushes},
-        {&m_clank, scene.pickUps},
-        {&m_thud, scene.setDowns},
-    };
-    for (const auto &[shot, count] : shots) {
-        if (m_started && count != shot->count)
-            shot->position = 0;
-        shot->count = count;
+    for (const SoundRow &row : soundTable()) {
+        if (row.kind != SoundRow::Shot)
+            continue;
+        const std::uint32_t count = scene.starts[row.sound];
+        if (m_started && count != m_starts[row.sound])
+            m_voices[row.sound]->start();
+        m_starts[row.sound] = count;
     }
     m_started = true;
 }
@@ -213,90 +107,70 @@ void Mixer::mix(const SoundScene &scene, std::int16_t *out, int frames)
         return;
     if (scene.yard)
         startShots(scene);
-
-    const QVector3D motor = scene.crane + QVector3D(0.0f, 2.0f, 0.0f);
-    const QVector3D *const places[sourceCount] = {
-        &motor,
-        &motor,
-        &motor,
-        &scene.compactor,
-        &scene.compactor,
-        &scene.hook,
-        &scene.compactor,
-    };
-    std::array<Channels, sourceCount> from = m_gains;
-    std::array<Channels, sourceCount> steps{};
-    for (int source = 0; source < sourceCount; ++source) {
-        const Channels to = placed(scene, *places[source], Source(source));
-        steps[source] = {(to.left - from[source].left) / float(frames), (to.right - from[source].right) / float(frames)};
-        m_gains[source] = to;
+    m_masterFrom = m_master;
+    m_masterAim = scene.yard && !scene.paused && !scene.muted ? std::clamp(scene.volume, 0.0f, 1.0f) : 0.0f;
+    if (scene.yard) {
+        for (int sound = 0; sound < Sound::Count; ++sound)
+            m_aims[sound] = placed(scene, Sound::Id(sound));
     }
+    if (m_masterFrom == 0.0f && m_masterAim == 0.0f) {
+        std::fill(out, out + 2 * frames, std::int16_t(0));
+    } else {
+        for (int from = 0; from < frames; from += blockFrames)
+            mixBlock(scene, from, std::min(blockFrames, frames - from), frames, out);
+    }
+    m_gains = m_aims;
+    m_master = m_masterAim;
+}
 
-    const float aimDriving = std::clamp(scene.driving, 0.0f, 1.0f);
-    const float aimSlewing = std::clamp(scene.slewing, 0.0f, 1.0f);
-    const float aimHydraulics = std::clamp(scene.hydraulics, 0.0f, 1.0f);
-    const float aimPlates = scene.compacting ? 1.0f : 0.0f;
-    // The engine's and the pump's pitch follow their levels a buffer at a
-    // time, 10 ms apart, which the ear hears as a glide.
-    m_engineTone.tune(idleHertz + drivingHertzRise * double(m_driving), m_sampleRate);
-    m_slewTone.tune(slewHertz, m_sampleRate);
-    m_pumpTone.tune(pumpHertz + pumpHertzRise * double(m_hydraulics), m_sampleRate);
-    m_humTone.tune(humHertz, m_sampleRate);
-    m_creakTone.tune(creakHertz, m_sampleRate);
-
-    for (int i = 0; i < frames; ++i) {
-        m_driving += m_glide * (aimDriving - m_driving);
-        m_slewing += m_glide * (aimSlewing - m_slewing);
-        m_hydraulics += m_glide * (aimHydraulics - m_hydraulics);
-        m_plates += m_glide * (aimPlates - m_plates);
-
-        float voices[sourceCount] = {};
-
-        double engine[7];
-        harmonics(m_engineTone.cos, m_engineTone.sin, engine);
-        m_engineTone.step();
-        // Six harmonics, weighted to a sum of 2.67: a diesel's rough buzz.
-        const double buzz = (engine[1] + 0.6 * engine[2] + 0.45 * engine[3] + 0.3 * engine[4] + 0.2 * engine[5]
-                             + 0.12 * engine[6])
-                            / 2.67;
-        voices[Engine] = float(buzz) * (idleLoudness + (1.0f - idleLoudness) * m_driving);
-
-        double whine[7];
-        harmonics(m_slewTone.cos, m_slewTone.sin, whine);
-        m_slewTone.step();
-        voices[Slewing] = float(0.6 * whine[1] + 0.3 * whine[2] + 0.1 * whine[3]) * m_slewing;
-
-        // The pump's tone rises with the flow, over the hiss of the oil.
-        m_hiss += 0.12f * (noise() - m_hiss);
-        voices[Hydraulics] = (0.5f * float(m_pumpTone.sin) + 0.5f * clampUnit(3.0f * m_hiss)) * m_hydraulics;
-        m_pumpTone.step();
-
-        m_creak += 0.05f * (noise() - m_creak);
-        const double humSin = m_humTone.sin;
-        const float hum = float(0.4 * humSin + 0.2 * 2.0 * humSin * m_humTone.cos);
-        const float squeeze = 0.4f * clampUnit(4.0f * m_creak) * float(0.5 + 0.5 * m_creakTone.sin);
-        voices[Plates] = (hum + squeeze) * m_plates;
-        m_humTone.step();
-        m_creakTone.step();
-
-        Shot *const shots[] = {&m_crush, &m_clank, &m_thud};
-        const Source shotSources[] = {Crush, Clank, Thud};
-        for (int k = 0; k < 3; ++k) {
-            Shot &shot = *shots[k];
-            if (shot.playing())
-                voices[shotSources[k]] = shot.samples[shot.position++];
+// Frames from first on of a buffer of total frames.
+void Mixer::mixBlock(const SoundScene &scene, int first, int frames, int total, std::int16_t *out)
+{
+    std::fill(m_sum.begin(), m_sum.begin() + 2 * frames, 0.0f);
+    const float span = float(total);
+    for (const SoundRow &row : soundTable()) {
+        const int sound = row.sound;
+        // In double: in float the glide's step would round to nothing some
+        // way short of what the yard asks.
+        double &work = m_work[std::size_t(sound)];
+        const double aim = row.kind == SoundRow::Motor ? double(std::clamp(scene.work[std::size_t(sound)], 0.0f, 1.0f)) : 0.0;
+        const double startWork = work;
+        if (std::abs(aim - work) < settledWork) {
+            // Settled: no glide to follow sample by sample.
+            work = aim;
+            std::fill_n(m_workRamp.begin(), frames, float(work));
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                work += m_glide * (aim - work);
+                m_workRamp[std::size_t(i)] = float(work);
+            }
         }
-
-        float left = 0.0f;
-        float right = 0.0f;
-        const float reached = float(i + 1);
-        for (int source = 0; source < sourceCount; ++source) {
-            left += voices[source] * (from[source].left + steps[source].left * reached);
-            right += voices[source] * (from[source].right + steps[source].right * reached);
+        Voice &voice = *m_voices[std::size_t(sound)];
+        if (voice.isSilent(float(std::max(startWork, work))))
+            continue;
+        voice.render(m_workRamp.data(), m_voice.data(), frames);
+        const Channels from = m_gains[std::size_t(sound)];
+        const Channels to = m_aims[std::size_t(sound)];
+        const float leftStep = (to.left - from.left) / span;
+        const float rightStep = (to.right - from.right) / span;
+        float left = from.left + leftStep * float(first);
+        float right = from.right + rightStep * float(first);
+        for (std::size_t i = 0; i < std::size_t(frames); ++i) {
+            left += leftStep;
+            right += rightStep;
+            const float sample = m_voice[i];
+            m_sum[2 * i] += sample * left;
+            m_sum[2 * i + 1] += sample * right;
         }
-        // The shares keep the sum within full scale; the clamp only guards
-        // against rounding.
-        out[2 * i] = std::int16_t(std::lround(clampUnit(left) * 32767.0f));
-        out[2 * i + 1] = std::int16_t(std::lround(clampUnit(right) * 32767.0f));
+    }
+    m_limiter.process(m_sum.data(), frames);
+    const float masterStep = (m_masterAim - m_masterFrom) / span;
+    for (std::size_t i = 0; i < std::size_t(frames); ++i) {
+        const float master = m_masterFrom + masterStep * float(std::size_t(first) + i + 1);
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const float sample = std::clamp(m_sum[2 * i + channel] * master, -1.0f, 1.0f) * 32767.0f;
+            // Rounded half away from zero, without a call into the C library.
+            out[2 * (std::size_t(first) + i) + channel] = std::int16_t(sample + (sample < 0.0f ? -0.5f : 0.5f));
+        }
     }
 }

@@ -1,55 +1,64 @@
 #pragma once
 
+#include "sound/Limiter.h"
 #include "sound/SoundScene.h"
+#include "sound/Voice.h"
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-// The yard's sound, made here from nothing but arithmetic: the crane's engine,
-// its slewing motor and hydraulics, the compactor's plates, and the short
-// sounds of a pick-up (a clank), a set-down (a thud) and the crush. Each is
-// heard from where its machine stands: fainter with the distance from the
-// listener, and panned to the side it is on.
+// The yard's sound, made from nothing but arithmetic: one voice for each row
+// of the sound table, heard from where its place stands, fainter with the
+// distance from the listener and panned to the side it is on; their sum
+// through the master limiter, then the volume.
 //
 // mix() writes interleaved stereo 16-bit samples for one buffer; it knows
 // nothing of where they go, so the tests call it just as the audio thread
-// does. It never allocates: the short sounds are synthesised into tables when
-// the mixer is made.
+// does. It never allocates or waits: every voice, table and buffer is made
+// with the mixer.
 //
-// Every source has a share of full scale that it never exceeds, and the shares
-// add up to less than one, so that everything playing at once, right at the
-// listener's ear, still never clips.
+// Each row's gain is set when the mixer is made, from the loudness its voice
+// measures (K-weighted, as EBU R128 does), so that the sound plays at its
+// row's loudness from the reference distance.
 class Mixer
 {
 public:
-    enum Source {
-        Engine,
-        Slewing,
-        Hydraulics,
-        Plates,
-        Crush,
-        Clank,
-        Thud,
-    };
-    static constexpr int sourceCount = Thud + 1;
-
     explicit Mixer(int sampleRate);
+    ~Mixer();
+    Mixer(const Mixer &) = delete;
+    Mixer &operator=(const Mixer &) = delete;
 
     int sampleRate() const { return m_sampleRate; }
 
     // Fills frames stereo frames (2 × frames samples, left first) with the
-    // yard as scene has it. The levels of the motors follow the scene over a
-    // few hundredths of a second, and the loudness, the pan and the mute
-    // change smoothly across one buffer, so that nothing clicks; from the
-    // second buffer on a muted or paused yard is exactly silent.
+    // yard as scene has it. The motors follow their work over a few
+    // hundredths of a second; each sound's loudness and pan, and the volume,
+    // the mute and the pause, change linearly across one buffer, so that
+    // nothing clicks; from the second buffer on a muted or paused yard is
+    // exactly silent, and its sounds stand still until it sounds again.
     void mix(const SoundScene &scene, std::int16_t *out, int frames);
 
-    // Within this distance a source is heard at its full level; beyond it, its
-    // level falls as the distance grows (half as loud at twice as far).
-    static constexpr float fullLevelDistance = 6.0f;
-    // The largest share of full scale a source takes.
-    static float peakShare(Source source);
+    // The distance law of OpenAL's clamped inverse distance with a rolloff
+    // of 1: full level within the reference distance, then the reference
+    // over the distance, and no fainter than at the largest distance. The
+    // overview camera starts 30 from the yard's middle, the crane and the
+    // compactor within a step of that, so it hears the yard at its rows'
+    // levels.
+    static constexpr float referenceDistance = 30.0f;
+    static constexpr float largestDistance = 100.0f;
+    static float distanceGain(float distance);
+
+    // The limiter's ceiling, 2 dB below full scale: the sum's samples never
+    // pass it, and between samples, where the wave's true peak lies, it
+    // rises above them by less than the 1 dB kept free.
+    static constexpr float ceiling = 0.794f;
+
+    // The gain that brings a row's voice to its loudness, in full scale.
+    float rowGain(Sound::Id sound) const { return m_rowGains[sound]; }
+    // The limiter's least gain since the last reset.
+    float limiterLeastGain() const { return m_limiter.leastGain(); }
+    void resetLimiter() { m_limiter.resetLeastGain(); }
 
 private:
     struct Channels
@@ -57,57 +66,31 @@ private:
         float left = 0.0f;
         float right = 0.0f;
     };
-    // A sound synthesised once and played from its start when its count
-    // goes up.
-    struct Shot
-    {
-        std::vector<float> samples;
-        std::size_t position = 0;
-        std::uint32_t count = 0;
-        bool playing() const { return position < samples.size(); }
-    };
-
-    Channels placed(const SoundScene &scene, const QVector3D &at, Source source) const;
+    Channels placed(const SoundScene &scene, Sound::Id sound) const;
     void startShots(const SoundScene &scene);
-    float noise();
+    void mixBlock(const SoundScene &scene, int from, int frames, int total, std::int16_t *out);
+
+    // The mixer works on blocks of at most this many frames, whatever the
+    // buffer's size.
+    static constexpr int blockFrames = 256;
 
     int m_sampleRate;
-    // How far a motor's level moves towards its aim per sample.
-    float m_glide;
-    std::array<Channels, sourceCount> m_gains{};
-    float m_driving = 0.0f;
-    float m_slewing = 0.0f;
-    float m_hydraulics = 0.0f;
-    float m_plates = 0.0f;
-    // A tone as a point turning on the unit circle, cos and sin of its
-    // phase: a step is one rotation, four products, where a sine a sample
-    // would cost the audio thread several times as much. Its pitch is set
-    // once a buffer; the point is brought back onto the circle then, so
-    // that rounding never piles up.
-    struct Tone
-    {
-        double cos = 1.0;
-        double sin = 0.0;
-        double stepCos = 1.0;
-        double stepSin = 0.0;
-        void tune(double hertz, int sampleRate);
-        void step()
-        {
-            const double turned = cos * stepCos - sin * stepSin;
-            sin = sin * stepCos + cos * stepSin;
-            cos = turned;
-        }
-    };
-    Tone m_engineTone;
-    Tone m_slewTone;
-    Tone m_pumpTone;
-    Tone m_humTone;
-    Tone m_creakTone;
-    float m_hiss = 0.0f;
-    float m_creak = 0.0f;
-    std::uint32_t m_noise = 0x2545f491u;
-    Shot m_crush;
-    Shot m_clank;
-    Shot m_thud;
+    // How far a motor's work moves towards the yard's per sample.
+    double m_glide;
+    std::array<std::unique_ptr<Voice>, Sound::Count> m_voices;
+    std::array<float, Sound::Count> m_rowGains{};
+    // Where each voice's loudness and pan stood at the end of the last
+    // buffer, and where they go in this one.
+    std::array<Channels, Sound::Count> m_gains{};
+    std::array<Channels, Sound::Count> m_aims{};
+    std::array<double, Sound::Count> m_work{};
+    std::array<std::uint32_t, Sound::Count> m_starts{};
     bool m_started = false;
+    float m_master = 0.0f;
+    float m_masterFrom = 0.0f;
+    float m_masterAim = 0.0f;
+    Limiter m_limiter;
+    std::array<float, blockFrames> m_workRamp{};
+    std::array<float, blockFrames> m_voice{};
+    std::array<float, 2 * blockFrames> m_sum{};
 };

@@ -33,7 +33,7 @@ info="$(SDL_AUDIODRIVER=dummy "$PT_BINARY" --audio-info 2>"$PT_DIR/info.err")"
 status=$?
 ((status == 0)) || fail "--audio-info with SDL's dummy device ended with $status: $(cat "$PT_DIR/info.err")"
 grep -q '^Audio driver: *dummy$' <<<"$info" || fail "--audio-info did not name the dummy driver: $info"
-grep -q '^Audio output: *48000 Hz, stereo, 16-bit, 512 frames a buffer$' <<<"$info" ||
+grep -q '^Audio output: *48000 Hz, stereo, 16-bit, 1024 frames a buffer$' <<<"$info" ||
     fail "--audio-info did not tell the output's format: $info"
 
 # The yard runs: the crane slews under Q. The help is hidden first, and
