@@ -790,9 +790,13 @@ void GLWidgetTest::newYardIsTheStartYard()
     }
     QVERIFY(picture(*view) != start);
 
+    // A yard cleared (its only car in the compactor) is followed by one of
+    // two cars; one not cleared by the same yard again.
+    const bool cleared = run->round().state() == RoundClock::Finished;
     QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
     world = view->scene();
     QVERIFY(world);
+    QCOMPARE(world->carCount(), cleared ? 2 : 1);
     QCOMPARE(world->transferState(), Scene::OnGround);
     QCOMPARE(world->activeCameraIndex(), 0);
     QCOMPARE(world->compactor().phase(), Compactor::Idle);
@@ -806,7 +810,7 @@ void GLWidgetTest::newYardIsTheStartYard()
     QVector<QMatrix4x4> expected;
     QVector<QMatrix4x4> seen;
     {
-        Scene fresh;
+        Scene fresh(run->yardSize());
         const QSize viewport = view->surface()->size() * view->surface()->devicePixelRatio();
         fresh.resize(viewport.width(), viewport.height());
         fresh.setGuideShown(run->choices().now().guide);
@@ -827,11 +831,14 @@ void GLWidgetTest::newYardIsTheStartYard()
                                                         .arg(i)
                                                         .arg(describe(expected[i]), describe(seen[i]))));
 
-    // Refined, as the start picture was.
+    // Refined, as the start picture was; the same picture where the yard
+    // is the start's.
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
     const QImage again = picture(*view);
-    QVERIFY2(again == start, qPrintable(QStringLiteral("%1 pixels differ from the start picture")
-                                            .arg(differingPixels(start, again))));
+    if (!cleared) {
+        QVERIFY2(again == start, qPrintable(QStringLiteral("%1 pixels differ from the start picture")
+                                                .arg(differingPixels(start, again))));
+    }
     // And it runs: W drives the new crane.
     const QMatrix4x4 crane = world->crane().worldMatrix();
     driver.hold({Qt::Key_W}, 3);

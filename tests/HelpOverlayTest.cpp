@@ -64,7 +64,8 @@ HelpOverlay::Status withRound(HelpOverlay::Status s, double seconds, bool finish
         s.round.frameRan(moving, float(seconds));
     if (finished) {
         YardEvents crush;
-        crush.add(YardEvents::CrushStarted);
+        crush.add(YardEvents::CrushStarted, 0);
+        crush.add(YardEvents::YardCleared);
         s.round.frameRan(crush, 0.0f);
     }
     return s;
@@ -253,14 +254,14 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
         << QStringList{"Kamera: vorn", "Auto: am Haken", "Haken: 2,5 zur Presse (setzt ab unter 1,0)", "Zeit: 12 s"};
     QTest::newRow("a round over, the first car")
         << withRound(status(2, YardReport::CarCrushed, false), 83.44, true) << true
-        << QStringList{"Camera: chase", "Car: crushed", "Time: 83.4 s. Ctrl+N: next car", "Best: 83.4 s, cars crushed: 1"}
-        << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Zeit: 83,4 s. Strg+N: nächstes Auto",
+        << QStringList{"Camera: chase", "Car: crushed", "Time: 83.4 s. Ctrl+N: next yard", "Best: 83.4 s, cars crushed: 1"}
+        << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Zeit: 83,4 s. Strg+N: nächster Platz",
                        "Bestzeit: 83,4 s, gepresste Autos: 1"};
     QTest::newRow("a round over, slower than the best")
         << withRound(status(2, YardReport::CarInCompactor, true), 90.0, true, 61.2) << true
-        << QStringList{"Camera: chase", "Car: in the compactor", "Time: 90.0 s. Ctrl+N: next car",
+        << QStringList{"Camera: chase", "Car: in the compactor", "Time: 90.0 s. Ctrl+N: next yard",
                        "Best: 61.2 s, cars crushed: 1", "Paused (P resumes)"}
-        << QStringList{"Kamera: Verfolger", "Auto: in der Presse", "Zeit: 90,0 s. Strg+N: nächstes Auto",
+        << QStringList{"Kamera: Verfolger", "Auto: in der Presse", "Zeit: 90,0 s. Strg+N: nächster Platz",
                        "Bestzeit: 61,2 s, gepresste Autos: 1", "Pause (P: weiter)"};
     // Before the crane's first move a yard shows as at start, whatever was
     // kept; the best time shows once the round runs.
@@ -511,7 +512,7 @@ void HelpOverlayTest::aRunningClockChangesOnceASecond()
     help.setStatus(withRound(status(0, YardReport::CarInCompactor, false), 1.95, true));
     QVERIFY2(help.changed(), "the round's end shows nothing");
     help.draw(gl.size(), 1.0, gl.screenQuad());
-    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 2.0 s. Ctrl+N: next car")));
+    QVERIFY(help.statusLines().contains(QStringLiteral("Time: 2.0 s. Ctrl+N: next yard")));
     help.releaseGL();
 }
 

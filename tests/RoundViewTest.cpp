@@ -3,6 +3,7 @@
 #include "app/RunController.h"
 #include "support/ViewDriver.h"
 #include "world/RoundClock.h"
+#include "world/Scene.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -102,22 +103,27 @@ void RoundViewTest::roundsAreTimedAcrossNewYards()
              qPrintable(QStringLiteral("the round took %1 s, its frames %2 s").arg(run->round().time()).arg(firstTime)));
     QCOMPARE(run->round().carsCrushed(), 1);
     QCOMPARE(beaten.count(), 1);
-    QVERIFY(std::abs(beaten.at(0).at(0).toDouble() - firstTime) < 1e-3);
+    QVERIFY(std::abs(beaten.at(0).at(1).toDouble() - firstTime) < 1e-3);
     const QStringList finished = view->help().statusLines();
-    QVERIFY2(finished.contains(QStringLiteral("Time: %1 s. Ctrl+N: next car").arg(tenths(firstTime))),
+    QVERIFY2(finished.contains(QStringLiteral("Time: %1 s. Ctrl+N: next yard").arg(tenths(firstTime))),
              qPrintable(finished.join(QLatin1String(" | "))));
     QVERIFY2(finished.contains(QStringLiteral("Best: %1 s, cars crushed: 1").arg(tenths(firstTime))),
              qPrintable(finished.join(QLatin1String(" | "))));
 
-    // Ctrl+N: a new round, waiting; the count and the best stay.
+    // Ctrl+N after a cleared yard: a new round of two cars, waiting; the
+    // count stays, and the one car's best.
     QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(run->yardSize(), 2);
+    QCOMPARE(view->scene()->carCount(), 2);
     QCOMPARE(run->round().state(), RoundClock::Waiting);
     QCOMPARE(run->round().time(), 0.0);
     QCOMPARE(run->round().carsCrushed(), 1);
-    QVERIFY(run->round().best() && std::abs(*run->round().best() - firstTime) < 1e-3);
+    QVERIFY(!run->round().best());
+    QVERIFY(run->round().best(1) && std::abs(*run->round().best(1) - firstTime) < 1e-3);
 
-    // The same route with a pause and a long frame on it: the paused time
-    // counts nothing, the long frame as long as the yard advanced in it.
+    // Both cars, with a pause and a long frame on the way: the paused time
+    // counts nothing, the long frame as long as the yard advanced in it, and
+    // the clock runs until the second car is in the compactor.
     CountingDriver second(*view, *run);
     second.driveToTheCar();
     QTest::keyClick(view, Qt::Key_P);
@@ -134,14 +140,31 @@ void RoundViewTest::roundsAreTimedAcrossNewYards()
     QVERIFY2(running.contains(QStringLiteral("Time: %1 s").arg(QLocale().toString(int(run->round().time())))),
              qPrintable(running.join(QLatin1String(" | "))));
     second.carryToTheCompactor();
+    QCOMPARE(run->round().state(), RoundClock::Running);
+    QCOMPARE(run->round().carsCrushed(), 2);
+    QVERIFY2(view->help().statusLines().contains(QStringLiteral("Cars crushed: 1 of 2")),
+             qPrintable(view->help().statusLines().join(QLatin1String(" | "))));
+    second.fetchTheSecondCar();
+    for (int i = 0; i < 1000 && run->round().state() != RoundClock::Finished; ++i)
+        second.frame(YardDriver::routeFrameMs);
     QCOMPARE(run->round().state(), RoundClock::Finished);
     QVERIFY2(std::abs(run->round().time() - second.counted()) < 1e-3,
              qPrintable(QStringLiteral("the round took %1 s, its frames %2 s").arg(run->round().time()).arg(second.counted())));
-    QVERIFY(std::abs(run->round().time() - (firstTime + 4.0)) < 1e-3);
-    // Slower: the best stays the first round's.
-    QCOMPARE(run->round().carsCrushed(), 2);
-    QCOMPARE(beaten.count(), 1);
-    QVERIFY(std::abs(*run->round().best() - firstTime) < 1e-3);
+    QCOMPARE(run->round().carsCrushed(), 3);
+    // The first best of two cars; the one car's best stays.
+    QCOMPARE(beaten.count(), 2);
+    QCOMPARE(beaten.at(1).at(0).toInt(), 2);
+    QVERIFY(std::abs(beaten.at(1).at(1).toDouble() - second.counted()) < 1e-3);
+    QVERIFY(std::abs(*run->round().best(1) - firstTime) < 1e-3);
+
+    // Not cleared, Ctrl+N brings the same yard again.
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(run->yardSize(), 3);
+    CountingDriver third(*view, *run);
+    third.driveToTheCar();
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(run->yardSize(), 3);
+    QCOMPARE(view->scene()->carCount(), 3);
 }
 
 // The crane stands still while the round runs: the refined picture stays,

@@ -192,7 +192,8 @@ void RouteTest::craneCarriesTheCarIntoTheCompactor()
     QCOMPARE(scene->transferState(), Scene::InCompactor);
 
     // Squeezed along its length to what the end of the stroke leaves, and
-    // nowhere else; left so from then on.
+    // nowhere else; left so from then on, also as the compactor pushes the
+    // block onto the pile.
     const QMatrix4x4 crushed = scene->car().localMatrix();
     const double length = double(crushed.column(2).toVector3D().length());
     QVERIFY2(length >= shortestCrushedLength && length <= longestCrushedLength,

@@ -232,6 +232,9 @@ void YardOfCarsTest::twoCarsGoOneAfterTheOtherOntoThePile()
         driver.frame(frameMs);
     QCOMPARE(scene.transferState(1), Scene::InCompactor);
     QVERIFY(scene.isPiled(0));
+    for (int i = 0; i < 1000 && scene.compactor().phase() != Compactor::Idle; ++i)
+        driver.frame(frameMs);
+    const QMatrix4x4 squeezed = scene.car(1).localMatrix();
     for (int i = 0; i < 1000 && !scene.isPiled(1); ++i)
         driver.frame(frameMs);
     QVERIFY(scene.isPiled(1));
@@ -252,7 +255,10 @@ void YardOfCarsTest::twoCarsGoOneAfterTheOtherOntoThePile()
     const QVector3D second = scene.car(1).worldMatrix().map(QVector3D());
     QVERIFY2(std::abs(second.y() - first.y() - 1.5f) < 1e-4f,
              qPrintable(QStringLiteral("the blocks stand at %1 and %2").arg(first.y()).arg(second.y())));
-    QCOMPARE(scene.car(0).parent(), static_cast<AbstractObject *>(&scene.compactor()));
+    // Each block rides on a mount of the compactor's: its own matrix keeps
+    // the squeeze the press left it with.
+    QCOMPARE(scene.car(0).parent()->parent(), static_cast<AbstractObject *>(&scene.compactor()));
+    QCOMPARE(scene.car(1).localMatrix(), squeezed);
     const QVector3D length = scene.car(1).worldMatrix().mapVector(QVector3D(0, 0, 1));
     QVERIFY2(length.length() < 0.2f, qPrintable(QStringLiteral("the second block is %1 long").arg(length.length())));
 }

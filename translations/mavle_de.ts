@@ -144,6 +144,14 @@
         <source>Game controller:</source>
         <translation>Gamepad:</translation>
     </message>
+    <message>
+        <source>Start with a yard of N cars, from 1 to %1.</source>
+        <translation>Mit einem Platz von N Autos beginnen, von 1 bis %1.</translation>
+    </message>
+    <message>
+        <source>--cars takes a number of cars from 1 to %1.</source>
+        <translation>--cars nimmt eine Anzahl Autos von 1 bis %1.</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -541,12 +549,20 @@
         <translation>Zeit: %1 s</translation>
     </message>
     <message>
-        <source>Time: %1 s. Ctrl+N: next car</source>
-        <translation>Zeit: %1 s. Strg+N: nächstes Auto</translation>
-    </message>
-    <message>
         <source>Best: %1 s, cars crushed: %2</source>
         <translation>Bestzeit: %1 s, gepresste Autos: %2</translation>
+    </message>
+    <message>
+        <source>Time: %1 s. Ctrl+N: next yard</source>
+        <translation>Zeit: %1 s. Strg+N: nächster Platz</translation>
+    </message>
+    <message>
+        <source>Cars crushed: %1 of %2</source>
+        <translation>Autos gepresst: %1 von %2</translation>
+    </message>
+    <message>
+        <source>The compactor is busy: wait with the car</source>
+        <translation>Die Presse ist belegt: mit dem Auto warten</translation>
     </message>
 </context>
 <context>

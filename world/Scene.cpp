@@ -137,10 +137,13 @@ void Scene::animate(const Input &input, const FrameClock &clock)
         push(clock.frameTime());
     if (crushing && m_compactor.phase() == Compactor::Idle) {
         m_events.add(YardEvents::CrushEnded, m_inCompactor);
-        // The block leaves the press from the next frame on.
+        // The block leaves the press from the next frame on, on a mount of
+        // its own that carries it to the pile: its own matrix keeps the
+        // squeeze as the press left it.
         m_pushing = m_inCompactor;
         m_pushed = 0.0f;
-        m_squeeze = car(m_pushing).localMatrix();
+        m_blockMounts.push_back(std::make_unique<AbstractObject>(&m_compactor));
+        car(m_pushing).setParent(m_blockMounts.back().get());
     }
 
     const Crane::Motion &crane = m_crane.motion();
@@ -152,21 +155,16 @@ void Scene::animate(const Input &input, const FrameClock &clock)
 }
 
 // Slid out sideways from between the plates, with a little hop, onto its
-// place on the pile, easing in and out; the squeeze stays as the press left
-// it.
+// place on the pile, easing in and out.
 void Scene::push(float seconds)
 {
     m_pushed = std::min(m_pushed + std::max(seconds, 0.0f), pushSeconds);
     const float s = m_pushed / pushSeconds;
     const float eased = s * s * (3.0f - 2.0f * s);
-    int piled = 0;
-    for (const bool onPile : std::as_const(m_piled))
-        piled += onPile ? 1 : 0;
-    const QVector3D slot = pileSlot(piled);
-    QMatrix4x4 &local = car(m_pushing).localMatrix();
+    const QVector3D slot = pileSlot(int(m_blockMounts.size()) - 1);
+    QMatrix4x4 &local = m_blockMounts.back()->localMatrix();
     local.setToIdentity();
     local.translate(slot * eased + QVector3D(0.0f, pushHop * std::sin(pi * s), 0.0f));
-    local *= m_squeeze;
     if (m_pushed >= pushSeconds) {
         m_piled[m_pushing] = true;
         m_events.add(YardEvents::BlockPiled, m_pushing);

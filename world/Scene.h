@@ -145,12 +145,13 @@ private:
     // Whether a frame has run yet.
     bool m_started = false;
     // The car in the compactor, and the block on its way to the pile: which
-    // car, how long it has been pushed, and its squeeze as the press left
-    // it; -1 for none.
+    // car and how long it has been pushed; -1 for none.
     int m_inCompactor = -1;
     int m_pushing = -1;
     float m_pushed = 0.0f;
-    QMatrix4x4 m_squeeze;
+    // What carries each block from the press to its place on the pile,
+    // the compactor's children from the first block's push on.
+    std::vector<std::unique_ptr<AbstractObject>> m_blockMounts;
     // A car hangs over the compactor while it is busy.
     bool m_waitingOverBusy = false;
 };
