@@ -3,18 +3,30 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
-// The XKB protocol's header names a member "explicit".
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// What the filter reads of the XKB protocol's events, as the X server sends
+// them (the protocol's C header cannot be read as C++: it names a member
+// "explicit"). Every XKB event has its kind in its second byte; a state
+// notification has the parts of the state that changed at byte 28.
+namespace xkbevent {
+constexpr std::uint8_t newKeyboard = 0;
+constexpr std::uint8_t map = 1;
+constexpr std::uint8_t state = 2;
+constexpr std::size_t kindOffset = 1;
+constexpr std::size_t changedOffset = 28;
+// The group's base, latched, locked and effective parts.
+constexpr std::uint16_t groupParts = 16 | 32 | 64 | 128;
+} // namespace xkbevent
 
 struct ContextDeleter
 {
@@ -214,18 +226,19 @@ bool KeyLabels::nativeEventFilter(const QByteArray &eventType, void *message, qi
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & ~sentByClient) != m_xkbEvent)
         return false;
-    const auto *xkb = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
-    constexpr std::uint16_t groupParts = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_BASE
-                                         | XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
-    switch (xkb->xkbType) {
-    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-    case XCB_XKB_MAP_NOTIFY:
+    const auto *bytes = static_cast<const std::uint8_t *>(message);
+    switch (bytes[xkbevent::kindOffset]) {
+    case xkbevent::newKeyboard:
+    case xkbevent::map:
         scheduleReading();
         break;
-    case XCB_XKB_STATE_NOTIFY:
-        if ((xkb->changed & groupParts) != 0)
+    case xkbevent::state: {
+        std::uint16_t changed = 0;
+        std::memcpy(&changed, bytes + xkbevent::changedOffset, sizeof changed);
+        if ((changed & xkbevent::groupParts) != 0)
             scheduleReading();
         break;
+    }
     default:
         break;
     }
