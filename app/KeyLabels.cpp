@@ -70,7 +70,7 @@ QString characterAt(xkb_keymap *keymap, xkb_keycode_t key, xkb_layout_index_t la
 // is known by 1 2 3), else what it types, a letter in capitals.
 QString capOf(xkb_keymap *keymap, xkb_keycode_t key, xkb_layout_index_t layout)
 {
-    const QString shifted = characterAt(keymap, key, layout, 1);
+    QString shifted = characterAt(keymap, key, layout, 1);
     if (shifted.size() == 1 && shifted.at(0).isDigit())
         return shifted;
     return characterAt(keymap, key, layout, 0).toUpper();
