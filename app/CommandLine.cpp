@@ -3,6 +3,7 @@
 #include "app/ActionMap.h"
 #include "app/AudioInfo.h"
 #include "app/GLInfo.h"
+#include "app/KeyLabels.h"
 #include "app/Translations.h"
 #include "scene/InputTable.h"
 #include "world/CarLayout.h"
@@ -113,10 +114,11 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
     }
 }
 
-// The keys bound at start, as the key help shows them.
+// The keys bound at start, as the key help shows them: named by what the
+// desktop's layout prints on them.
 QString keyTable()
 {
-    const QStringList keys = ActionMap().allRowKeys();
+    const QStringList keys = ActionMap().allRowKeys(KeyLabels::ofDesktop());
     int width = 0;
     for (const QString &row : keys)
         width = std::max(width, int(row.size()));

@@ -24,6 +24,8 @@ std::optional<Control> standardCommand(const QKeyEvent &event)
         return Control::FullScreen;
     if (event.matches(QKeySequence::Save))
         return Control::SavePicture;
+    if (event.matches(QKeySequence::Preferences))
+        return Control::Preferences;
     return std::nullopt;
 }
 
@@ -108,13 +110,20 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+std::optional<Control> InputRouter::actionFor(const QKeyEvent &event) const
+{
+    if (const std::optional<Control> standard = standardCommand(event))
+        return standard;
+    if (isDesktopChord(event))
+        return std::nullopt;
+    return m_actions.actionAt(placeOf(event), event.key(), withCtrl(event));
+}
+
 // Commands act once per press: a key held down repeats nothing. A held
 // key's auto-repeat keeps it held.
 void InputRouter::keyPressed(const QKeyEvent &event)
 {
-    std::optional<Control> action = standardCommand(event);
-    if (!action && !isDesktopChord(event))
-        action = m_actions.actionAt(placeOf(event), event.key(), withCtrl(event));
+    const std::optional<Control> action = actionFor(event);
     if (!action || event.isAutoRepeat())
         return;
     if (kindOf(*action) == ControlKind::Command) {

@@ -38,6 +38,10 @@ public:
     // action; a key held meanwhile still lets go of what it pressed.
     void bind(Control control, const ActionMap::Keys &keys);
     void restoreDefaults();
+    // The action that a key event reaches as the keys are now bound: the
+    // platform's standard shortcuts first, then the action map; a chord
+    // with Alt or the logo key reaches none.
+    std::optional<Control> actionFor(const QKeyEvent &event) const;
     // The game controllers, read once a frame by readDevices().
     const Gamepad &gamepad() const { return *m_pad; }
     // The keyboard's controls as the next frame sees them.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/GLWidget.h"
+#include "app/PreferencesWindow.h"
 #include "app/RunController.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    m_preferences.reset();
     m_run.reset();
 }
 
@@ -42,6 +44,19 @@ void MainWindow::toggleFullScreen()
 void MainWindow::leaveFullScreen()
 {
     m_choices.setFullScreen(false);
+}
+
+// Window-modal: the keys go to the preferences, not to the held yard.
+void MainWindow::openPreferences()
+{
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesWindow>(m_choices, m_run->input(), m_run->keyLabels(), this);
+        connect(m_preferences.get(), &QDialog::finished, this, [this] { m_run->setHeld(false); });
+    }
+    m_run->setHeld(true);
+    m_preferences->open();
+    m_preferences->raise();
+    m_preferences->activateWindow();
 }
 
 // Full screen, the picture reaches the screen's edges; the margins come back
@@ -85,6 +100,7 @@ void MainWindow::setUpForm()
     });
     connect(m_run.get(), &RunController::fullScreenToggled, this, &MainWindow::toggleFullScreen);
     connect(m_run.get(), &RunController::fullScreenLeft, this, &MainWindow::leaveFullScreen);
+    connect(m_run.get(), &RunController::preferencesRequested, this, &MainWindow::openPreferences);
 
     setCentralWidget(m_form->centralWidget);
     setWindowTitle(QCoreApplication::translate("MainWindow", "Mavle"));

@@ -7,6 +7,7 @@
 #include <memory>
 
 class GLWidget;
+class PreferencesWindow;
 class QGridLayout;
 class RunController;
 
@@ -33,6 +34,10 @@ public:
     // maximized window if it was one.
     void toggleFullScreen();
     void leaveFullScreen();
+    // The preferences, over the window; the yard is held while they show.
+    void openPreferences();
+    // Null until they were first opened.
+    PreferencesWindow *preferences() const { return m_preferences.get(); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,4 +57,6 @@ private:
     Choices m_choices;
     // Goes before the widgets, while the view's GL context still exists.
     std::unique_ptr<RunController> m_run;
+    // A child window that holds on to the run's input: it goes first.
+    std::unique_ptr<PreferencesWindow> m_preferences;
 };

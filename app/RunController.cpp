@@ -29,10 +29,9 @@ RunController::RunController(GLWidget &view, Choices &choices, QObject *parent)
         connect(&m_view, &GLWidget::frameSwapped, this, &RunController::logFrameRate);
     }
     connect(&m_input, &InputRouter::commandPressed, this, &RunController::runCommand);
-    connect(&m_input, &InputRouter::actionsChanged, this, [this] {
-        m_view.help().setKeyNames(m_input.actions().allRowKeys());
-        showChanges();
-    });
+    connect(&m_input, &InputRouter::actionsChanged, this, &RunController::updateKeyNames);
+    connect(&m_labels, &KeyLabels::changed, this, &RunController::updateKeyNames);
+    updateKeyNames();
     connect(&m_pictures, &PictureSaver::noteChanged, this, &RunController::showChanges);
 
     // The choices as they stand reach the view and the sound now, and each
@@ -99,6 +98,12 @@ void RunController::updateHelpStatus()
 {
     m_view.help().setStatus({m_scene->report(), m_choices.now().guide, m_pictures.note(),
                              m_input.gamepad().count() > 0, m_round});
+}
+
+void RunController::updateKeyNames()
+{
+    m_view.help().setKeyNames(m_input.actions().allRowKeys(m_labels.labels()));
+    showChanges();
 }
 
 void RunController::frame()
@@ -171,6 +176,21 @@ void RunController::setPaused(bool paused)
     if (!paused)
         m_clock.restart();
     m_sound.setPaused(paused);
+    showChanges();
+}
+
+void RunController::setHeld(bool held)
+{
+    if (!m_scene || held == m_held)
+        return;
+    m_held = held;
+    if (held) {
+        m_pausedBeforeHold = isPaused();
+        m_scene->setPaused(true);
+    } else if (!m_pausedBeforeHold) {
+        m_scene->setPaused(false);
+        m_clock.restart();
+    }
     showChanges();
 }
 
@@ -255,6 +275,8 @@ void RunController::logFrameRate()
 
 void RunController::runCommand(Control command)
 {
+    if (m_held)
+        return;
     const Options &now = m_choices.now();
     switch (command) {
     case Control::CameraHome:
@@ -286,6 +308,9 @@ void RunController::runCommand(Control command)
         break;
     case Control::Quit:
         QCoreApplication::quit();
+        break;
+    case Control::Preferences:
+        emit preferencesRequested();
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "app/FramePacer.h"
 #include "app/FrameRateLog.h"
 #include "app/InputRouter.h"
+#include "app/KeyLabels.h"
 #include "app/PictureFile.h"
 #include "app/PictureSaver.h"
 #include "app/SoundPoster.h"
@@ -50,6 +51,8 @@ public:
     Choices &choices() const { return m_choices; }
     InputRouter &input() { return m_input; }
     const InputRouter &input() const { return m_input; }
+    // What the player's layout prints on the keys, as the lists name them.
+    KeyLabels &keyLabels() { return m_labels; }
     // Ticked once a frame of the loop, paused or not.
     const FrameClock &clock() const { return m_clock; }
     // Null until the GL context has been initialised.
@@ -87,6 +90,11 @@ public:
     // the clock leaves the paused time out. Nothing before there is a yard.
     bool isPaused() const;
     void setPaused(bool paused);
+    // While held (the preferences are open), the yard stands as paused and
+    // no command acts; its sound goes on as it stood, so that a new volume
+    // is heard at once. Let go, the yard is as paused as it was before.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
     // Where the yard's sound goes after each frame; none, the run is silent.
     // The output must outlive the controller.
     void setAudio(AudioOutput *audio);
@@ -100,6 +108,8 @@ public:
 signals:
     // The player asked to enter or leave full screen, or only to leave it.
     void fullScreenToggled();
+    // The player asked for the preferences.
+    void preferencesRequested();
     void fullScreenLeft();
     // A round finished faster than any before of its yard's size: the new
     // best, in seconds.
@@ -125,12 +135,15 @@ private:
     // The status as it now stands, drawn at once if anything looks different.
     void showChanges();
     void updateHelpStatus();
+    // The help names the keys as they are bound, by the player's layout.
+    void updateKeyNames();
     void runCommand(Control command);
     void guideChanged(bool shown);
 
     GLWidget &m_view;
     Choices &m_choices;
     InputRouter m_input;
+    KeyLabels m_labels;
     FrameClock m_clock;
     std::unique_ptr<Scene> m_scene;
     FramePasses m_passes;
@@ -142,6 +155,8 @@ private:
     QElapsedTimer m_loopClock;
     bool m_refreshRateSet = false;
     int m_yardSize = 1;
+    bool m_held = false;
+    bool m_pausedBeforeHold = false;
     int m_framesRun = 0;
     // Only when asked for.
     std::optional<FrameRateLog> m_frameRateLog;

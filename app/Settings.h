@@ -1,18 +1,31 @@
 #pragma once
 
+#include "app/ActionMap.h"
 #include "app/Options.h"
+
+#include <QVector>
 
 #include <map>
 #include <optional>
+#include <utility>
+
+class QSettings;
 
 // The player's choices kept between runs, with QSettings in the desktop's
 // usual place for the application's organisation and name, set once at
 // start (on Linux $XDG_CONFIG_HOME/Mavle/Mavle.conf). Each choice is one row
 // of a table that ties its key to its member of Options.
 //
+// The player's own keys are kept in the group "keys", a row per action that
+// is not bound as at start: the action's name and its keys, each as what it
+// types and, for an action held by its place, "@" and the place
+// ("drive=K@45", "newYard=Ctrl+R").
+//
 // Bad settings never stop the program: a file that cannot be read, or a
 // value of the wrong type or out of range, gives the defaults for what it
-// spoils and one warning line; a folder that cannot be written gives one
+// spoils and one warning line; so do an unknown action, a key that cannot
+// be read and two actions on one key, a line each, and those actions keep
+// their keys from the start. A folder that cannot be written gives one
 // warning line, and the run goes on without remembering.
 class Settings
 {
@@ -41,8 +54,20 @@ public:
     void keepBestTime(int cars, double seconds);
     void keepBestTime(double seconds) { keepBestTime(1, seconds); }
 
+    // The actions that the player bound to other keys, with those keys, as
+    // saved: only those that could be used.
+    using Bindings = QVector<std::pair<Control, ActionMap::Keys>>;
+    const Bindings &bindings() const { return m_bindings; }
+    // The keys as they are bound now: written at once where they differ
+    // from what is saved.
+    void keepBindings(const ActionMap &actions);
+
 private:
+    void readBindings(QSettings &settings);
+    void warnIfNotWritten(const QSettings &settings);
+
     Options m_saved;
+    Bindings m_bindings;
     std::map<int, double> m_bestTimes;
     Options m_run;
     bool m_warnedAboutWriting = false;

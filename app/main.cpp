@@ -54,6 +54,12 @@ int main(int argc, char *argv[])
     window.apply(request.over(settings.saved()));
     QObject::connect(&window.choices(), &Choices::changed, &window,
                      [&window, &settings] { settings.keep(window.choices().now()); });
+    // The player's own keys, and each change of them from now on.
+    InputRouter &input = window.run()->input();
+    for (const auto &[control, keys] : settings.bindings())
+        input.bind(control, keys);
+    QObject::connect(&input, &InputRouter::actionsChanged, &window,
+                     [&input, &settings] { settings.keepBindings(input.actions()); });
     window.run()->setYardSize(request.cars);
     window.run()->setBestTimes(settings.bestTimes());
     QObject::connect(window.run(), &RunController::bestTimeBeaten, &window,

@@ -48,6 +48,7 @@ enum class Control {
     LeaveFullScreen,
     Quit,
     Mute,
+    Preferences,
     // The mouse, in the view.
     DragOrbit,
     DragPan,
@@ -151,6 +152,7 @@ inline constexpr KeyBinding keyBindings[] = {
     {Control::LeaveFullScreen, ControlKind::Command, Qt::Key_Escape, false},
     {Control::Quit, ControlKind::Command, Qt::Key_Q, true},
     {Control::Mute, ControlKind::Command, Qt::Key_M, false},
+    {Control::Preferences, ControlKind::Command, Qt::Key_Comma, true},
 };
 // clang-format on
 
@@ -307,6 +309,7 @@ inline constexpr ControlRow controlRows[] = {
     {QT_TRANSLATE_NOOP("Controls", "new yard"), {Control::NewYard}, 1},
     {QT_TRANSLATE_NOOP("Controls", "save picture"), {Control::SavePicture}, 1},
     {QT_TRANSLATE_NOOP("Controls", "full screen"), {Control::FullScreen, Control::LeaveFullScreen}, 2},
+    {QT_TRANSLATE_NOOP("Controls", "preferences"), {Control::Preferences}, 1},
     {QT_TRANSLATE_NOOP("Controls", "quit"), {Control::Quit}, 1},
 };
 // clang-format on

@@ -30,8 +30,10 @@ group_packages() {
         # libsdl2-dev: game controllers and sound, beside Qt.
         # libebur128-dev: the tests, which the build compiles by default,
         # measure the sound's loudness and true peak with it.
+        # libxkbcommon-dev and libxkbcommon-x11-dev (with pkg-config): what
+        # the player's keyboard layout prints on each key.
         echo cmake g++ make qt6-base-dev libqt6opengl6-dev libgl-dev libbenchmark-dev qt6-l10n-tools libsdl2-dev \
-            libebur128-dev
+            libebur128-dev libxkbcommon-dev libxkbcommon-x11-dev pkg-config
         ;;
     run)
         # qt6-wayland: Qt's Wayland platform, used when WAYLAND_DISPLAY is set;
@@ -44,7 +46,8 @@ group_packages() {
         ;;
     test)
         # xset and xmodmap (x11-xserver-utils): auto-repeat and keymap in the
-        # program tests. weston: a headless Wayland compositor for the
+        # program tests; setxkbmap (x11-xkb-utils): another keyboard layout
+        # in them. weston: a headless Wayland compositor for the
         # program test under Wayland.
         # The package test: dpkg-dev (dpkg-shlibdeps for CPack's Debian
         # package, dpkg-parsechangelog), lintian, appstream (appstreamcli),
@@ -56,9 +59,10 @@ group_packages() {
         # runtimes, which clang's packages only recommend), clang-tidy and
         # clang-format.
         # sox: the spectrogram of the route's sound in docs/
-        # (scripts/sound-spectrogram.sh).
-        echo wmctrl desktop-file-utils x11-xserver-utils weston dpkg-dev lintian appstream man-db groff-base \
-            bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format sox
+        # (scripts/sound-spectrogram.sh). x11-xkb-utils: setxkbmap, for the
+        # keyboard layout test.
+        echo wmctrl desktop-file-utils x11-xserver-utils x11-xkb-utils weston dpkg-dev lintian appstream man-db \
+            groff-base bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format sox
         ;;
     bench)
         echo libbenchmark-dev time

@@ -338,8 +338,8 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
                             .arg(panel.height())
                             .arg(notPanel.first())));
 
-    // For the eye: 12 from the left; 8 of padding above and below, the 19
-    // rows of the key table (no game controller is plugged in, so none of its
+    // For the eye: 12 from the left; 8 of padding above and below, the rows
+    // of the key table (no game controller is plugged in, so none of its
     // rows) and the 2 lines of the status without the guide
     // (camera, car), each a line of the 13 px text, and between them a rule
     // of 1 with 6 on either side. Its width is the panel's own at a ratio
@@ -349,7 +349,7 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
     QFont bold = font;
     bold.setBold(true);
     const int line = std::max(QFontMetrics(font).height(), QFontMetrics(bold).height());
-    const int high = 8 + 19 * line + 6 + 1 + 6 + 2 * line + 8;
+    const int high = 8 + int(std::size(controlRows)) * line + 6 + 1 + 6 + 2 * line + 8;
     HelpOverlay unscaled;
     unscaled.setStatus(view->help().status());
     QVERIFY(!unscaled.status().guideShown);

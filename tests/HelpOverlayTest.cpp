@@ -800,7 +800,8 @@ void HelpOverlayTest::aStatusLineChangesOneBandOnly()
     QFETCH(qreal, ratio);
     QFETCH(int, band);
     QFETCH(bool, added);
-    GLFixture gl(QSize(720, 800));
+    // High enough for the whole panel at a ratio of 2 with one more line.
+    GLFixture gl(QSize(720, 880));
     GLFIXTURE_REQUIRE(gl);
     const QVector<QImage> was = textBands(drawnHelp(gl, before, shown, ratio));
     const QVector<QImage> is = textBands(drawnHelp(gl, after, shown, ratio));

@@ -55,6 +55,23 @@ Options otherThanTheDefault(const QString &choice)
     return options;
 }
 
+// A saved binding as the test's tables write it: the action's number, and
+// each key's code, Ctrl and place.
+QString bound(Control control, int key, bool ctrl = false, KeyPlace place = keyplace::none)
+{
+    return QStringLiteral("%1: %2 %3 %4").arg(int(control)).arg(key).arg(ctrl).arg(place);
+}
+
+QStringList boundIn(const Settings &settings)
+{
+    QStringList all;
+    for (const auto &[control, keys] : settings.bindings()) {
+        for (const ActionMap::Key &key : keys)
+            all << bound(control, key.key, key.ctrl, key.place);
+    }
+    return all;
+}
+
 } // namespace
 
 // The player's choices on the disk, in a configuration folder of the test's
@@ -79,6 +96,9 @@ private slots:
     void bestTimeSurvivesARestart();
     void unusableBestTimeIsIgnored_data();
     void unusableBestTimeIsIgnored();
+    void reboundKeysSurviveByActionAndPlace();
+    void brokenBindingsAreIgnoredOneWarningEach_data();
+    void brokenBindingsAreIgnoredOneWarningEach();
 
 private:
     QString fileName() const { return QSettings().fileName(); }
@@ -370,6 +390,100 @@ void SettingsTest::unusableBestTimeIsIgnored()
     settings.keepBestTime(42.5);
     QCOMPARE(warnings.text(), QString());
     QCOMPARE(Settings().bestTime(), std::optional<double>(42.5));
+}
+
+// The keys the player bound are written at once, each action by its name,
+// a key held by place with its place, and read back as they were; a key
+// bound as at start again leaves the file.
+void SettingsTest::reboundKeysSurviveByActionAndPlace()
+{
+    {
+        Settings first;
+        ActionMap actions;
+        actions.bind(Control::Drive, {ActionMap::Key{Qt::Key_K, false, 45}});
+        actions.bind(Control::NewYard, {ActionMap::Key{Qt::Key_R, true}});
+        first.keepBindings(actions);
+    }
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("drive=K@45\n") && written.contains("newYard=Ctrl+R\n"), written.constData());
+
+    Settings second;
+    QCOMPARE(boundIn(second),
+             QStringList({bound(Control::Drive, Qt::Key_K, false, 45), bound(Control::NewYard, Qt::Key_R, true)}));
+    ActionMap actions;
+    actions.bind(Control::NewYard, {ActionMap::Key{Qt::Key_R, true}});
+    second.keepBindings(actions);
+    QCOMPARE(boundIn(Settings()), QStringList({bound(Control::NewYard, Qt::Key_R, true)}));
+    QCOMPARE(boundIn(Settings(true)), QStringList());
+    QCOMPARE(boundIn(Settings()), QStringList());
+}
+
+void SettingsTest::brokenBindingsAreIgnoredOneWarningEach_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString unknown = QStringLiteral("Ignored the key binding %1 in %2: there is no such action.");
+    const QString unreadable = QStringLiteral("Ignored the key binding %1 in %2: its key cannot be read;");
+    const QString shared = QStringLiteral("Ignored the key binding %1 in %2: it shares a key with %3;");
+    const QString drivesOnK = bound(Control::Drive, Qt::Key_K, false, 45);
+
+    QTest::newRow("all usable") << QByteArray("drive=K@45\nguide=J\nhelp=H\n")
+                                << QStringList({drivesOnK, bound(Control::Guide, Qt::Key_J), bound(Control::Help, Qt::Key_H)})
+                                << QStringList();
+    QTest::newRow("an unknown action") << QByteArray("fly=X\ndrive=K@45\n") << QStringList({drivesOnK})
+                                       << QStringList({unknown.arg(QStringLiteral("fly"))});
+    QTest::newRow("no key at all") << QByteArray("drive=K@45\nhelp=\n") << QStringList({drivesOnK})
+                                   << QStringList({unreadable.arg(QStringLiteral("help"))});
+    QTest::newRow("not a key") << QByteArray("help=@@@\n") << QStringList()
+                               << QStringList({unreadable.arg(QStringLiteral("help"))});
+    QTest::newRow("a crane key without its place") << QByteArray("drive=K\n") << QStringList()
+                                                   << QStringList({unreadable.arg(QStringLiteral("drive"))});
+    QTest::newRow("a command with a place") << QByteArray("help=F2@68\n") << QStringList()
+                                            << QStringList({unreadable.arg(QStringLiteral("help"))});
+    QTest::newRow("a place no keyboard has") << QByteArray("drive=K@400\n") << QStringList()
+                                             << QStringList({unreadable.arg(QStringLiteral("drive"))});
+    QTest::newRow("a chord with Alt") << QByteArray("help=Alt+F2\n") << QStringList()
+                                      << QStringList({unreadable.arg(QStringLiteral("help"))});
+    QTest::newRow("Ctrl with a crane key") << QByteArray("drive=Ctrl+K@45\n") << QStringList()
+                                           << QStringList({unreadable.arg(QStringLiteral("drive"))});
+    QTest::newRow("two saved actions on one key")
+        << QByteArray("drive=K@45\nsteerLeft=K@45\nhelp=F2\n") << QStringList({bound(Control::Help, Qt::Key_F2)})
+        << QStringList({shared.arg(QStringLiteral("drive"), QStringLiteral("%2"), QStringLiteral("steerLeft"))});
+    QTest::newRow("on another action's key from the start")
+        << QByteArray("pause=H\n") << QStringList()
+        << QStringList({shared.arg(QStringLiteral("pause"), QStringLiteral("%2"), QStringLiteral("guide"))});
+    QTest::newRow("a command on a crane key's place")
+        << QByteArray("guide=G\n") << QStringList()
+        << QStringList({shared.arg(QStringLiteral("guide"), QStringLiteral("%2"), QStringLiteral("jibDown"))});
+    // The guide goes back to H, which the pause took: both are warned of.
+    QTest::newRow("one going back takes another's key")
+        << QByteArray("guide=G\npause=H\n") << QStringList()
+        << QStringList({shared.arg(QStringLiteral("guide"), QStringLiteral("%2"), QStringLiteral("jibDown")),
+                        shared.arg(QStringLiteral("pause"), QStringLiteral("%2"), QStringLiteral("guide"))});
+}
+
+// A binding that cannot be used leaves its action with its keys from the
+// start and says so in one line; the usable ones still count.
+void SettingsTest::brokenBindingsAreIgnoredOneWarningEach()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, warnings);
+    writeFile("[General]\nhelp=false\n[keys]\n" + keys);
+    WarningRecorder recorder;
+    const Settings settings;
+    QVERIFY(!settings.saved().help);
+    QCOMPARE(boundIn(settings), expected);
+    QCOMPARE(recorder.warnings().size(), warnings.size());
+    for (int i = 0; i < warnings.size(); ++i) {
+        const QString wanted = warnings.at(i).arg(fileName());
+        QVERIFY2(recorder.warnings().at(i).contains(wanted),
+                 qPrintable(QStringLiteral("expected '%1' in '%2'").arg(wanted, recorder.warnings().at(i))));
+    }
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

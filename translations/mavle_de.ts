@@ -323,6 +323,10 @@
         <source>wheel</source>
         <translation>Mausrad</translation>
     </message>
+    <message>
+        <source>preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -594,6 +598,225 @@
     </message>
 </context>
 <context>
+    <name>PreferencesWindow</name>
+    <message>
+        <source>drive</source>
+        <translation>Fahren</translation>
+    </message>
+    <message>
+        <source>steer left</source>
+        <translation>Nach links lenken</translation>
+    </message>
+    <message>
+        <source>steer right</source>
+        <translation>Nach rechts lenken</translation>
+    </message>
+    <message>
+        <source>turn the upper part left</source>
+        <translation>Oberwagen nach links drehen</translation>
+    </message>
+    <message>
+        <source>turn the upper part right</source>
+        <translation>Oberwagen nach rechts drehen</translation>
+    </message>
+    <message>
+        <source>boom up</source>
+        <translation>Ausleger heben</translation>
+    </message>
+    <message>
+        <source>boom down</source>
+        <translation>Ausleger senken</translation>
+    </message>
+    <message>
+        <source>jib up</source>
+        <translation>Spitze heben</translation>
+    </message>
+    <message>
+        <source>jib down</source>
+        <translation>Spitze senken</translation>
+    </message>
+    <message>
+        <source>crane keys at 1/4 rate</source>
+        <translation>Krantasten mit 1/4 Tempo</translation>
+    </message>
+    <message>
+        <source>overview camera</source>
+        <translation>Übersichtskamera</translation>
+    </message>
+    <message>
+        <source>front camera</source>
+        <translation>Frontkamera</translation>
+    </message>
+    <message>
+        <source>chase camera</source>
+        <translation>Verfolgerkamera</translation>
+    </message>
+    <message>
+        <source>turn the view left</source>
+        <translation>Ansicht nach links drehen</translation>
+    </message>
+    <message>
+        <source>turn the view right</source>
+        <translation>Ansicht nach rechts drehen</translation>
+    </message>
+    <message>
+        <source>turn the view up</source>
+        <translation>Ansicht nach oben drehen</translation>
+    </message>
+    <message>
+        <source>turn the view down</source>
+        <translation>Ansicht nach unten drehen</translation>
+    </message>
+    <message>
+        <source>zoom in</source>
+        <translation>Heranzoomen</translation>
+    </message>
+    <message>
+        <source>zoom out</source>
+        <translation>Wegzoomen</translation>
+    </message>
+    <message>
+        <source>view back</source>
+        <translation>Ansicht zurück</translation>
+    </message>
+    <message>
+        <source>hook guide</source>
+        <translation>Hakenlot</translation>
+    </message>
+    <message>
+        <source>key help</source>
+        <translation>Tastenhilfe</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>sound on / off</source>
+        <translation>Ton an / aus</translation>
+    </message>
+    <message>
+        <source>new yard</source>
+        <translation>Neuer Schrottplatz</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>full screen on / off</source>
+        <translation>Vollbild an / aus</translation>
+    </message>
+    <message>
+        <source>leave full screen</source>
+        <translation>Vollbild verlassen</translation>
+    </message>
+    <message>
+        <source>preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Mavle Preferences</source>
+        <translation>Mavle-Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Sound</source>
+        <translation>&amp;Ton</translation>
+    </message>
+    <message>
+        <source>&amp;Picture</source>
+        <translation>&amp;Bild</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>T&amp;asten</translation>
+    </message>
+    <message>
+        <source>&amp;Game controller</source>
+        <translation>&amp;Controller</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Mute the sound</source>
+        <translation>Ton st&amp;umm</translation>
+    </message>
+    <message>
+        <source>&amp;Volume:</source>
+        <translation>&amp;Lautstärke:</translation>
+    </message>
+    <message>
+        <source>Sha&amp;dows</source>
+        <translation>Schatte&amp;n</translation>
+    </message>
+    <message>
+        <source>Smooth &amp;edges</source>
+        <translation>&amp;Glatte Kanten</translation>
+    </message>
+    <message>
+        <source>Hook g&amp;uide and the hook&apos;s distance</source>
+        <translation>Haken&amp;lot und Abstand des Hakens</translation>
+    </message>
+    <message>
+        <source>Key &amp;help, also at start</source>
+        <translation>Tasten&amp;hilfe, auch beim Start</translation>
+    </message>
+    <message>
+        <source>Click an &amp;action, or choose it and press Enter, then press its new key. Esc gives up.</source>
+        <translation>Eine A&amp;ktion anklicken oder wählen und Eingabe drücken, dann ihre neue Taste drücken. Esc bricht ab.</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>&amp;Restore defaults</source>
+        <translation>Standard &amp;wiederherstellen</translation>
+    </message>
+    <message>
+        <source>A game controller plugged in works at once, laid out like this:</source>
+        <translation>Ein angeschlossener Controller wirkt sofort, mit dieser Belegung:</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>Taste drücken …</translation>
+    </message>
+    <message>
+        <source>Press the new key for “%1”; Esc gives up.</source>
+        <translation>Die neue Taste für „%1“ drücken; Esc bricht ab.</translation>
+    </message>
+    <message>
+        <source>“%1” keeps its keys.</source>
+        <translation>„%1“ behält seine Tasten.</translation>
+    </message>
+    <message>
+        <source>%1 is already the key of “%2”: “%3” keeps its keys.</source>
+        <translation>%1 ist schon die Taste von „%2“: „%3“ behält seine Tasten.</translation>
+    </message>
+    <message>
+        <source>“%1” is now on %2.</source>
+        <translation>„%1“ liegt jetzt auf %2.</translation>
+    </message>
+    <message>
+        <source>Every action has its keys from the start again.</source>
+        <translation>Jede Aktion hat wieder ihre Tasten vom Start.</translation>
+    </message>
+</context>
+<context>
     <name>Renderer</name>
     <message>
         <source>%1 while its frames keep within their time, else off</source>
@@ -625,6 +848,18 @@
     <message>
         <source>Cannot save the settings in %1; the choices of this run will not be remembered.</source>
         <translation>Die Einstellungen in %1 lassen sich nicht speichern; die Auswahl dieses Laufs bleibt nicht erhalten.</translation>
+    </message>
+    <message>
+        <source>Ignored the key binding %1 in %2: there is no such action.</source>
+        <translation>Die Tastenbelegung %1 in %2 wurde übergangen: Diese Aktion gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>Ignored the key binding %1 in %2: its key cannot be read; the action keeps its keys from the start.</source>
+        <translation>Die Tastenbelegung %1 in %2 wurde übergangen: Ihre Taste ist nicht lesbar; die Aktion behält ihre Standardtasten.</translation>
+    </message>
+    <message>
+        <source>Ignored the key binding %1 in %2: it shares a key with %3; both keep their keys from the start.</source>
+        <translation>Die Tastenbelegung %1 in %2 wurde übergangen: Sie teilt eine Taste mit %3; beide behalten ihre Standardtasten.</translation>
     </message>
 </context>
 <context>
