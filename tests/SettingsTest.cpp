@@ -94,6 +94,7 @@ private slots:
     void aFolderThatCannotBeWrittenGivesOneWarning();
     void resetForgetsWhatWasSaved();
     void bestTimeSurvivesARestart();
+    void bestTimesOfEachYardSizeSurviveARestart();
     void unusableBestTimeIsIgnored_data();
     void unusableBestTimeIsIgnored();
     void reboundKeysSurviveByActionAndPlace();
@@ -344,6 +345,31 @@ void SettingsTest::bestTimeSurvivesARestart()
     QVERIFY(!Settings().bestTime());
 }
 
+// Each yard size keeps its own best: one of two cars and one of a hundred
+// beside the one car's, each read back under its own size, none taken for
+// another's.
+void SettingsTest::bestTimesOfEachYardSizeSurviveARestart()
+{
+    {
+        Settings first;
+        first.keepBestTime(1, 12.5);
+        first.keepBestTime(2, 31.0);
+        first.keepBestTime(100, 1234.5);
+    }
+    WarningRecorder warnings;
+    const Settings second;
+    QCOMPARE(warnings.text(), QString());
+    QCOMPARE(second.bestTime(1), std::optional<double>(12.5));
+    QCOMPARE(second.bestTime(2), std::optional<double>(31.0));
+    QCOMPARE(second.bestTime(100), std::optional<double>(1234.5));
+    QVERIFY(!second.bestTime(3));
+    QCOMPARE(second.bestTimes(), (std::map<int, double>{{1, 12.5}, {2, 31.0}, {100, 1234.5}}));
+    // The one car's under the name it always had, so that a best time kept
+    // by an earlier version still counts.
+    QCOMPARE(QSettings().value(QStringLiteral("bestTime")).toDouble(), 12.5);
+    QCOMPARE(QSettings().value(QStringLiteral("bestTime2")).toDouble(), 31.0);
+}
+
 void SettingsTest::unusableBestTimeIsIgnored_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -368,6 +394,8 @@ void SettingsTest::unusableBestTimeIsIgnored_data()
                                   << QStringLiteral("Ignored the settings bestTime in ");
     QTest::newRow("with a broken choice") << QByteArray("[General]\nhelp=false\nguide=12\nbestTime=x\n") << true
                                           << QStringLiteral("Ignored the settings guide, bestTime in ");
+    QTest::newRow("another size's") << QByteArray("[General]\nhelp=false\nbestTime6=-1\n") << true
+                                    << QStringLiteral("Ignored the settings bestTime6 in ");
 }
 
 // A best time that the program did not write is no time to beat: it is
