@@ -2,11 +2,11 @@
 # The program makes no OpenGL error anywhere: with MAVLE_GL_DEBUG=1 its view
 # draws in a debug context and prints every message of the driver's debug
 # output. The car's whole way is driven with real keys (to the car, onto the
-# hook, into the compactor, squeezed), and on the way every command and
-# every camera is used: the key help hidden and shown, the pause, full
-# screen left with Esc, the window resized down to nothing and up again,
-# cameras 1, 2 and 3, and at the end a new yard. The driver may say nothing
-# of type error and nothing above a notification.
+# hook, into the compactor, squeezed, pushed onto the pile), and on the way
+# every command and every camera is used: the key help hidden and shown, the
+# pause, full screen left with Esc, the window resized down to nothing and
+# up again, cameras 1, 2 and 3, and at the end a new yard, of two cars. The
+# driver may say nothing of type error and nothing above a notification.
 #
 #   tests/program/gl_debug_test.sh PATH-TO-MAVLE
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -18,10 +18,7 @@ export MAVLE_GL_DEBUG=1
 # looked at them.
 PT_ALLOWED_OUTPUT+=('^GL debug log: on$' '^GL debug message: severity notification, .*')
 
-# Where the compactor is in the 640 x 400 window's overview picture; a car
-# set down there changes more than this many of its pixels.
-compactor_rect=130x70+390+180
-car_in_compactor_pixels=270
+conf="$XDG_CONFIG_HOME/Mavle/Mavle.conf"
 
 # check_gl_log NAME: the program's output so far says the log runs, and
 # holds no message of type error nor one above a notification.
@@ -98,7 +95,8 @@ use_every_command() {
 # One run of the program along the route; false if the hook missed the car,
 # which a loaded machine can make it do. Anything else fails at once.
 route_attempt() {
-    local attempt="$1" carried
+    local attempt="$1" carried=""
+    rm -f "$conf"
     start_program
     restore_to_size 640 400
     wait_for_steady_picture with-help 60
@@ -117,20 +115,19 @@ route_attempt() {
     sleep 6
     hold_key r 0.8
     wait_for_steady_picture squeezed 30
-    crop fresh "$compactor_rect" fresh-compactor
-    crop squeezed "$compactor_rect" squeezed-compactor
-    differing_pixels fresh-compactor squeezed-compactor
-    carried="$PT_DIFF"
-    pt_log "attempt $attempt: $carried pixels of the compactor's part differ from the fresh yard"
+    # The car went into the compactor where the round kept its time: the
+    # yard's only car cleared it.
+    grep -q '^bestTime=' "$conf" 2>/dev/null && carried=1
+    pt_log "attempt $attempt: the car ${carried:+went}${carried:-did not go} into the compactor"
 
-    if ((carried > car_in_compactor_pixels)); then
-        # A new yard is the fresh yard again.
+    if [[ -n "$carried" ]]; then
+        # The next yard, of two cars, is the fresh yard and one car more.
         tap ctrl+n new-yard
-        expect_picture fresh new-yard SAME
+        expect_picture fresh new-yard CHANGED
     fi
     check_gl_log "attempt $attempt"
     close_and_expect_clean_exit 20 "attempt-$attempt"
-    ((carried > car_in_compactor_pixels))
+    [[ -n "$carried" ]]
 }
 
 passed=""
