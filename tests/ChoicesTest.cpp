@@ -16,7 +16,7 @@ QList<int> heard(const Choices &choices, const std::function<void()> &change)
     QSignalSpy fullScreen(&choices, &Choices::fullScreenChanged);
     QSignalSpy changed(&choices, &Choices::changed);
     change();
-    return {int(help.count()),  int(guide.count()),      int(picture.count()),
+    return {int(help.count()), int(guide.count()), int(picture.count()),
             int(sound.count()), int(fullScreen.count()), int(changed.count())};
 }
 
