@@ -215,8 +215,10 @@ public:
             return {};
         const int tableRows = int(std::ceil(m_tableHeight * devicePixelRatio));
         const int top = part == Table ? 0 : tableRows;
-        const int bottom = part == Table ? tableRows : int(std::ceil(m_height * devicePixelRatio));
-        QImage image(int(std::ceil(width * devicePixelRatio)), bottom - top, QImage::Format_RGBA8888_Premultiplied);
+        const int panelRows = int(std::ceil(m_height * devicePixelRatio));
+        const int columns = int(std::ceil(width * devicePixelRatio));
+        const int bottom = part == Table ? tableRows : panelRows;
+        QImage image(columns, bottom - top, QImage::Format_RGBA8888_Premultiplied);
         image.setDevicePixelRatio(devicePixelRatio);
         image.fill(Qt::transparent);
 
@@ -225,7 +227,10 @@ public:
         painter.translate(0.0, -top / devicePixelRatio);
         painter.setPen(Qt::NoPen);
         painter.setBrush(panelColor);
-        painter.drawRoundedRect(QRectF(0, 0, width, m_height), cornerRadius, cornerRadius);
+        // Out to the image's last whole pixels: a panel shrunk to fit a low
+        // view ends on a crisp edge, not on a faint column.
+        painter.drawRoundedRect(QRectF(0, 0, columns / devicePixelRatio, panelRows / devicePixelRatio), cornerRadius,
+                                cornerRadius);
 
         const int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (part == Table) {
