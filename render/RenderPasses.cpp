@@ -19,7 +19,7 @@ bool ShadowPass::run(PictureJob &job)
         return false;
     const int sun = firstDirectional(job.lights, DiffuseShader::maxLights);
     const int drawn = map->drawCount();
-    if (sun < 0 || !map->render(job.meshes, *job.lights.at(sun), m_resources.meshes))
+    if (sun < 0 || !map->render(job.casters, *job.lights.at(sun), m_resources.meshes))
         return false;
     job.shadow.light = sun;
     job.shadow.toMap = map->toMap();

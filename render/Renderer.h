@@ -2,6 +2,7 @@
 
 #include "render/RenderPasses.h"
 #include "scene/DrawList.h"
+#include "scene/ViewCull.h"
 
 #include <QString>
 #include <QVector>
@@ -144,9 +145,21 @@ public:
     // Null before load() and where this GL cannot have one.
     ShadowMap *shadowMap() { return m_resources.shadowMap.get(); }
 
+    // Whether the meshes that the camera cannot show are left out of the
+    // colour pass: on unless told otherwise. Off, every mesh is drawn, and
+    // the picture is the same.
+    void setViewCulling(bool culls) { m_viewCulling = culls; }
+    bool viewCulling() const { return m_viewCulling; }
+    // Of the last picture, every mesh of the tree and those the colour pass
+    // drew.
+    const DrawList &lastGathered() const { return m_drawList; }
+    const DrawList &lastDrawn() const { return m_seen; }
+
 private:
     void applyQuality();
     void applyMovingLevel();
+    // The tree's meshes, and those of them that the camera may show.
+    void gather(AbstractObject &root, const Camera &camera);
     void run(PictureJob &job);
 
     int m_shadowMapSize;
@@ -157,6 +170,10 @@ private:
     RenderResources m_resources;
     std::array<std::unique_ptr<RenderPass>, passCount> m_passes;
     std::array<bool, passCount> m_lastRun{};
-    // What the tree's draw pass gathered for the last picture.
+    // What the tree's draw pass gathered for the last picture, and what of
+    // it the camera may show.
     DrawList m_drawList;
+    DrawList m_seen;
+    ViewCull m_cull;
+    bool m_viewCulling = true;
 };
