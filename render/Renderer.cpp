@@ -134,7 +134,7 @@ void Renderer::gather(AbstractObject &root, const Camera &camera)
 {
     m_drawList.clear();
     root.draw(m_drawList);
-    if (!m_viewCulling) {
+    if (!m_resources.viewCulling) {
         m_seen = m_drawList;
         return;
     }

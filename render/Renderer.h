@@ -146,10 +146,11 @@ public:
     ShadowMap *shadowMap() { return m_resources.shadowMap.get(); }
 
     // Whether the meshes that the camera cannot show are left out of the
-    // colour pass: on unless told otherwise. Off, every mesh is drawn, and
-    // the picture is the same.
-    void setViewCulling(bool culls) { m_viewCulling = culls; }
-    bool viewCulling() const { return m_viewCulling; }
+    // colour pass, and the casters whose shadows cannot fall into its view
+    // out of the shadow pass: on unless told otherwise. Off, every mesh is
+    // drawn, and the picture is the same.
+    void setViewCulling(bool culls) { m_resources.viewCulling = culls; }
+    bool viewCulling() const { return m_resources.viewCulling; }
     // Of the last picture, every mesh of the tree and those the colour pass
     // drew.
     const DrawList &lastGathered() const { return m_drawList; }
@@ -175,5 +176,4 @@ private:
     DrawList m_drawList;
     DrawList m_seen;
     ViewCull m_cull;
-    bool m_viewCulling = true;
 };

@@ -41,6 +41,9 @@ public:
     // Whether a box placed by toClip (its own coordinates to clip space)
     // may show.
     static bool mayShow(const Box &box, const QMatrix4x4 &toClip);
+    // Whether anything inside the convex hull of the points may show
+    // through the view and projection.
+    static bool mayShow(const QVector3D *points, int count, const QMatrix4x4 &viewProjection);
     static Box boxOf(const Geometry &geometry);
 
 private:

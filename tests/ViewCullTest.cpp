@@ -1,4 +1,5 @@
 #include "render/Renderer.h"
+#include "render/ShadowMap.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/ViewCull.h"
@@ -56,13 +57,13 @@ Difference compare(const std::vector<unsigned char> &a, const std::vector<unsign
 // yard's sun and one cube, placed where a row asks.
 struct Stage
 {
-    Stage()
+    explicit Stage(float groundHeight = -3.0f)
         : ground(&root)
         , cube(&root)
         , sun(&root, white)
         , camera(&root, width, height, 45.0f, 0.1f, 50.0f)
     {
-        ground.localMatrix().translate(0.0f, -3.0f, 0.0f);
+        ground.localMatrix().translate(0.0f, groundHeight, 0.0f);
         ground.localMatrix().scale(60.0f);
         ground.setCastsShadow(false);
         sun.localMatrix().rotate(45.0f, 1.0f, 0.0f, 0.0f);
@@ -102,6 +103,8 @@ private slots:
     void pictureIsTheSameCulled_data();
     void pictureIsTheSameCulled();
     void shadowOfACasterOutOfViewStillFalls();
+    void casterIsDrawnIntoTheMapOnlyWhereItsShadowMayShow_data();
+    void casterIsDrawnIntoTheMapOnlyWhereItsShadowMayShow();
 };
 
 // Each box is the shape's own, from its positions: the unit shapes fill
@@ -252,6 +255,7 @@ void ViewCullTest::shadowOfACasterOutOfViewStillFalls()
     stage.draw(gl, culled);
     const std::vector<unsigned char> shadowed = readFramebuffer(gl);
     QVERIFY(!holds(culled.lastDrawn(), stage.cube));
+    QVERIFY(holds(culled.shadowMap()->lastDrawn(), stage.cube));
 
     int darker = 0;
     for (std::size_t pixel = 0; pixel < lit.size() / 4; ++pixel)
@@ -259,6 +263,46 @@ void ViewCullTest::shadowOfACasterOutOfViewStillFalls()
     QVERIFY2(darker > 500, qPrintable(QStringLiteral("only %1 pixels in the shadow").arg(darker)));
     culled.releaseGL();
     unshadowed.releaseGL();
+}
+
+// The yard's sun shines down and towards +z. Seen from above the ground,
+// looking along -z, a box ahead throws its shadow into view, one behind the
+// camera or far to the side does not, and only the first is drawn into the
+// shadow map; every caster still counts for the map's fit.
+void ViewCullTest::casterIsDrawnIntoTheMapOnlyWhereItsShadowMayShow_data()
+{
+    QTest::addColumn<QVector3D>("at");
+    QTest::addColumn<bool>("drawn");
+
+    QTest::newRow("ahead") << QVector3D(0, 1, -10) << true;
+    QTest::newRow("behind the camera") << QVector3D(0, 1, 8) << false;
+    QTest::newRow("far to the left") << QVector3D(-40, 1, -10) << false;
+}
+
+void ViewCullTest::casterIsDrawnIntoTheMapOnlyWhereItsShadowMayShow()
+{
+    QFETCH(QVector3D, at);
+    QFETCH(bool, drawn);
+
+    GLFixture gl(QSize(width, height));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    Renderer renderer;
+    renderer.setQuality({true, false});
+    QVERIFY(renderer.load());
+    Stage stage(0.0f);
+    stage.camera.lookAt({0, 2, 0}, {0, 0, -10}, {0, 1, 0});
+    stage.cube.localMatrix().translate(at);
+    // A second box always in view, so that the map is drawn in every row.
+    Cube other(&stage.root);
+    other.localMatrix().translate(3, 1, -12);
+    stage.draw(gl, renderer);
+
+    const ShadowMap *map = renderer.shadowMap();
+    QVERIFY(map);
+    QVERIFY(holds(map->lastDrawn(), other));
+    QCOMPARE(holds(map->lastDrawn(), stage.cube), drawn);
+    renderer.releaseGL();
 }
 
 QTEST_MAIN(ViewCullTest)
