@@ -81,7 +81,7 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
             if (along.y() < -levelLight && world.y() > 0.0f)
                 bounds.deepest = std::max(bounds.deepest, distance + world.y() / -along.y());
             hull[std::size_t(corner)] = world;
-            hull[std::size_t(corner + 8)] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
+            hull[std::size_t(corner) + 8] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
         }
         const bool casts = !followsShadows || ViewCull::mayShow(hull.data(), int(hull.size()), *seenThrough);
         readings.push_back(casts ? 1.0f : 0.0f);
