@@ -11,8 +11,9 @@
 #include <algorithm>
 
 // The map keeps its own state: it binds its framebuffer, sets its viewport
-// and depth state, and draws only when a caster or the light moved. The pass
-// has work only then; the colour pass reads the map either way.
+// and depth state, and draws only when a caster or the light moved, or the
+// camera's view takes other casters' shadows. The pass has work only then;
+// the colour pass reads the map either way.
 bool ShadowPass::run(PictureJob &job)
 {
     ShadowMap *map = m_resources.shadowMap.get();

@@ -35,9 +35,10 @@ struct RenderQuality
 // choice. For each picture it has the tree's draw pass gather the meshes,
 // then runs its passes in order, each setting its own GL state:
 //   1. shadow: with shadows on, where this GL has a shadow map, the
-//      casters' depth seen from the first directional light that the
-//      program takes, into the map (again only when a caster or the light
-//      moved);
+//      depth of the casters whose shadow may fall into the camera's view,
+//      seen from the first directional light that the program takes, into
+//      the map (again only when a caster or the light moved, or the
+//      casters in question changed);
 //   2. colour: the tree through the camera, lit by the lights, into the
 //      picture target's samples where the edges are smoothed, or straight
 //      into the target;

@@ -23,7 +23,8 @@ class MeshDrawer;
 // itself casts nothing: nothing lies under it.
 //
 // The map is drawn again only when a caster or the light has moved since it
-// was last drawn. Everything but the constructor needs the GL context
+// was last drawn, or, for a camera's view, the casters whose shadows may
+// fall into it are others than before. Everything but the constructor needs the GL context
 // current, the one the map is loaded in; the destructor too, once load()
 // has run.
 class ShadowMap
