@@ -31,7 +31,7 @@ public:
 
     // How far past each side of the clip volume a box still counts as seen,
     // as a share of the volume's half width: room for the still picture's
-    // jitter and for a shadow map's filter beyond its edge.
+    // jitter, which moves the picture by up to a pixel.
     static constexpr float margin = 0.02f;
 
     // Of the meshes in all, in their order, those that may show through
