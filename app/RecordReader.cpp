@@ -205,6 +205,17 @@ RecordReader::Result RecordReader::next(Input &input)
         }
         input.commands = Commands::fromBits(commands);
     }
+    m_newYard = 0;
+    if ((flags & runrecord::NewYard) != 0) {
+        std::uint8_t cars = 0;
+        if (!readBytes(&cars, 1))
+            return cutOff();
+        if (cars < 1 || cars > CarLayout::maxCars)
+            return bad(text(QT_TRANSLATE_NOOP("RunRecord", "a new yard of %1 cars, where a yard has 1 to %2"))
+                           .arg(cars)
+                           .arg(CarLayout::maxCars));
+        m_newYard = cars;
+    }
     ++m_frames;
     return Frame;
 }

@@ -39,6 +39,9 @@ public:
     Result next(Input &input);
     // Why the header or a frame was refused, or where the file was cut off.
     const QString &error() const { return m_error; }
+    // The number of cars of the yard that begins with the frame last read,
+    // or 0 where the frame goes on with the yard as it stands.
+    int newYard() const { return m_newYard; }
     // The frames read so far.
     std::int64_t framesRead() const { return m_frames; }
 
@@ -52,6 +55,7 @@ private:
     runrecord::Header m_header;
     QString m_error;
     std::int64_t m_frames = 0;
+    int m_newYard = 0;
     bool m_done = false;
 };
 

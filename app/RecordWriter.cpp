@@ -70,7 +70,7 @@ void RecordWriter::appendHeader(std::vector<std::uint8_t> &out, const runrecord:
     out.insert(out.end(), version.begin(), version.end());
 }
 
-void RecordWriter::appendFrame(std::vector<std::uint8_t> &out, const Input &input)
+void RecordWriter::appendFrame(std::vector<std::uint8_t> &out, const Input &input, int newYard)
 {
     const CameraMotion &camera = input.camera;
     const bool motion = hasCameraMotion(camera);
@@ -81,6 +81,8 @@ void RecordWriter::appendFrame(std::vector<std::uint8_t> &out, const Input &inpu
         flags |= runrecord::CameraHome;
     if (!input.commands.isEmpty())
         flags |= runrecord::HasCommands;
+    if (newYard > 0)
+        flags |= runrecord::NewYard;
     std::uint64_t held = 0;
     for (std::size_t i = 0; i < controlCount; ++i) {
         if (input.controls.value(Control(i)) != 0.0f)
@@ -103,6 +105,8 @@ void RecordWriter::appendFrame(std::vector<std::uint8_t> &out, const Input &inpu
     }
     if (!input.commands.isEmpty())
         put64(out, input.commands.bits());
+    if (newYard > 0)
+        put8(out, std::uint8_t(newYard));
 }
 
 void RecordWriter::appendEnd(std::vector<std::uint8_t> &out)
@@ -141,11 +145,11 @@ bool RecordWriter::open(const QString &path, const runrecord::Header &header)
     return true;
 }
 
-void RecordWriter::write(const Input &input)
+void RecordWriter::write(const Input &input, int newYard)
 {
     if (!isOpen())
         return;
-    appendFrame(m_buffer, input);
+    appendFrame(m_buffer, input, newYard);
     ++m_frames;
     m_keptMs += input.frameMs;
     // The largest frame is far smaller than the room left.

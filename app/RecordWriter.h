@@ -41,7 +41,9 @@ public:
     // take more.
     bool failed() const { return m_failed; }
 
-    void write(const Input &input);
+    // A frame's value; newYard is the number of cars of the yard that
+    // begins with this frame, 0 for a frame of the yard as it stands.
+    void write(const Input &input, int newYard = 0);
     // What is kept goes to the file now.
     void flush();
     // The frames kept, then the end: the record is whole, and closed.
@@ -54,7 +56,7 @@ public:
     // The encoded forms, for whoever writes a record elsewhere (a test, the
     // fuzzer's seeds).
     static void appendHeader(std::vector<std::uint8_t> &out, const runrecord::Header &header);
-    static void appendFrame(std::vector<std::uint8_t> &out, const Input &input);
+    static void appendFrame(std::vector<std::uint8_t> &out, const Input &input, int newYard = 0);
     static void appendEnd(std::vector<std::uint8_t> &out);
 
 private:

@@ -2,6 +2,11 @@
 
 namespace runrecord {
 
+QString bestRoundPath(const QString &folder, int cars)
+{
+    return QStringLiteral("%1/best-%2%3").arg(folder).arg(cars).arg(QLatin1String(suffix));
+}
+
 bool sameFrame(const Input &a, const Input &b)
 {
     if (a.frameMs != b.frameMs || !(a.commands == b.commands))

@@ -28,8 +28,10 @@ enum FrameFlag : std::uint8_t {
     HasCamera = 1,
     CameraHome = 2,
     HasCommands = 4,
+    // The frame is a new yard's first; its number of cars follows.
+    NewYard = 8,
 };
-inline constexpr std::uint8_t knownFlags = HasCamera | CameraHome | HasCommands;
+inline constexpr std::uint8_t knownFlags = HasCamera | CameraHome | HasCommands | NewYard;
 // The longest frame a record may hold: a frame of the loop lasts what it
 // lasted, however long the machine stalled, but never an hour.
 inline constexpr std::uint32_t longestFrameMs = 3600 * 1000;
@@ -51,6 +53,9 @@ struct Header
     // How many controls each frame's values hold: this program's.
     int controls = int(controlCount);
 };
+
+// Where the best round of a yard of so many cars is kept in the folder.
+QString bestRoundPath(const QString &folder, int cars);
 
 // The bits of the values that the file holds for one frame: exactly what
 // is written and read back.

@@ -145,54 +145,57 @@ private slots:
 void RunRecordTest::aFrameReadsBackFieldForField_data()
 {
     QTest::addColumn<Input>("frame");
-    QTest::newRow("frame time, 1 ms") << frameOf(1);
-    QTest::newRow("frame time, 16 ms") << frameOf(16);
-    QTest::newRow("frame time, a stall of a minute") << frameOf(60000);
-    QTest::newRow("frame time, the longest") << frameOf(int(runrecord::longestFrameMs));
+    QTest::addColumn<int>("newYard");
+    QTest::newRow("frame time, 1 ms") << frameOf(1) << 0;
+    QTest::newRow("frame time, 16 ms") << frameOf(16) << 0;
+    QTest::newRow("frame time, a stall of a minute") << frameOf(60000) << 0;
+    QTest::newRow("frame time, the longest") << frameOf(int(runrecord::longestFrameMs)) << 0;
     for (std::size_t c = 0; c < controlCount; ++c) {
         Input held = frameOf(16);
         held.controls.set(Control(c), 1.0f);
-        QTest::addRow("control %d held", int(c)) << held;
+        QTest::addRow("control %d held", int(c)) << held << 0;
     }
     Input half = frameOf(17);
     half.controls.set(Control::SlewLeft, 0.3f);
     half.controls.set(Control::BoomDown, 0.0001f);
     half.controls.set(Control::WheelZoom, 0.5f);
-    QTest::newRow("controls half way, first and last") << half;
+    QTest::newRow("controls half way, first and last") << half << 0;
     Input all = frameOf(16);
     for (std::size_t c = 0; c < controlCount; ++c)
         all.controls.set(Control(c), float(c + 1) / float(controlCount));
-    QTest::newRow("every control") << all;
+    QTest::newRow("every control") << all << 0;
     Input drag = frameOf(16);
     drag.camera.drag(0.125f, -0.0625f);
-    QTest::newRow("camera drag") << drag;
+    QTest::newRow("camera drag") << drag << 0;
     Input pan = frameOf(16);
     pan.camera.pan(-0.3f, 0.7f);
-    QTest::newRow("camera pan") << pan;
+    QTest::newRow("camera pan") << pan << 0;
     Input wheel = frameOf(16);
     wheel.camera.wheel(-2.5f);
-    QTest::newRow("camera wheel") << wheel;
+    QTest::newRow("camera wheel") << wheel << 0;
     Input home = frameOf(16);
     home.camera.home();
-    QTest::newRow("camera home") << home;
+    QTest::newRow("camera home") << home << 0;
     Input motion = frameOf(16);
     motion.camera.drag(1e-7f, 3.0f);
     motion.camera.pan(2.0f, -1e-3f);
     motion.camera.wheel(1.0f);
     motion.camera.home();
-    QTest::newRow("all camera motion at once") << motion;
+    QTest::newRow("all camera motion at once") << motion << 0;
     for (std::size_t c = 0; c < controlCount; ++c) {
         if (kindOf(Control(c)) != ControlKind::Command)
             continue;
         Input command = frameOf(16);
         command.commands.add(Control(c));
-        QTest::addRow("command %d", int(c)) << command;
+        QTest::addRow("command %d", int(c)) << command << 0;
     }
     Input commands = frameOf(16);
     commands.commands.add(Control::NewYard);
     commands.commands.add(Control::Pause);
     commands.commands.add(Control::Help);
-    QTest::newRow("new yard, pause and help at once") << commands;
+    QTest::newRow("new yard, pause and help at once") << commands << 0;
+    QTest::newRow("a new yard of one car") << commands << 1;
+    QTest::newRow("a new yard of the most cars") << frameOf(16) << CarLayout::maxCars;
 }
 
 // Each field goes into the file and comes out as it went in, to the bit,
@@ -200,10 +203,17 @@ void RunRecordTest::aFrameReadsBackFieldForField_data()
 void RunRecordTest::aFrameReadsBackFieldForField()
 {
     QFETCH(Input, frame);
+    QFETCH(int, newYard);
     Input before = frameOf(5);
     before.controls.set(Control::Drive, 1.0f);
     const Input after = frameOf(7);
-    QByteArray bytes = toArray(recordOf({before, frame, after}));
+    Bytes written;
+    RecordWriter::appendHeader(written, header());
+    RecordWriter::appendFrame(written, before);
+    RecordWriter::appendFrame(written, frame, newYard);
+    RecordWriter::appendFrame(written, after);
+    RecordWriter::appendEnd(written);
+    QByteArray bytes = toArray(written);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     RecordReader reader(buffer);
@@ -213,6 +223,7 @@ void RunRecordTest::aFrameReadsBackFieldForField()
     QVERIFY(runrecord::sameFrame(read, before));
     QCOMPARE(reader.next(read), RecordReader::Frame);
     QVERIFY(runrecord::sameFrame(read, frame));
+    QCOMPARE(reader.newYard(), newYard);
     QCOMPARE(read.frameMs, frame.frameMs);
     QCOMPARE(read.commands.bits(), frame.commands.bits());
     QCOMPARE(read.camera.homeAsked(), frame.camera.homeAsked());
@@ -225,6 +236,7 @@ void RunRecordTest::aFrameReadsBackFieldForField()
     QVERIFY(sameBits(read.camera.wheelNotches(), frame.camera.wheelNotches()));
     QCOMPARE(reader.next(read), RecordReader::Frame);
     QVERIFY(runrecord::sameFrame(read, after));
+    QCOMPARE(reader.newYard(), 0);
     QCOMPARE(reader.next(read), RecordReader::End);
     QCOMPARE(reader.framesRead(), 3);
 }
@@ -336,6 +348,13 @@ void RunRecordTest::aBadRecordIsRefusedInOneLine_data()
     heldCommand[heldAt + 8] |= 1; // Drive, which is held, not pressed
     QTest::newRow("a held control as a command") << heldCommand
                                                  << QStringLiteral("frame 1: commands 400001 that this program does not have");
+    Bytes noYard;
+    RecordWriter::appendHeader(noYard, header());
+    RecordWriter::appendFrame(noYard, frameOf(16), 1);
+    noYard.back() = 0;
+    QTest::newRow("a new yard of no car") << noYard
+                                          << QStringLiteral("frame 1: a new yard of 0 cars, where a yard has 1 to %1")
+                                                 .arg(CarLayout::maxCars);
     QTest::newRow("no frame") << recordOf({}) << QStringLiteral("the record holds no frame");
     Bytes badLater = recordOf({drive, drive, drive});
     const std::size_t frameBytes = (good.size() - 1 - headerBytes);
