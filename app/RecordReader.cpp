@@ -1,7 +1,5 @@
 #include "app/RecordReader.h"
 
-#include "world/CarLayout.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -98,8 +96,8 @@ bool RecordReader::readHeader()
     m_header.yardSize = at[2];
     m_header.controls = at[3];
     const std::uint16_t versionBytes = get16(at + 4);
-    if (m_header.yardSize < 1 || m_header.yardSize > CarLayout::maxCars) {
-        m_error = text(QT_TRANSLATE_NOOP("RunRecord", "a yard of %1 cars, where a yard has 1 to %2")).arg(m_header.yardSize).arg(CarLayout::maxCars);
+    if (m_header.yardSize < 1 || m_header.yardSize > runrecord::mostCars) {
+        m_error = text(QT_TRANSLATE_NOOP("RunRecord", "a yard of %1 cars, where a yard has 1 to %2")).arg(m_header.yardSize).arg(runrecord::mostCars);
         return false;
     }
     if (m_header.controls != int(controlCount)) {
@@ -210,10 +208,10 @@ RecordReader::Result RecordReader::next(Input &input)
         std::uint8_t cars = 0;
         if (!readBytes(&cars, 1))
             return cutOff();
-        if (cars < 1 || cars > CarLayout::maxCars)
+        if (cars < 1 || cars > runrecord::mostCars)
             return bad(text(QT_TRANSLATE_NOOP("RunRecord", "a new yard of %1 cars, where a yard has 1 to %2"))
                            .arg(cars)
-                           .arg(CarLayout::maxCars));
+                           .arg(runrecord::mostCars));
         m_newYard = cars;
     }
     ++m_frames;

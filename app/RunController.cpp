@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+static_assert(runrecord::mostCars == CarLayout::maxCars, "a record holds every yard the run builds");
+
 namespace {
 
 // The most frames of a record that one frame of the loop plays: a machine

@@ -39,6 +39,9 @@ inline constexpr std::uint32_t longestFrameMs = 3600 * 1000;
 inline constexpr float mostCameraMotion = 1.0e6f;
 // The longest program version the header holds, in bytes.
 inline constexpr std::uint16_t longestVersion = 64;
+// The most cars a yard has (CarLayout::maxCars, which the run checks
+// against this): the reader knows nothing of the yard's layout.
+inline constexpr int mostCars = 100;
 // The file name's usual ending.
 inline constexpr const char *suffix = ".mavlerun";
 

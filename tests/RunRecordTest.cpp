@@ -11,6 +11,7 @@
 #include "world/Scene.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -140,6 +141,8 @@ private slots:
     void aRecordedRoutePlaysTheSameYardAgain();
     void theWriterKeepsASecondThenWritesItOut();
     void aFullDiskEndsTheRecordOnAWholeFrame();
+    void aFuzzedInputReadsSafely_data();
+    void aFuzzedInputReadsSafely();
 };
 
 void RunRecordTest::aFrameReadsBackFieldForField_data()
@@ -518,6 +521,35 @@ void RunRecordTest::aFullDiskEndsTheRecordOnAWholeFrame()
     QVERIFY(summary->frames < 1000);
     QCOMPARE(summary->frames % 63, 0);
     QVERIFY2(summary->cutOff.isEmpty(), qPrintable(summary->cutOff));
+}
+
+void RunRecordTest::aFuzzedInputReadsSafely_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("real");
+    const QDir fuzz(QStringLiteral(MAVLE_FUZZ_DIR));
+    const QStringList seeds = QDir(fuzz.filePath(QStringLiteral("seeds"))).entryList(QDir::Files);
+    QVERIFY(seeds.size() >= 3);
+    for (const QString &seed : seeds)
+        QTest::addRow("seed %s", qPrintable(seed)) << fuzz.filePath(QStringLiteral("seeds/") + seed) << true;
+    for (const QString &found : QDir(fuzz.filePath(QStringLiteral("found"))).entryList(QDir::Files))
+        QTest::addRow("found %s", qPrintable(found)) << fuzz.filePath(QStringLiteral("found/") + found) << false;
+}
+
+// The fuzzer's seeds are real records and play; each input it ever found
+// failing reads to a refusal or an end, under the sanitizers too.
+void RunRecordTest::aFuzzedInputReadsSafely()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, real);
+    QString refusal;
+    const std::optional<RecordSummary> summary = examineRecord(path, refusal);
+    if (real) {
+        QVERIFY2(summary, qPrintable(refusal));
+        QVERIFY(summary->frames > 0);
+    } else {
+        QVERIFY(summary || refusal.startsWith(path + QStringLiteral(": ")));
+    }
 }
 
 QTEST_GUILESS_MAIN(RunRecordTest)
