@@ -73,7 +73,7 @@ bool RecordReader::readHeader()
         m_error = text(QT_TRANSLATE_NOOP("RunRecord", "not a Mavle run record"));
         return false;
     }
-    if (got < qint64(sizeof runrecord::magic + 2)) {
+    if (got < qint64(sizeof runrecord::magic) + 2) {
         m_error = text(QT_TRANSLATE_NOOP("RunRecord", "the record is cut off in its header"));
         return false;
     }

@@ -71,7 +71,7 @@ std::uint32_t bitsOf(float value)
 
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
 {
-    const QString path = folder.filePath(name);
+    QString path = folder.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
