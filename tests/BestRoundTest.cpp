@@ -111,6 +111,32 @@ void BestRoundTest::keptAndReplacedOnlyByABetterOne()
     const QStringList playing = window.view()->help().statusLines();
     QVERIFY2(playing.filter(QRegularExpression(QStringLiteral("^Replay: 0:0\\d of \\d+:\\d\\d$"))).size() == 1,
              qPrintable(playing.join(QLatin1String(" | "))));
+
+    // While it plays: P pauses the replay and resumes it, the camera keys
+    // choose the camera, and Ctrl+N starts no yard of the viewer's.
+    QWidget *view = window.view();
+    const Scene *yard = window.view()->scene();
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(run->isPaused());
+    const std::int64_t pausedAt = run->replayedMs();
+    for (int i = 0; i < 20; ++i)
+        run->runFrame(ViewDriver::routeFrameMs);
+    QCOMPARE(run->replayedMs(), pausedAt);
+    QTest::keyClick(view, Qt::Key_P);
+    QVERIFY(!run->isPaused());
+    QTest::keyPress(view, Qt::Key_2, Qt::NoModifier);
+    run->runFrame(ViewDriver::routeFrameMs);
+    run->runFrame(ViewDriver::routeFrameMs);
+    QTest::keyRelease(view, Qt::Key_2, Qt::NoModifier);
+    QCOMPARE(window.view()->scene()->activeCameraIndex(), YardReport::Front);
+    QTest::keyPress(view, Qt::Key_1, Qt::NoModifier);
+    run->runFrame(ViewDriver::routeFrameMs);
+    run->runFrame(ViewDriver::routeFrameMs);
+    QTest::keyRelease(view, Qt::Key_1, Qt::NoModifier);
+    QCOMPARE(window.view()->scene()->activeCameraIndex(), YardReport::Overview);
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(window.view()->scene(), yard);
+    QVERIFY(run->replayedMs() > pausedAt);
     for (int i = 0; i < 100000 && run->replayState() == RunController::Replaying; ++i)
         run->runFrame(ViewDriver::routeFrameMs);
     QCOMPARE(run->replayState(), RunController::ReplayEnded);

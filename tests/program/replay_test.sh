@@ -12,7 +12,6 @@ program_test_begin "$0" "$@"
 for tool in wmctrl; do
     command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is missing; run scripts/install-deps.sh"
 done
-export XDG_DATA_HOME="$PT_DIR/data"
 export MAVLE_FRAME_HASH=1
 PT_ALLOWED_OUTPUT+=('^frame hash: [0-9a-f]{16}$')
 record="$PT_DIR/run.mavlerun"
