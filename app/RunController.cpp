@@ -418,6 +418,12 @@ void RunController::setPaused(bool paused)
     if (!m_scene || paused == isPaused())
         return;
     m_scene->setPaused(paused);
+    // What the records keep so far reaches their files before a pause of
+    // any length.
+    if (paused) {
+        m_record.flush();
+        m_roundRecord.flush();
+    }
     if (!paused)
         m_clock.restart();
     m_sound.setPaused(paused);
@@ -504,9 +510,12 @@ void RunController::loopFrame()
 {
     followScreen();
     m_pacer.frameStarted(m_loopClock.nsecsElapsed());
+    // A frame due less than a millisecond after the last one would give the
+    // yard a frame of no time, which a record does not hold: it waits for
+    // the next.
     if (isPaused()) {
         pausedFrame();
-    } else {
+    } else if (m_clock.sinceTick() > 0) {
         m_clock.tick();
         frame();
     }
