@@ -181,9 +181,14 @@ QString runFilesMistake(const QCommandLineParser &parser, StartRequest &request,
     if (parser.isSet(QStringLiteral("record"))) {
         if (record.isEmpty() || QFileInfo(record).isDir())
             return QCoreApplication::translate("CommandLine", "Cannot record to '%1': it is no file.").arg(record);
+        // Tried here, and left as it was found: the run writes it.
+        const bool existed = QFileInfo::exists(record);
         QFile file(record);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(existed ? QIODevice::Append : QIODevice::WriteOnly))
             return QCoreApplication::translate("CommandLine", "Cannot record to '%1': %2").arg(record, file.errorString());
+        file.close();
+        if (!existed)
+            file.remove();
         request.record = record;
         return {};
     }

@@ -44,6 +44,10 @@ expect_refusal "Cannot record to '$bad/folder': it is no file." --record "$bad/f
 expect_refusal "No best round of a yard of 3 cars is kept yet" --replay-best 3
 expect_refusal "--replay-best takes a number of cars from 1 to 100." --replay-best 0
 [[ ! -e "$bad/none" ]] || fail "a refused record left $bad/none behind"
+# Without a display the program ends after its checks of the command line,
+# before any window: a place that can be recorded to is left as it was.
+output="$(DISPLAY= WAYLAND_DISPLAY= XDG_RUNTIME_DIR="$bad" timeout 30 "$PT_BINARY" --record "$bad/later.mavlerun" 2>&1)"
+[[ ! -e "$bad/later.mavlerun" ]] || fail "the check of --record left $bad/later.mavlerun behind: $output"
 pt_log "bad records and places that cannot be recorded to are refused in one line, with exit code 2"
 
 # --- The run, recorded with real keys. It ends paused, so that the
@@ -71,6 +75,14 @@ frames="$(wc -l <"$PT_DIR/recorded.hashes")"
 ((frames > 100)) || fail "the recorded run printed only $frames frame hashes"
 [[ -s "$record" ]] || fail "the run left no record at $record"
 pt_log "recorded $frames frames into $(stat -c %s "$record") bytes"
+
+# The same record cut off in the middle: one warning that it plays as far
+# as it goes, before the display is looked for.
+head -c 2000 "$record" >"$bad/cut.mavlerun"
+output="$(DISPLAY= WAYLAND_DISPLAY= XDG_RUNTIME_DIR="$bad" timeout 30 "$PT_BINARY" --replay "$bad/cut.mavlerun" 2>&1)"
+[[ "$(grep -c "$bad/cut.mavlerun: the record is cut off in frame [0-9]*; it plays as far as it goes." <<<"$output")" -eq 1 ]] ||
+    fail "a cut-off record did not give one warning: $output"
+[[ "$(grep -c . <<<"$output")" -eq 2 ]] || fail "a cut-off record without a display said more than the warning and why it ended: $output"
 
 # --- The replay, with the crane's keys held meanwhile.
 start_program --replay "$record" --no-shadows --no-antialiasing
