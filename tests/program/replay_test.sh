@@ -6,7 +6,12 @@
 # a record that cannot be written are refused before any window, with one
 # line that names the file and exit code 2.
 #
-#   tests/program/replay_test.sh PATH-TO-MAVLE
+# Last, the car's route as the in-process tests drive it frame by frame,
+# written as a record by the offscreen renderer: the program replays it to
+# exactly the stage that the renderer draws, the car squeezed between the
+# plates at rest, with no key held for a measured time.
+#
+#   tests/program/replay_test.sh PATH-TO-MAVLE PATH-TO-YARDRENDER
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 for tool in wmctrl; do
@@ -15,6 +20,8 @@ done
 export MAVLE_FRAME_HASH=1
 PT_ALLOWED_OUTPUT+=('^frame hash: [0-9a-f]{16}$')
 record="$PT_DIR/run.mavlerun"
+PT_RENDER="${2:-}"
+[[ -x "$PT_RENDER" ]] || fail "the offscreen renderer '$PT_RENDER' is not an executable file"
 
 # --- Before any window: what --replay and --record refuse.
 bad="$PT_DIR/bad"
@@ -124,3 +131,41 @@ differing_pixels recorded-yard replayed-yard
 ((PT_DIFF == 0)) || fail "the replay's last picture differs from the run's in $PT_DIFF pixels"
 pt_log "the replay ends on the run's last picture"
 close_and_expect_clean_exit 20 replay-output
+
+# --- The car's route, frame for frame from a record.
+route="$PT_DIR/route.mavlerun"
+timeout 120 "$PT_RENDER" 64 40 1 crushed program "$PT_DIR/route-small.png" "$route" >/dev/null 2>"$PT_DIR/render.log" ||
+    fail "the offscreen renderer wrote no record of the route: $(head -c 300 "$PT_DIR/render.log")"
+start_program --replay "$route" --no-guide --no-shadows --no-antialiasing
+restore_to_size 640 400
+# The replay has ended once no frame has run for 3 s.
+deadline=$((SECONDS + 180))
+last=-1
+still=0
+while ((still < 6)); do
+    played="$(grep -c '^frame hash: ' "$PT_DIR/program.log")"
+    if ((played == last)); then
+        still=$((still + 1))
+    else
+        still=0
+        last="$played"
+    fi
+    ((SECONDS < deadline)) || fail "the route's replay did not end within 180 s ($played frames)"
+    sleep 0.5
+done
+activate_window
+wait_for_steady_picture route-with-help 30
+hide_help route-with-help route-end
+view_part route-end route-end
+render_reference route-reference 1 crushed program
+for part in "$PT_CAR_NOW_RECT" "$PT_COMPACTOR_RECT"; do
+    crop route-end "$part" route-end-part
+    crop route-reference "$part" route-reference-part
+    # The window's picture and the offscreen one may round an edge a pixel
+    # apart; the timed route test allows ten times as much.
+    differing_share route-reference-part route-end-part
+    pt_log "in $part, $PT_DIFF pixels ($PT_SHARE/1000) differ from the offscreen picture"
+    ((PT_SHARE <= 2)) || fail "in $part the replayed route differs from the offscreen picture in $PT_DIFF pixels"
+done
+pt_log "the route's replay ends with the car squeezed exactly where the offscreen renderer draws it ($played frames)"
+close_and_expect_clean_exit 20 route-output
