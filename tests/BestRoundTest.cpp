@@ -1,6 +1,7 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 #include "app/RecordReader.h"
+#include "app/Settings.h"
 #include "app/RunController.h"
 #include "support/ViewDriver.h"
 #include "world/RoundClock.h"
@@ -81,6 +82,14 @@ void BestRoundTest::keptAndReplacedOnlyByABetterOne()
     const double slower = playRound(folder, {{1, slow}}, 200, beaten);
     QVERIFY(slower > slow);
     QVERIFY(!beaten);
+    QCOMPARE(contentsOf(kept), first);
+
+    // Forgetting the settings leaves the best rounds.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data.filePath(QStringLiteral("config"))));
+    {
+        const Settings forgotten(true);
+        QVERIFY(!forgotten.bestTime(1));
+    }
     QCOMPARE(contentsOf(kept), first);
 
     // A faster one replaces it.
