@@ -103,6 +103,7 @@
 #include "AllocationCounter.h"
 
 #include "app/HelpOverlay.h"
+#include "app/RecordWriter.h"
 #include "app/YardSound.h"
 #include "app/Translations.h"
 #include "render/Renderer.h"
@@ -117,6 +118,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <benchmark/benchmark.h>
@@ -933,8 +935,44 @@ void BM_SoundPost(benchmark::State &state)
     reportAllocations(state, counted);
 }
 
+// What recording adds to a frame: the frame's value written into the
+// record's buffer, and once a second of frames the buffer to the file, as
+// the run writes it. Frames of 16 ms with the drive and a slew held, the
+// arg's number of them with the mouse dragging as well; bytes_per_minute is
+// the record's size for a minute of such frames.
+void BM_RecordFrame(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    RecordWriter writer;
+    runrecord::Header header;
+    if (!folder.isValid() || !writer.open(folder.filePath(QStringLiteral("bench.mavlerun")), header)) {
+        state.SkipWithError("cannot write a record");
+        return;
+    }
+    Input held;
+    held.frameMs = 16;
+    held.controls.set(Control::Drive, 1.0f);
+    held.controls.set(Control::SlewLeft, 1.0f);
+    Input dragging = held;
+    dragging.camera.drag(0.01f, -0.005f);
+    const bool drag = state.range(0) != 0;
+    // The first second reaches the file before the loop, so that the loop's
+    // buffer is as warm as a run's.
+    for (int i = 0; i < 63; ++i)
+        writer.write(held);
+    const std::int64_t before = writer.bytesWritten();
+    const std::int64_t framesBefore = writer.framesWritten();
+    const allocations::Counts counted = countedLoop(state, [&] { writer.write(drag ? dragging : held); });
+    writer.flush();
+    const double frames = double(writer.framesWritten() - framesBefore);
+    if (frames > 0)
+        state.counters["bytes_per_minute"] = double(writer.bytesWritten() - before) / frames * (60000.0 / 16.0);
+    reportAllocations(state, counted);
+}
+
 } // namespace
 
+BENCHMARK(BM_RecordFrame)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ScenePasses)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
