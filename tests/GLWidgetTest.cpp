@@ -60,7 +60,9 @@ bool waitUntilStill(GLWidget &view)
         if (picturesDrawn(view) != drawn || drawn == 0) {
             drawn = picturesDrawn(view);
             still.restart();
-        } else if (still.elapsed() >= 500) {
+        } else if (still.elapsed() >= 500 && view.isRefined()) {
+            // Refined and shown, not only slow to draw its next sample on
+            // a loaded machine.
             return true;
         }
     }
