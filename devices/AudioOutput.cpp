@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +70,8 @@ void AudioOutput::open()
         m_error = m_sdl->error();
         return;
     }
+    // Made before the device, which may call for a buffer at once.
+    m_mixer = std::make_unique<Mixer>(sampleRate);
     SDL_AudioSpec wanted{};
     wanted.freq = sampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -87,20 +88,11 @@ void AudioOutput::open()
     }
     m_obtainedRate = obtained.freq;
     m_obtainedFrames = obtained.samples;
-    // The mixer measures each sound as it is made, some 45 ms of work that
-    // the window and its first picture need not wait for: it is made beside
-    // them, and the output plays silence until it is there.
-    m_making = std::thread([this] {
-        m_mixer = std::make_unique<Mixer>(sampleRate);
-        m_ready.store(m_mixer.get(), std::memory_order_release);
-    });
     SDL_PauseAudioDevice(m_device, 0);
 }
 
 AudioOutput::~AudioOutput()
 {
-    if (m_making.joinable())
-        m_making.join();
     if (m_device != 0)
         SDL_CloseAudioDevice(m_device);
 }
@@ -130,12 +122,7 @@ void AudioOutput::fill(void *output, std::uint8_t *stream, int length)
     AudioOutput &self = *static_cast<AudioOutput *>(output);
     self.m_post.take(self.m_playing);
     const int frames = length / int(2 * sizeof(std::int16_t));
-    auto *samples = reinterpret_cast<std::int16_t *>(stream);
-    if (Mixer *mixer = self.m_ready.load(std::memory_order_acquire))
-        mixer->mix(self.m_playing, samples, frames);
-    else
-        std::fill(samples, samples + 2 * frames, std::int16_t(0));
-    // Silence too: the count says where the output stands in time.
+    self.m_mixer->mix(self.m_playing, reinterpret_cast<std::int16_t *>(stream), frames);
     self.m_framesMixed.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
 }
 

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 class Mixer;
 
@@ -33,8 +32,8 @@ public:
     static constexpr int bufferFrames = 1024;
 
     // Opens the default output and starts playing silence until the first
-    // scene is posted, and until the mixer, made on a thread of its own, is
-    // there. With quiet, a failure is only kept in error(), not printed.
+    // scene is posted. With quiet, a failure is only kept in error(), not
+    // printed.
     explicit AudioOutput(bool quiet = false);
     ~AudioOutput();
 
@@ -71,11 +70,7 @@ private:
     QString m_error;
     int m_obtainedRate = 0;
     int m_obtainedFrames = 0;
-    // Made on m_making's thread; the audio thread uses it once m_ready
-    // points to it, and plays silence before.
     std::unique_ptr<Mixer> m_mixer;
-    std::atomic<Mixer *> m_ready{nullptr};
-    std::thread m_making;
     SoundPost m_post;
     // The audio thread's own copy of the scene it mixes.
     SoundScene m_playing;
