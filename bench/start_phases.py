@@ -23,7 +23,6 @@ MARKS = [
     "main",
     "installTranslations()",
     "AudioOutput::AudioOutput(bool)",
-    "Mixer::Mixer(int)",
     "MainWindow::MainWindow(QWidget*)",
     "MainWindow::setUpForm()",
     "RunController::RunController(GLWidget&, Choices&, QObject*)",

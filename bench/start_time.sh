@@ -102,8 +102,7 @@ for run in $(seq "$runs"); do
             printf "to main (loading the libraries) %.1f\n", (t["main"] - t["start"]) * ms
             printf "Qt application %.1f\n", (t["installTranslations()"] - t["main"]) * ms
             printf "translations and settings %.1f\n", (t["AudioOutput::AudioOutput(bool)"] - t["installTranslations()"]) * ms
-            printf "SDL audio %.1f\n", (t["Mixer::Mixer(int)"] - t["AudioOutput::AudioOutput(bool)"]) * ms
-            printf "the mixer made (each sound measured) %.1f\n", (t["MainWindow::MainWindow(QWidget*)"] - t["Mixer::Mixer(int)"]) * ms
+            printf "SDL audio %.1f\n", (t["MainWindow::MainWindow(QWidget*)"] - t["AudioOutput::AudioOutput(bool)"]) * ms
             printf "the window built %.1f\n", (t["MainWindow::setUpForm():return"] - t["MainWindow::MainWindow(QWidget*)"]) * ms
             printf "the game controllers, within the window built %.1f\n", (t["Gamepad::Gamepad():return"] - t["Gamepad::Gamepad()"]) * ms
             printf "the window shown (its native windows, the GL driver loaded) %.1f\n", (t["MainWindow::MainWindow(QWidget*):return"] - t["MainWindow::setUpForm():return"]) * ms
