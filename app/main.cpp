@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTimer>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -17,6 +18,11 @@
 #endif
 
 namespace {
+
+// When the sound's mixer is made, counted from when the window is shown:
+// after the first picture, which comes within 100 to 350 ms on the machines
+// measured (docs/BENCHMARKS.md).
+constexpr int mixerDelayMs = 700;
 
 // The software renderer allocates and frees large blocks every frame. If the
 // C library handed the top of the heap back to the system after each frame,
@@ -79,5 +85,9 @@ int main(int argc, char *argv[])
     QObject::connect(window.view(), &GLWidget::glFailed, &window,
                      [&window](const QString &found) { reportGLFailure(&window, found); });
     window.show();
+    // The sound's mixer once the first picture is up: a player sees the
+    // yard 45 ms sooner and hears it a moment later.
+    if (audio)
+        QTimer::singleShot(mixerDelayMs, &window, [&audio] { audio->makeMixer(); });
     return application.exec();
 }

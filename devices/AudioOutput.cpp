@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,8 +71,6 @@ void AudioOutput::open()
         m_error = m_sdl->error();
         return;
     }
-    // Made before the device, which may call for a buffer at once.
-    m_mixer = std::make_unique<Mixer>(sampleRate);
     SDL_AudioSpec wanted{};
     wanted.freq = sampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -89,6 +88,16 @@ void AudioOutput::open()
     m_obtainedRate = obtained.freq;
     m_obtainedFrames = obtained.samples;
     SDL_PauseAudioDevice(m_device, 0);
+}
+
+// On the GUI thread, like everything that allocates: the audio thread takes
+// the mixer once it is complete.
+void AudioOutput::makeMixer()
+{
+    if (m_device == 0 || m_mixer)
+        return;
+    m_mixer = std::make_unique<Mixer>(sampleRate);
+    m_ready.store(m_mixer.get(), std::memory_order_release);
 }
 
 AudioOutput::~AudioOutput()
@@ -122,7 +131,12 @@ void AudioOutput::fill(void *output, std::uint8_t *stream, int length)
     AudioOutput &self = *static_cast<AudioOutput *>(output);
     self.m_post.take(self.m_playing);
     const int frames = length / int(2 * sizeof(std::int16_t));
-    self.m_mixer->mix(self.m_playing, reinterpret_cast<std::int16_t *>(stream), frames);
+    auto *samples = reinterpret_cast<std::int16_t *>(stream);
+    if (Mixer *mixer = self.m_ready.load(std::memory_order_acquire))
+        mixer->mix(self.m_playing, samples, frames);
+    else
+        std::fill(samples, samples + 2 * frames, std::int16_t(0));
+    // Silence too: the count says where the output stands in time.
     self.m_framesMixed.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
 }
 

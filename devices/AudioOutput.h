@@ -31,11 +31,16 @@ public:
     // sound is heard within two buffers of its frame.
     static constexpr int bufferFrames = 1024;
 
-    // Opens the default output and starts playing silence until the first
-    // scene is posted. With quiet, a failure is only kept in error(), not
-    // printed.
+    // Opens the default output and starts playing silence until the mixer
+    // is made and the first scene is posted. With quiet, a failure is only
+    // kept in error(), not printed.
     explicit AudioOutput(bool quiet = false);
     ~AudioOutput();
+
+    // Makes the mixer, once: it measures every sound as it is made, some
+    // 45 ms of work that the program does once its first picture is shown,
+    // not before. Nothing is mixed until then.
+    void makeMixer();
 
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
@@ -71,6 +76,8 @@ private:
     int m_obtainedRate = 0;
     int m_obtainedFrames = 0;
     std::unique_ptr<Mixer> m_mixer;
+    // The mixer for the audio thread, once it is complete; silence before.
+    std::atomic<Mixer *> m_ready{nullptr};
     SoundPost m_post;
     // The audio thread's own copy of the scene it mixes.
     SoundScene m_playing;

@@ -12,8 +12,9 @@
 #          checks of the sources need: Clang, clang-tidy and clang-format
 #   bench  what the benchmarks need with build and run: Google Benchmark
 #          (in build too, as the normal build compiles the benchmarks
-#          whenever it is there) and GNU time, for the comparison with the
-#          baseline programs
+#          whenever it is there), GNU time, for the comparison with the
+#          baseline programs, and apitrace and gdb, for the measures of the
+#          start
 #   all    build, run, test and bench (the default)
 #
 # Runs apt-get directly as root, otherwise through sudo.
@@ -65,7 +66,9 @@ group_packages() {
             groff-base bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format sox
         ;;
     bench)
-        echo libbenchmark-dev time
+        # apitrace: the buffers uploaded at start (bench/start_buffers.sh);
+        # gdb: where the start's time goes (bench/start_time.sh).
+        echo libbenchmark-dev time apitrace gdb
         ;;
     *)
         return 1
