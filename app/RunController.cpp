@@ -213,8 +213,7 @@ void RunController::newYard()
 {
     if (!m_scene)
         return;
-    if (m_round.state() == RoundClock::Finished && m_yardSize < sixCars)
-        ++m_yardSize;
+    m_yardSize = m_round.nextCars();
     const bool wasPaused = isPaused();
     m_view.setScene(nullptr, nullptr);
     buildYard();
