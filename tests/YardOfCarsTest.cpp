@@ -213,6 +213,8 @@ private slots:
     void placesKeepClearAndWithinReach();
     void aYardStandsWhereItsPlacesSay();
     void twoCarsGoOneAfterTheOtherOntoThePile();
+    void carsWearTheColoursOfRealCars_data();
+    void carsWearTheColoursOfRealCars();
     void theHookAimsAtTheNearestCarLeft_data();
     void theHookAimsAtTheNearestCarLeft();
 };
@@ -338,6 +340,43 @@ void YardOfCarsTest::twoCarsGoOneAfterTheOtherOntoThePile()
     QCOMPARE(scene.car(1).localMatrix(), squeezed);
     const QVector3D length = scene.car(1).worldMatrix().mapVector(QVector3D(0, 0, 1));
     QVERIFY2(length.length() < 0.2f, qPrintable(QStringLiteral("the second block is %1 long").arg(length.length())));
+}
+
+void YardOfCarsTest::carsWearTheColoursOfRealCars_data()
+{
+    QTest::addColumn<int>("cars");
+    for (const int cars : {1, 2, 6, 9, CarLayout::maxCars})
+        QTest::newRow(qPrintable(QStringLiteral("%1 cars").arg(cars))) << cars;
+}
+
+// The yard's own car is painted as it always was, all in the meshes' grey;
+// from the second car on, each car's body and cabin wear the colour its
+// place says, the wheels their grey, and a yard built again wears the same
+// colours. The cars after the first of a yard of six wear more than one
+// colour.
+void YardOfCarsTest::carsWearTheColoursOfRealCars()
+{
+    QFETCH(int, cars);
+    const QColor grey(127, 127, 127, 255);
+    Scene scene(cars);
+    Scene again(cars);
+    const QVector<CarLayout::Place> places = CarLayout::places(cars);
+    QSet<QRgb> ofSix;
+    for (int i = 0; i < cars; ++i) {
+        const Car &car = scene.car(i);
+        const QColor painted = i == 0 ? grey : places[i].color;
+        QVERIFY2(car.bodyBox().color() == painted && car.cabinBox().color() == painted,
+                 qPrintable(QStringLiteral("car %1 is painted %2 and %3, expected %4")
+                                .arg(i)
+                                .arg(car.bodyBox().color().name(), car.cabinBox().color().name(), painted.name())));
+        for (int wheel = 0; wheel < Car::wheelCount; ++wheel)
+            QCOMPARE(car.wheel(wheel).color(), grey);
+        QCOMPARE(again.car(i).bodyBox().color(), car.bodyBox().color());
+        if (i > 0 && i < 6)
+            ofSix.insert(painted.rgba());
+    }
+    if (cars >= 6)
+        QVERIFY2(ofSix.size() > 1, "the cars after the first of six all wear one colour");
 }
 
 void YardOfCarsTest::theHookAimsAtTheNearestCarLeft_data()
