@@ -182,10 +182,7 @@ public:
         if (report.target != target)
             mismatch = where + QStringLiteral("the status aims at target %1, expected %2").arg(report.target).arg(target);
         else if (target != YardReport::NoTarget && std::abs(report.hookDistance - double((hook - at).length())) > 1e-5)
-            mismatch = where + QStringLiteral("the status tells %1 to the target, expected %2 (car %3)")
-                                   .arg(report.hookDistance)
-                                   .arg((hook - at).length())
-                                   .arg(hooked >= 0 ? -1 : nearest);
+            mismatch = where + QStringLiteral("the status tells %1 to the target, expected %2 (car %3)").arg(report.hookDistance).arg((hook - at).length()).arg(hooked >= 0 ? -1 : nearest);
         else if (report.actsUnder != actsUnder)
             mismatch = where + QStringLiteral("the status acts under %1, expected %2").arg(report.actsUnder).arg(actsUnder);
         else if (aim.look != HookGuide::BelowGround && (aim.look == HookGuide::OnTarget) != over)
