@@ -464,7 +464,7 @@ void RunController::newYard()
 {
     if (!m_scene || m_replayState != NoReplay)
         return;
-    replaceYard(m_round.state() == RoundClock::Finished && m_yardSize < sixCars ? m_yardSize + 1 : m_yardSize);
+    replaceYard(m_round.nextCars());
     m_input.noteCommand(Control::NewYard);
     runYard();
     m_view.setScene(m_scene.get(), &m_passes);

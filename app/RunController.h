@@ -67,13 +67,11 @@ public:
     // number of cars.
     void setBestTimes(const std::map<int, double> &seconds);
 
-    // The number of cars of the yard now, and of the next one: a yard
-    // cleared is followed by one with one more car, up to sixCars; one not
-    // cleared, or larger, by one of the same size. Before the first yard,
-    // the size it has.
+    // The number of cars of the yard now; Ctrl+N's next yard has as many
+    // as the round says (RoundClock::nextCars). Before the first yard, the
+    // size it has.
     int yardSize() const { return m_yardSize; }
     void setYardSize(int cars);
-    static constexpr int sixCars = 6;
     const PictureSaver &pictures() const { return m_pictures; }
 
     // One frame of the given length, as the timer runs one with the time

@@ -80,6 +80,16 @@ HelpOverlay::Status withRound(HelpOverlay::Status s, double seconds, bool finish
     return s;
 }
 
+// The status of a yard of so many cars, so many of them in the compactor,
+// and whether a car hangs over the busy compactor.
+HelpOverlay::Status inYard(HelpOverlay::Status s, int cars, int crushed, bool compactorBusy = false)
+{
+    s.yard.cars = cars;
+    s.yard.crushed = crushed;
+    s.yard.compactorBusy = compactorBusy;
+    return s;
+}
+
 QString describe(const YardReport &r)
 {
     return QStringLiteral("camera %1, car %2, target %3 at %4 (under %5), %6")
@@ -247,6 +257,29 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
         << status(1, YardReport::CarCrushed, true) << true
         << QStringList{"Camera: front", "Car: crushed", "Paused (P resumes)", "Ctrl+N starts a new yard"}
         << QStringList{"Kamera: vorn", "Auto: gepresst", "Pause (P: weiter)", "Strg+N: neuer Schrottplatz"};
+    // A yard of more than one car: how many of its cars are crushed, and
+    // while a car hangs over the busy compactor, that it is busy, also on
+    // the small panel.
+    QTest::newRow("six cars, two crushed")
+        << inYard(status(0, YardReport::CarOnGround, false), 6, 2) << true
+        << QStringList{"Camera: overview", "Car: waiting on the ground", "Cars crushed: 2 of 6",
+                       "Hook: 7.3 from the roof (picks up under 0.4)"}
+        << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden", "Autos gepresst: 2 von 6",
+                       "Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    QTest::newRow("two cars, over a busy compactor")
+        << inYard(status(1, YardReport::CarOnHook, false, 0.62), 2, 1, true) << true
+        << QStringList{"Camera: front", "Car: on the hook", "Cars crushed: 1 of 2",
+                       "Hook: 0.6 from the compactor (drops under 1.0)", "The compactor is busy: wait with the car"}
+        << QStringList{"Kamera: vorn", "Auto: am Haken", "Autos gepresst: 1 von 2",
+                       "Haken: 0,6 zur Presse (setzt ab unter 1,0)", "Die Presse ist belegt: mit dem Auto warten"};
+    QTest::newRow("six cars, all crushed")
+        << inYard(status(2, YardReport::CarCrushed, false), 6, 6) << true
+        << QStringList{"Camera: chase", "Car: crushed", "Cars crushed: 6 of 6", "Ctrl+N starts a new yard"}
+        << QStringList{"Kamera: Verfolger", "Auto: gepresst", "Autos gepresst: 6 von 6", "Strg+N: neuer Schrottplatz"};
+    QTest::newRow("help hidden, over a busy compactor")
+        << inYard(status(0, YardReport::CarOnHook, false, 0.62), 2, 1, true) << false
+        << QStringList{"Hook: 0.6 from the compactor (drops under 1.0)", "The compactor is busy: wait with the car"}
+        << QStringList{"Haken: 0,6 zur Presse (setzt ab unter 1,0)", "Die Presse ist belegt: mit dem Auto warten"};
     // Hidden, the small panel shows the hook's distance and the pause.
     QTest::newRow("help hidden, the hook") << status(0, YardReport::CarOnGround, false) << false
                                            << QStringList{"Hook: 7.3 from the roof (picks up under 0.4)"}

@@ -65,6 +65,8 @@ private slots:
     void roundCountsTheYardsTimeFromFirstMotionToCrush();
     void everyMotionStartsTheRound_data();
     void everyMotionStartsTheRound();
+    void theNextYardGrowsUpToSixCars_data();
+    void theNextYardGrowsUpToSixCars();
 };
 
 void RoundClockTest::roundCountsTheYardsTimeFromFirstMotionToCrush_data()
@@ -170,6 +172,37 @@ void RoundClockTest::everyMotionStartsTheRound()
     QCOMPARE(round.time(), 0.5);
     QVERIFY(round.isNewBest());
     QCOMPARE(*round.best(), 0.5);
+}
+
+void RoundClockTest::theNextYardGrowsUpToSixCars_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("next");
+    QTest::newRow("one car, waiting") << "n1" << 1;
+    QTest::newRow("one car, running") << "n1 m m" << 1;
+    QTest::newRow("one car, cleared") << "n1 m c" << 2;
+    QTest::newRow("two cars, one crushed") << "n2 m k" << 2;
+    QTest::newRow("two cars, cleared") << "n2 m k m c" << 3;
+    QTest::newRow("five cars, cleared") << "n5 m c" << 6;
+    QTest::newRow("six cars, cleared") << "n6 m c" << 6;
+    QTest::newRow("six cars, not cleared") << "n6 m k" << 6;
+    QTest::newRow("seven cars, cleared") << "n7 m c" << 7;
+    QTest::newRow("nine cars, cleared") << "n9 m c" << 9;
+    QTest::newRow("a hundred cars, cleared") << "n100 m c" << 100;
+    QTest::newRow("cleared, then a new yard of two waiting") << "n1 m c n2" << 2;
+    QTest::newRow("cleared, then the compactor's end") << "n3 m c e" << 4;
+}
+
+// Ctrl+N after a cleared yard brings one more car, up to six, and yards of
+// six after that; before the yard is cleared it brings the same yard again.
+// A yard larger than six, as asked for on the command line, stays as large.
+void RoundClockTest::theNextYardGrowsUpToSixCars()
+{
+    QFETCH(QString, script);
+    QFETCH(int, next);
+    RoundClock round;
+    play(round, script);
+    QCOMPARE(round.nextCars(), next);
 }
 
 QTEST_APPLESS_MAIN(RoundClockTest)

@@ -144,10 +144,17 @@ void RoundViewTest::roundsAreTimedAcrossNewYards()
     QCOMPARE(run->round().carsCrushed(), 2);
     QVERIFY2(view->help().statusLines().contains(QStringLiteral("Cars crushed: 1 of 2")),
              qPrintable(view->help().statusLines().join(QLatin1String(" | "))));
+    // The second car comes while the compactor still crushes the first: it
+    // waits on the hook, and the status says why.
     second.fetchTheSecondCar();
+    const QString busy = QStringLiteral("The compactor is busy: wait with the car");
+    QVERIFY2(view->help().statusLines().contains(busy), qPrintable(view->help().statusLines().join(QLatin1String(" | "))));
     for (int i = 0; i < 1000 && run->round().state() != RoundClock::Finished; ++i)
         second.frame(YardDriver::routeFrameMs);
     QCOMPARE(run->round().state(), RoundClock::Finished);
+    QVERIFY2(!view->help().statusLines().contains(busy), qPrintable(view->help().statusLines().join(QLatin1String(" | "))));
+    QVERIFY2(view->help().statusLines().contains(QStringLiteral("Cars crushed: 2 of 2")),
+             qPrintable(view->help().statusLines().join(QLatin1String(" | "))));
     QVERIFY2(std::abs(run->round().time() - second.counted()) < 1e-3,
              qPrintable(QStringLiteral("the round took %1 s, its frames %2 s").arg(run->round().time()).arg(second.counted())));
     QCOMPARE(run->round().carsCrushed(), 3);

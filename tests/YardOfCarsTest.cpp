@@ -125,6 +125,78 @@ public:
     int framesOverABusyCompactor = 0;
 };
 
+// Checks after each frame that the status's distance and the hook guide aim
+// at what the player has to reach next, worked out here from where the
+// cars are: the compactor's middle while a car hangs on the hook, else the
+// roof of the nearest car still on the ground, else nothing. Tells the
+// first frame that aims elsewhere, and counts the frames in which the guide
+// showed the hook on each target (the compactor as -1).
+class AimCheckingDriver : public SceneDriver
+{
+public:
+    using SceneDriver::SceneDriver;
+
+    void frame(int milliseconds) override
+    {
+        SceneDriver::frame(milliseconds);
+        ++m_frames;
+        Scene &yard = scene();
+        const QVector3D hook = yard.crane().hookPosition();
+        int hooked = -1;
+        int nearest = -1;
+        float nearestDistance = 0.0f;
+        for (int i = 0; i < yard.carCount(); ++i) {
+            if (yard.transferState(i) == Scene::OnHook)
+                hooked = i;
+            const float distance = (hook - yard.car(i).position()).length();
+            if (yard.transferState(i) == Scene::OnGround && (nearest < 0 || distance < nearestDistance)) {
+                nearest = i;
+                nearestDistance = distance;
+            }
+        }
+        YardReport::Target target = YardReport::NoTarget;
+        QVector3D at;
+        double actsUnder = 0.0;
+        if (hooked >= 0) {
+            target = YardReport::Compactor;
+            at = yard.compactor().position();
+            actsUnder = Scene::dropDistance;
+        } else if (nearest >= 0) {
+            target = YardReport::Roof;
+            at = yard.car(nearest).position();
+            actsUnder = Scene::pickUpDistance;
+        }
+        const YardReport report = yard.report();
+        const HookGuide::Aim &aim = yard.guide().lastAim();
+        const bool over = target != YardReport::NoTarget
+                          && QVector2D(hook.x() - at.x(), hook.z() - at.z()).length() < float(actsUnder);
+        if (aim.look == HookGuide::OnTarget)
+            ++onTarget[hooked >= 0 ? -1 : nearest];
+        if (!mismatch.isEmpty())
+            return;
+        const QString where = QStringLiteral("frame %1, hook at (%2, %3, %4): ")
+                                  .arg(m_frames)
+                                  .arg(hook.x())
+                                  .arg(hook.y())
+                                  .arg(hook.z());
+        if (report.target != target)
+            mismatch = where + QStringLiteral("the status aims at target %1, expected %2").arg(report.target).arg(target);
+        else if (target != YardReport::NoTarget && std::abs(report.hookDistance - double((hook - at).length())) > 1e-5)
+            mismatch = where + QStringLiteral("the status tells %1 to the target, expected %2 (car %3)").arg(report.hookDistance).arg((hook - at).length()).arg(hooked >= 0 ? -1 : nearest);
+        else if (report.actsUnder != actsUnder)
+            mismatch = where + QStringLiteral("the status acts under %1, expected %2").arg(report.actsUnder).arg(actsUnder);
+        else if (aim.look != HookGuide::BelowGround && (aim.look == HookGuide::OnTarget) != over)
+            mismatch = where + QStringLiteral("the guide shows the hook %1 its target").arg(over ? "off" : "on");
+    }
+
+    // The first frame whose aim was wrong, or empty.
+    QString mismatch;
+    QMap<int, int> onTarget;
+
+private:
+    int m_frames = 0;
+};
+
 } // namespace
 
 // A yard of many cars: where they stand, and each car's way from the ground
@@ -138,6 +210,10 @@ private slots:
     void placesKeepClearAndWithinReach();
     void aYardStandsWhereItsPlacesSay();
     void twoCarsGoOneAfterTheOtherOntoThePile();
+    void carsWearTheColoursOfRealCars_data();
+    void carsWearTheColoursOfRealCars();
+    void theHookAimsAtTheNearestCarLeft_data();
+    void theHookAimsAtTheNearestCarLeft();
 };
 
 void YardOfCarsTest::placesKeepClearAndWithinReach_data()
@@ -261,6 +337,98 @@ void YardOfCarsTest::twoCarsGoOneAfterTheOtherOntoThePile()
     QCOMPARE(scene.car(1).localMatrix(), squeezed);
     const QVector3D length = scene.car(1).worldMatrix().mapVector(QVector3D(0, 0, 1));
     QVERIFY2(length.length() < 0.2f, qPrintable(QStringLiteral("the second block is %1 long").arg(length.length())));
+}
+
+void YardOfCarsTest::carsWearTheColoursOfRealCars_data()
+{
+    QTest::addColumn<int>("cars");
+    for (const int cars : {1, 2, 6, 9, CarLayout::maxCars})
+        QTest::newRow(qPrintable(QStringLiteral("%1 cars").arg(cars))) << cars;
+}
+
+// The yard's own car is painted as it always was, all in the meshes' grey;
+// from the second car on, each car's body and cabin wear the colour its
+// place says, the wheels their grey, and a yard built again wears the same
+// colours. The cars after the first of a yard of six wear more than one
+// colour.
+void YardOfCarsTest::carsWearTheColoursOfRealCars()
+{
+    QFETCH(int, cars);
+    const QColor grey(127, 127, 127, 255);
+    Scene scene(cars);
+    Scene again(cars);
+    const QVector<CarLayout::Place> places = CarLayout::places(cars);
+    QSet<QRgb> ofSix;
+    for (int i = 0; i < cars; ++i) {
+        const Car &car = scene.car(i);
+        const QColor painted = i == 0 ? grey : places[i].color;
+        QVERIFY2(car.bodyBox().color() == painted && car.cabinBox().color() == painted,
+                 qPrintable(QStringLiteral("car %1 is painted %2 and %3, expected %4")
+                                .arg(i)
+                                .arg(car.bodyBox().color().name(), car.cabinBox().color().name(), painted.name())));
+        for (int wheel = 0; wheel < Car::wheelCount; ++wheel)
+            QCOMPARE(car.wheel(wheel).color(), grey);
+        QCOMPARE(again.car(i).bodyBox().color(), car.bodyBox().color());
+        if (i > 0 && i < 6)
+            ofSix.insert(painted.rgba());
+    }
+    if (cars >= 6)
+        QVERIFY2(ofSix.size() > 1, "the cars after the first of six all wear one colour");
+}
+
+void YardOfCarsTest::theHookAimsAtTheNearestCarLeft_data()
+{
+    QTest::addColumn<int>("cars");
+    QTest::addColumn<int>("nearestAtStart");
+    // The hook hangs at (0, 1.264, 3) as the yard is built: 7.6 from the
+    // first car's roof at (-7, 1.5, 0), 10.3 from the second's at (-5, 1.5,
+    // -6), and in a yard of three or more 5.8 from the third's at (-5,
+    // 1.5, 6).
+    QTest::newRow("two cars") << 2 << 0;
+    QTest::newRow("three cars") << 3 << 2;
+    QTest::newRow("six cars") << 6 << 2;
+}
+
+// Along the route that fetches the first car and then the second, after
+// every frame: the status's distance and the guide's marker aim at the
+// nearest car not yet in the compactor, and at the compactor while a car
+// hangs on the hook. The guide shows the hook right above each car in turn,
+// and above the compactor.
+void YardOfCarsTest::theHookAimsAtTheNearestCarLeft()
+{
+    QFETCH(int, cars);
+    QFETCH(int, nearestAtStart);
+    Scene scene(cars);
+    scene.setGuideShown(true);
+    AimCheckingDriver driver(scene);
+    driver.frame(frameMs);
+    const QVector3D hook = scene.crane().hookPosition();
+    QVERIFY2(std::abs(scene.report().hookDistance - double((hook - scene.car(nearestAtStart).position()).length()))
+                 < 1e-5,
+             qPrintable(QStringLiteral("the status tells %1 at the start").arg(scene.report().hookDistance)));
+    driver.driveToTheCar();
+    driver.carryToTheCompactor();
+    // The way to the second car as the route fetches it, with the boom 4
+    // degrees further up while it slews there: the hook passes 0.3 short of
+    // the roof's centre and 0.5 above it, too far to pick it up, and then
+    // comes down onto it.
+    driver.hold({Qt::Key_T}, 10);
+    driver.hold({Qt::Key_F}, 1);
+    driver.hold({Qt::Key_R}, 4);
+    driver.hold({Qt::Key_Q}, 101);
+    QCOMPARE(scene.transferState(1), Scene::OnGround);
+    driver.hold({Qt::Key_F}, 4);
+    QCOMPARE(scene.transferState(1), Scene::OnHook);
+    driver.hold({Qt::Key_E}, 101);
+    driver.hold({Qt::Key_R}, 1);
+    driver.hold({Qt::Key_G}, 10);
+    for (int i = 0; i < 1000 && !scene.isPiled(1); ++i)
+        driver.frame(frameMs);
+    QVERIFY(scene.isPiled(1));
+    QVERIFY2(driver.mismatch.isEmpty(), qPrintable(driver.mismatch));
+    QVERIFY2(driver.onTarget.value(0) > 0, "the guide never showed the hook over the first car");
+    QVERIFY2(driver.onTarget.value(1) > 0, "the guide never showed the hook over the second car");
+    QVERIFY2(driver.onTarget.value(-1) > 0, "the guide never showed the hook over the compactor");
 }
 
 QTEST_GUILESS_MAIN(YardOfCarsTest)

@@ -83,6 +83,7 @@ private slots:
     void motorsWorkAsTheirRatesGoBothWays();
     void placesAndTheEarFollowTheYard();
     void shortSoundsCountTheRoutesEvents();
+    void eachCarIsHeardWhereItIs();
 };
 
 // Controls held for three frames at a value, as a stick pushed that far
@@ -221,6 +222,57 @@ void YardSoundTest::shortSoundsCountTheRoutesEvents()
         }
         QCOMPARE(last, Starts({yard, yard, yard}));
     }
+}
+
+// A yard of two cars along the route that fetches one after the other: each
+// car's clank begins in the frame that picks that car up, where the car
+// stands (the hook within the pick-up distance of its roof), and each car's
+// thud and crush in the frame that sets that car down, at the compactor.
+void YardSoundTest::eachCarIsHeardWhereItIs()
+{
+    YardSound sound;
+    Scene scene(2);
+    ListeningDriver driver(scene, sound);
+    // The roofs as the yard's first frame places them.
+    driver.frame(YardDriver::routeFrameMs);
+    const QVector3D firstRoof = scene.car(0).position();
+    const QVector3D secondRoof = scene.car(1).position();
+    driver.driveToTheCar();
+    driver.carryToTheCompactor();
+    driver.fetchTheSecondCar();
+    for (int i = 0; i < 1000 && !scene.isPiled(1); ++i)
+        driver.frame(YardDriver::routeFrameMs);
+    QVERIFY(scene.isPiled(1));
+
+    QList<int> clanked;
+    QList<int> thudded;
+    std::uint32_t clanks = 0;
+    std::uint32_t thuds = 0;
+    for (int i = 0; i < driver.heard.size(); ++i) {
+        const SoundScene &heard = driver.heard.at(i);
+        const int picked = driver.events.at(i).carOf(YardEvents::PickedUp);
+        if (heard.starts[Sound::Clank] != clanks) {
+            QCOMPARE(heard.starts[Sound::Clank], clanks + 1);
+            QVERIFY2(picked >= 0, qPrintable(QStringLiteral("frame %1: a clank without a pick-up").arg(i)));
+            const QVector3D roof = picked == 0 ? firstRoof : secondRoof;
+            const float away = (heard.places[SoundPlace::Hook] - roof).length();
+            QVERIFY2(away < float(Scene::pickUpDistance),
+                     qPrintable(QStringLiteral("car %1's clank is heard %2 from where it stood").arg(picked).arg(away)));
+            clanked << picked;
+            clanks = heard.starts[Sound::Clank];
+        }
+        const int setDown = driver.events.at(i).carOf(YardEvents::SetDown);
+        if (heard.starts[Sound::Thud] != thuds) {
+            QCOMPARE(heard.starts[Sound::Thud], thuds + 1);
+            QCOMPARE(heard.starts[Sound::Crush], thuds + 1);
+            QVERIFY2(setDown >= 0, qPrintable(QStringLiteral("frame %1: a thud without a set-down").arg(i)));
+            QCOMPARE(heard.places[SoundPlace::Compactor], scene.compactor().position());
+            thudded << setDown;
+            thuds = heard.starts[Sound::Thud];
+        }
+    }
+    QCOMPARE(clanked, QList<int>({0, 1}));
+    QCOMPARE(thudded, QList<int>({0, 1}));
 }
 
 QTEST_GUILESS_MAIN(YardSoundTest)

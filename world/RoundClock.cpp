@@ -41,6 +41,11 @@ void RoundClock::newRound(int cars)
     m_newBest = false;
 }
 
+int RoundClock::nextCars() const
+{
+    return m_state == Finished && m_cars < grownYard ? m_cars + 1 : m_cars;
+}
+
 std::optional<double> RoundClock::best(int cars) const
 {
     const auto found = m_best.find(cars);

@@ -34,6 +34,11 @@ public:
     State state() const { return m_state; }
     // The round's yard size.
     int cars() const { return m_cars; }
+    // The size of the yard that follows this one: a yard cleared is followed
+    // by one with one more car, up to grownYard; one not cleared, or one
+    // larger than that, by one of the same size.
+    int nextCars() const;
+    static constexpr int grownYard = 6;
     // The round's time in seconds, so far or final.
     double time() const { return m_time; }
     int carsCrushed() const { return m_crushed; }
