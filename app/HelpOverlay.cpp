@@ -208,7 +208,9 @@ public:
     }
 
     // The part as an image at the ratio, its own ratio set; the table is a
-    // null image without the key table.
+    // null image without the key table. Rasterised so small that the part
+    // has not one row of pixels (or not one column) left, it is a null
+    // image too: there is nothing to paint on.
     QImage paint(Part part, qreal devicePixelRatio) const
     {
         if (part == Table && !m_keys)
@@ -216,7 +218,10 @@ public:
         const int tableRows = int(std::ceil(m_tableHeight * devicePixelRatio));
         const int top = part == Table ? 0 : tableRows;
         const int bottom = part == Table ? tableRows : int(std::ceil(m_height * devicePixelRatio));
-        QImage image(int(std::ceil(width * devicePixelRatio)), bottom - top, QImage::Format_RGBA8888_Premultiplied);
+        const int columns = int(std::ceil(width * devicePixelRatio));
+        if (bottom <= top || columns <= 0)
+            return {};
+        QImage image(columns, bottom - top, QImage::Format_RGBA8888_Premultiplied);
         image.setDevicePixelRatio(devicePixelRatio);
         image.fill(Qt::transparent);
 
@@ -263,14 +268,15 @@ public:
 
     // The ratio to rasterise at in a view of the height (device pixels):
     // the screen's, or less where the whole panel with a margin above and
-    // below would not fit.
+    // below would not fit; 0 in a view no higher than the two margins,
+    // where no panel fits at all.
     qreal ratioFor(int viewHeight, qreal devicePixelRatio) const
     {
         const qreal room = viewHeight - 2.0 * HelpOverlay::margin * devicePixelRatio;
         const qreal needed = m_height * devicePixelRatio;
-        if (needed <= room || room <= 0.0)
+        if (needed <= room)
             return devicePixelRatio;
-        return devicePixelRatio * room / needed;
+        return devicePixelRatio * std::max(room, 0.0) / needed;
     }
 
 private:
