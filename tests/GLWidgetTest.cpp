@@ -1414,10 +1414,11 @@ int signOf(double change)
                                                     : 0;
 }
 
-// A gesture of the mouse or a held key, in a view of the given size.
+// A gesture of the mouse or a held key.
 enum class Gesture {
     Drag,
-    DragThenMoveAfterRelease,
+    // A click of another button first, which moves nothing.
+    DragAfterAClick,
     Wheel,
     Key
 };
@@ -1451,11 +1452,11 @@ void GLWidgetTest::everyCameraGestureMovesTheOverviewItsWay_data()
     QTest::newRow("right drag down") << drag << right << QPoint(0, 1) << 0 << CameraWay{0, 0, 0, 0, 1};
     QTest::newRow("middle drag right") << drag << middle << QPoint(1, 0) << 0 << CameraWay{0, 0, 0, -1, 0};
     QTest::newRow("middle drag up") << drag << middle << QPoint(0, -1) << 0 << CameraWay{0, 0, 0, 0, -1};
-    // Once the button is let go, the mouse moves nothing.
-    QTest::newRow("left drag, then a move") << int(Gesture::DragThenMoveAfterRelease) << left << QPoint(1, 0) << 0
-                                            << CameraWay{-1, 0, 0, 0, 0};
-    QTest::newRow("right drag, then a move") << int(Gesture::DragThenMoveAfterRelease) << right << QPoint(1, 0)
-                                             << 0 << CameraWay{0, 0, 0, -1, 0};
+    // A button let go ends its drag: the next button's drag is its own.
+    QTest::newRow("right drag after a left click") << int(Gesture::DragAfterAClick) << right << QPoint(1, 0) << 0
+                                                   << CameraWay{0, 0, 0, -1, 0};
+    QTest::newRow("left drag after a right click") << int(Gesture::DragAfterAClick) << left << QPoint(1, 0) << 0
+                                                   << CameraWay{-1, 0, 0, 0, 0};
     QTest::newRow("wheel forward") << int(Gesture::Wheel) << 0 << QPoint(0, 120) << 0 << CameraWay{0, 0, -1, 0, 0};
     QTest::newRow("wheel back") << int(Gesture::Wheel) << 0 << QPoint(0, -120) << 0 << CameraWay{0, 0, 1, 0, 0};
     QTest::newRow("wheel sideways") << int(Gesture::Wheel) << 0 << QPoint(120, 0) << 0 << CameraWay{};
@@ -1500,13 +1501,14 @@ void GLWidgetTest::everyCameraGestureMovesTheOverviewItsWay()
     const QPoint middle(view->width() / 2, view->height() / 2);
     const QPoint away = middle + moved * (view->height() / 20);
     switch (Gesture(gesture)) {
+    case Gesture::DragAfterAClick:
+        QTest::mouseClick(view, Qt::MouseButton(button) == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton,
+                          Qt::NoModifier, middle);
+        [[fallthrough]];
     case Gesture::Drag:
-    case Gesture::DragThenMoveAfterRelease:
         QTest::mousePress(view, Qt::MouseButton(button), Qt::NoModifier, middle);
         QTest::mouseMove(view, away);
         QTest::mouseRelease(view, Qt::MouseButton(button), Qt::NoModifier, away);
-        if (Gesture(gesture) == Gesture::DragThenMoveAfterRelease)
-            QTest::mouseMove(view, middle - moved * (view->height() / 5));
         break;
     case Gesture::Wheel: {
         QWheelEvent wheel(QPointF(middle), QPointF(view->mapToGlobal(middle)), QPoint(), moved, Qt::NoButton,

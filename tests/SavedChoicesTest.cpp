@@ -97,7 +97,7 @@ std::optional<Heard> listen(const AudioOutput &audio, const DiskSound &disk)
 // The player's choices from a settings file kept by an earlier run, loaded
 // as the program starts and applied to the main window and its run: what
 // the player then hears from the sound card (SDL's disk driver here), sees
-// of the picture and of the key help. Each choice is checked where it ends
+// of the picture, the key help and the window. Each choice is checked where it ends
 // up, not where it is passed on.
 class SavedChoicesTest : public QObject
 {
@@ -109,6 +109,8 @@ private slots:
 
     void savedChoicesReachWhatThePlayerGets_data();
     void savedChoicesReachWhatThePlayerGets();
+    void theMuteAndPauseKeysAreHeard_data();
+    void theMuteAndPauseKeysAreHeard();
 
 private:
     QString fileName() const { return QSettings().fileName(); }
@@ -143,19 +145,21 @@ void SavedChoicesTest::savedChoicesReachWhatThePlayerGets_data()
     QTest::addColumn<bool>("guide");
     QTest::addColumn<bool>("shadows");
     QTest::addColumn<bool>("antialiasing");
+    QTest::addColumn<bool>("fullScreen");
 
-    QTest::newRow("nothing saved") << QByteArray() << 1.0 << true << true << true << true;
-    QTest::newRow("muted") << QByteArray("muted=true\n") << 0.0 << true << true << true << true;
-    QTest::newRow("muted at a quarter") << QByteArray("muted=true\nvolume=25\n") << 0.0 << true << true << true << true;
-    QTest::newRow("at half the volume") << QByteArray("volume=50\n") << 0.5 << true << true << true << true;
-    QTest::newRow("at a quarter") << QByteArray("muted=false\nvolume=25\n") << 0.25 << true << true << true << true;
+    QTest::newRow("nothing saved") << QByteArray() << 1.0 << true << true << true << true << false;
+    QTest::newRow("muted") << QByteArray("muted=true\n") << 0.0 << true << true << true << true << false;
+    QTest::newRow("muted at a quarter") << QByteArray("muted=true\nvolume=25\n") << 0.0 << true << true << true << true << false;
+    QTest::newRow("at half the volume") << QByteArray("volume=50\n") << 0.5 << true << true << true << true << false;
+    QTest::newRow("at a quarter") << QByteArray("muted=false\nvolume=25\n") << 0.25 << true << true << true << true << false;
     // As the README tells it: silent, and no warning.
-    QTest::newRow("at no volume") << QByteArray("volume=0\n") << 0.0 << true << true << true << true;
+    QTest::newRow("at no volume") << QByteArray("volume=0\n") << 0.0 << true << true << true << true << false;
     QTest::newRow("help, guide, shadows and smoothing off")
         << QByteArray("help=false\nguide=false\nshadows=false\nantialiasing=false\n") << 1.0 << false << false << false
-        << false;
-    QTest::newRow("only the shadows off") << QByteArray("shadows=false\n") << 1.0 << true << true << false << true;
-    QTest::newRow("only the smoothing off") << QByteArray("antialiasing=false\n") << 1.0 << true << true << true << false;
+        << false << false;
+    QTest::newRow("only the shadows off") << QByteArray("shadows=false\n") << 1.0 << true << true << false << true << false;
+    QTest::newRow("full screen") << QByteArray("fullScreen=true\n") << 1.0 << true << true << true << true << true;
+    QTest::newRow("only the smoothing off") << QByteArray("antialiasing=false\n") << 1.0 << true << true << true << false << false;
 }
 
 // Loaded and applied as the program does at start: the settings read, the
@@ -168,6 +172,7 @@ void SavedChoicesTest::savedChoicesReachWhatThePlayerGets()
     QFETCH(bool, guide);
     QFETCH(bool, shadows);
     QFETCH(bool, antialiasing);
+    QFETCH(bool, fullScreen);
 
     QVERIFY(QDir().mkpath(QFileInfo(fileName()).path()));
     QFile file(fileName());
@@ -198,6 +203,7 @@ void SavedChoicesTest::savedChoicesReachWhatThePlayerGets()
     QCOMPARE(view.quality(), (RenderQuality{shadows, antialiasing}));
     QCOMPARE(view.antialiasing().isOn(), antialiasing);
     QCOMPARE(view.renderer().drawsShadows(), shadows);
+    QTRY_COMPARE(window.isFullScreen(), fullScreen);
 
     const std::optional<Heard> heard = listen(audio, disk);
     QVERIFY2(heard, "the disk driver wrote no half second of sound");
@@ -216,6 +222,47 @@ void SavedChoicesTest::savedChoicesReachWhatThePlayerGets()
         const double ratio = heard->rms / full->rms;
         QVERIFY2(std::abs(ratio - loudness) < 0.1 * loudness,
                  qPrintable(QStringLiteral("heard at %1 of the full volume's level, expected %2").arg(ratio).arg(loudness)));
+    }
+}
+
+void SavedChoicesTest::theMuteAndPauseKeysAreHeard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("M mutes") << QList<int>{Qt::Key_M} << true;
+    QTest::newRow("M twice sounds again") << QList<int>{Qt::Key_M, Qt::Key_M} << false;
+    QTest::newRow("P pauses in silence") << QList<int>{Qt::Key_P} << true;
+    QTest::newRow("P twice sounds again") << QList<int>{Qt::Key_P, Qt::Key_P} << false;
+    QTest::newRow("M while paused, then P") << QList<int>{Qt::Key_P, Qt::Key_M, Qt::Key_P} << true;
+}
+
+// The commands that silence the yard, typed on the view: what the sound card
+// then plays, against the yard before them.
+void SavedChoicesTest::theMuteAndPauseKeysAreHeard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, silent);
+    QTemporaryDir sound;
+    QVERIFY(sound.isValid());
+    const DiskSound disk(sound.filePath(QStringLiteral("sound.raw")));
+    AudioOutput audio;
+    QVERIFY2(audio.isPlaying(), qPrintable(audio.error()));
+    MainWindow window;
+    window.run()->setAudio(&audio);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.view()->scene());
+    const std::optional<Heard> before = listen(audio, disk);
+    QVERIFY2(before && !before->silent, "the yard was silent before the keys");
+    for (const int key : keys)
+        QTest::keyClick(window.view(), Qt::Key(key));
+    const std::optional<Heard> after = listen(audio, disk);
+    QVERIFY2(after, "the disk driver wrote no half second of sound");
+    if (silent) {
+        QVERIFY2(after->silent, qPrintable(QStringLiteral("heard at %1 of the level before").arg(after->rms / before->rms)));
+    } else {
+        const double ratio = after->rms / before->rms;
+        QVERIFY2(std::abs(ratio - 1.0) < 0.1, qPrintable(QStringLiteral("heard at %1 of the level before").arg(ratio)));
     }
 }
 
