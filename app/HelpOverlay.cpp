@@ -208,19 +208,16 @@ public:
     }
 
     // The part as an image at the ratio, its own ratio set; the table is a
-    // null image without the key table. Rasterised so small that the part
-    // has not one row of pixels (or not one column) left, it is a null
-    // image too: there is nothing to paint on.
+    // null image without the key table.
     QImage paint(Part part, qreal devicePixelRatio) const
     {
         if (part == Table && !m_keys)
             return {};
         const int tableRows = int(std::ceil(m_tableHeight * devicePixelRatio));
         const int top = part == Table ? 0 : tableRows;
-        const int bottom = part == Table ? tableRows : int(std::ceil(m_height * devicePixelRatio));
+        const int panelRows = int(std::ceil(m_height * devicePixelRatio));
         const int columns = int(std::ceil(width * devicePixelRatio));
-        if (bottom <= top || columns <= 0)
-            return {};
+        const int bottom = part == Table ? tableRows : panelRows;
         QImage image(columns, bottom - top, QImage::Format_RGBA8888_Premultiplied);
         image.setDevicePixelRatio(devicePixelRatio);
         image.fill(Qt::transparent);
@@ -230,7 +227,10 @@ public:
         painter.translate(0.0, -top / devicePixelRatio);
         painter.setPen(Qt::NoPen);
         painter.setBrush(panelColor);
-        painter.drawRoundedRect(QRectF(0, 0, width, m_height), cornerRadius, cornerRadius);
+        // Out to the image's last whole pixels: a panel shrunk to fit a low
+        // view ends on a crisp edge, not on a faint column.
+        painter.drawRoundedRect(QRectF(0, 0, columns / devicePixelRatio, panelRows / devicePixelRatio), cornerRadius,
+                                cornerRadius);
 
         const int align = Qt::AlignLeft | Qt::AlignVCenter;
         if (part == Table) {
@@ -268,15 +268,33 @@ public:
 
     // The ratio to rasterise at in a view of the height (device pixels):
     // the screen's, or less where the whole panel with a margin above and
-    // below would not fit; 0 in a view no higher than the two margins,
-    // where no panel fits at all.
+    // below would not fit.
+    // The part as a view of the given height shows it: painted at the
+    // screen's ratio, where every word keeps the width it was measured at,
+    // and scaled down smoothly where the panel must shrink to fit, so that
+    // no word of a column runs past the panel's edge.
+    QImage paintToFit(Part part, int viewHeight, qreal devicePixelRatio) const
+    {
+        QImage image = paint(part, devicePixelRatio);
+        const qreal fitted = ratioFor(viewHeight, devicePixelRatio);
+        if (image.isNull() || fitted == devicePixelRatio)
+            return image;
+        const int tableRows = m_keys ? int(std::ceil(m_tableHeight * fitted)) : 0;
+        const int rows = part == Table ? tableRows : int(std::ceil(m_height * fitted)) - tableRows;
+        QImage scaled = image.scaled(int(std::ceil(width * fitted)), std::max(rows, 1), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        scaled.setDevicePixelRatio(fitted);
+        return scaled;
+    }
+
     qreal ratioFor(int viewHeight, qreal devicePixelRatio) const
     {
         const qreal room = viewHeight - 2.0 * HelpOverlay::margin * devicePixelRatio;
         const qreal needed = m_height * devicePixelRatio;
-        if (needed <= room)
+        if (needed <= room || room <= 0.0)
             return devicePixelRatio;
-        return devicePixelRatio * std::max(room, 0.0) / needed;
+        return devicePixelRatio * room / needed;
     }
 
 private:
@@ -442,14 +460,14 @@ void HelpOverlay::draw(const QSize &viewport, qreal devicePixelRatio, ScreenQuad
         if (shows.keys
             && (layout.width != m_tableWidth || ratio != m_tableRatio || shows.pad != m_tablePad
                 || shows.keyNames != m_tableKeyNames)) {
-            m_table.setImage(layout.paint(PanelLayout::Table, ratio));
+            m_table.setImage(layout.paintToFit(PanelLayout::Table, viewport.height(), devicePixelRatio));
             m_tableKeyNames = shows.keyNames;
             m_tableWidth = layout.width;
             m_tableRatio = ratio;
             m_tablePad = shows.pad;
             ++m_tableRasterisations;
         }
-        m_statusImage.setImage(layout.paint(PanelLayout::Status, ratio));
+        m_statusImage.setImage(layout.paintToFit(PanelLayout::Status, viewport.height(), devicePixelRatio));
         m_rasterised = shows;
         m_rasterisedRatio = devicePixelRatio;
         m_rasterisedViewHeight = viewport.height();

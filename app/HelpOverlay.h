@@ -28,8 +28,7 @@ struct PanelMeasures;
 // width, and the status, which follows the frame (the hook's distance in
 // tenths). A new tenth rasterises a few lines, not the whole panel. In a
 // view too low for the whole panel with a margin above and below, it is
-// rasterised smaller, so that no row is cut off; in one no higher than the
-// two margins, no panel fits and none shows.
+// rasterised smaller, so that no row is cut off.
 class HelpOverlay
 {
 public:

@@ -98,6 +98,9 @@ inline constexpr KeyPlace leftShift = 50;
 inline constexpr KeyPlace rightShift = 62;
 } // namespace keyplace
 
+// The fields read in the order the table below gives them, which costs a
+// few bytes of padding in a table of some forty rows.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct KeyBinding
 {
     Control control;

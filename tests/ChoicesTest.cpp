@@ -42,7 +42,7 @@ void ChoicesTest::eachListenerHearsOfItsOwnChangeOnce_data()
     QTest::addColumn<std::function<void(Choices &)>>("change");
     QTest::addColumn<QList<int>>("expected");
 
-    const auto with = [](std::function<void(Options &)> edit) {
+    const auto with = [](const std::function<void(Options &)> &edit) {
         return std::function<void(Choices &)>([edit](Choices &choices) {
             Options options = choices.now();
             edit(options);

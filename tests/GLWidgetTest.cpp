@@ -368,9 +368,14 @@ void GLWidgetTest::helpPanelKeepsItsPlaceAndSizeForTheEye()
                                  .arg(ratio)
                                  .arg(line)
                                  .arg(wide);
+    // A view too low for the panel at the screen's ratio (the key table at
+    // twice the size) shrinks it to the room between the margins, in whole
+    // pixels.
+    const qreal room = viewport.height() - 2 * 12 * ratio;
+    const qreal fitted = high * ratio <= room ? ratio : room / high;
     QVERIFY2(panel.left() == qRound(12 * ratio), qPrintable(measured));
-    QVERIFY2(panel.width() == qRound(wide * ratio), qPrintable(measured));
-    QVERIFY2(panel.height() == qRound(high * ratio), qPrintable(measured));
+    QVERIFY2(panel.width() == int(std::ceil(wide * fitted - 1e-6)), qPrintable(measured));
+    QVERIFY2(panel.height() == int(std::ceil(high * fitted - 1e-6)), qPrintable(measured));
     // Half-way down: as much of the view above it as below, to a pixel.
     QVERIFY2(std::abs(panel.top() - (viewport.height() - panel.bottom() - 1)) <= 1, qPrintable(measured));
 }

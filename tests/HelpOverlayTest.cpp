@@ -867,18 +867,31 @@ void HelpOverlayTest::panelFitsALowView()
     const QRgb under = qRgb(40, 160, 90);
     int top = viewport.height();
     int bottom = -1;
+    int right = -1;
     int lowestText = -1;
+    int rightmostText = -1;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb pixel = picture.pixel(x, y);
             if (pixel != under) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
+                right = std::max(right, x);
             }
-            if (isText(pixel))
+            if (isText(pixel)) {
                 lowestText = std::max(lowestText, y);
+                rightmostText = std::max(rightmostText, x);
+            }
         }
     }
+    // Shrunk, every word still ends inside the panel's padding: none runs
+    // into its right edge, cut off there.
+    const qreal fitted = ratio * (bottom - top + 1) / whole.height();
+    QVERIFY2(rightmostText < right - int(4 * fitted),
+             qPrintable(QStringLiteral("text reaches column %1 of a panel that ends at %2, drawn at %3")
+                            .arg(rightmostText)
+                            .arg(right)
+                            .arg(fitted)));
     const int room = int(HelpOverlay::margin * ratio) / 2;
     QVERIFY2(top >= room && bottom < viewport.height() - room,
              qPrintable(QStringLiteral("the panel spans rows %1 to %2 of a view %3 high").arg(top).arg(bottom).arg(viewport.height())));

@@ -104,7 +104,7 @@ void ShutdownTest::yardIsDestroyedCleanly_data()
     QTest::newRow("car on the hook") << Stage::OnTheHook;
     QTest::newRow("compactor crushing") << Stage::Crushing;
     QTest::newRow("compactor returning") << Stage::Returning;
-    QTest::newRow("car crushed, compactor at rest") << Stage::Crushed;
+    QTest::newRow("car crushed and piled, compactor at rest") << Stage::Crushed;
 }
 
 void ShutdownTest::yardIsDestroyedCleanly()
@@ -136,7 +136,16 @@ void ShutdownTest::yardIsDestroyedCleanly()
             for (int i = 0; i < 1000 && scene.compactor().phase() != wanted; ++i)
                 yard.frame(frameMs);
             QCOMPARE(scene.compactor().phase(), wanted);
-            QCOMPARE(scene.car().parent(), static_cast<AbstractObject *>(&scene.compactor()));
+            if (stage == Stage::Crushed) {
+                // At rest the compactor pushes the block onto the pile, on
+                // a mount of its own that the compactor carries.
+                for (int i = 0; i < 1000 && !scene.isPiled(0); ++i)
+                    yard.frame(frameMs);
+                QVERIFY(scene.isPiled(0));
+                QCOMPARE(scene.car().parent()->parent(), static_cast<AbstractObject *>(&scene.compactor()));
+            } else {
+                QCOMPARE(scene.car().parent(), static_cast<AbstractObject *>(&scene.compactor()));
+            }
         }
         const QString tree = checkTree(scene);
         QVERIFY2(tree.isEmpty(), qPrintable(tree));

@@ -6,7 +6,7 @@
 # for 10 s there (as a suspended laptop or a busy machine would), so that
 # its next frame covers all of it. Each time, once the hook is lifted out,
 # the yard must look the same: the car squeezed to its end, not mirrored,
-# between plates back at rest. The runs share their settings, and so the
+# pushed onto the pile beside the compactor, its plates back at rest. The runs share their settings, and so the
 # best time: the first run keeps its own, the next one starts with a kept
 # best that no run can beat and keeps it, the last with one that any run
 # beats, and keeps its own again.
@@ -25,10 +25,11 @@ program_test_begin "$0" "$@"
 command -v wmctrl >/dev/null 2>&1 || fail "'wmctrl' is missing; run scripts/install-deps.sh"
 
 stall_seconds=10
-# Where the compactor's plates and the squeezed car are in the 640 x 400
-# window's overview picture (the camera and the compactor stand still): the
-# arm, which stops a frame's step apart from run to run, stays out of it.
-compactor_rect=130x70+390+180
+# Where the compactor's plates and the pile beside them, with the squeezed
+# car's block on it, are in the 640 x 400 window's overview picture (the
+# camera and the compactor stand still): the arm, which stops a frame's step
+# apart from run to run, stays out of it.
+compactor_rect=130x120+390+180
 # How many of its pixels may differ between two runs; the car set down there
 # changes more than three times as many.
 allowed_pixels=90
@@ -85,9 +86,9 @@ carry_to_the_compactor() {
         kill -CONT "$PT_PID" || fail "could not let the program go on"
         ;;
     esac
-    # The compactor's whole cycle takes 5.4 s; then the boom takes the hook
-    # up out of it.
-    sleep 6
+    # The compactor's whole cycle takes 5.4 s, and pushing the block onto
+    # the pile 2 s more; then the boom takes the hook up and away.
+    sleep 9
     hold_key r 0.8
     wait_for_steady_picture "$stall" 30
     compactor_part "$stall-start"
@@ -95,8 +96,8 @@ carry_to_the_compactor() {
     differing_pixels "$stall-start-compactor" "$stall-compactor"
     pt_log "$stall: in the compactor's part, $PT_DIFF pixels differ from the fresh yard"
     close_and_expect_clean_exit 20
-    # Squeezed or not, a car in the compactor changes its part of the
-    # picture; an empty compactor means the hook missed the car.
+    # Squeezed or not, a car's block on the pile changes this part of the
+    # picture; an empty pile means the hook missed the car.
     ((PT_DIFF > 3 * allowed_pixels))
 }
 
