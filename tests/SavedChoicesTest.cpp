@@ -96,9 +96,9 @@ std::optional<Heard> listen(const AudioOutput &audio, const DiskSound &disk)
 
 // The player's choices from a settings file kept by an earlier run, loaded
 // as the program starts and applied to the main window and its run: what
-// the player then hears from the sound card (SDL's disk driver here), sees
-// of the picture, the key help and the window. Each choice is checked where it ends
-// up, not where it is passed on.
+// the player then hears from the sound card (SDL's disk driver here), and
+// sees of the picture, the key help and the window. Each choice is checked
+// where it ends up, not where it is passed on.
 class SavedChoicesTest : public QObject
 {
     Q_OBJECT
