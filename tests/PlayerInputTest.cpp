@@ -1,6 +1,7 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
 #include "app/PictureFile.h"
+#include "app/PreferencesWindow.h"
 #include "app/RunController.h"
 #include "devices/Gamepad.h"
 #include "machines/Crane.h"
@@ -71,6 +72,7 @@ private slots:
     void everyPartOfThePadDoesWhatItsLayoutSays_data();
     void everyPartOfThePadDoesWhatItsLayoutSays();
     void aReboundKeyMovesItsActionAndTheHelpShowsIt();
+    void thePreferencesHoldTheYardUntilTheyClose();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -467,6 +469,36 @@ void PlayerInputTest::aReboundKeyMovesItsActionAndTheHelpShowsIt()
 
     run->input().restoreDefaults();
     QCOMPARE(view->help().keyNames().first(), QStringLiteral("W"));
+}
+
+// Ctrl+, opens the preferences over the yard, which holds still while they
+// are open, W or not; closed, the yard runs again and W drives.
+void PlayerInputTest::thePreferencesHoldTheYardUntilTheyClose()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    const Crane &crane = view->scene()->crane();
+    QTest::keyClick(view, Qt::Key_Comma, Qt::ControlModifier);
+    auto *preferences = m_window->findChild<PreferencesWindow *>();
+    QVERIFY(preferences);
+    QTRY_VERIFY(preferences->isVisible());
+    QVERIFY(run->isHeld());
+    double before = driven(crane);
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_W);
+    QCOMPARE(driven(crane), before);
+
+    preferences->reject();
+    QVERIFY(!preferences->isVisible());
+    QVERIFY(!run->isHeld());
+    QVERIFY(!run->isPaused());
+    before = driven(crane);
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_W);
+    QVERIFY2(std::abs(driven(crane) - before - 0.25) < 1e-3,
+             qPrintable(QStringLiteral("W drove %1 after the preferences closed, expected 0.25").arg(driven(crane) - before)));
 }
 
 QTEST_MAIN(PlayerInputTest)
