@@ -10,6 +10,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
 
@@ -95,6 +98,18 @@ void declareOptions(QCommandLineParser &parser, bool showQtOptions)
         QCoreApplication::translate("CommandLine", "Start with a yard of N cars, from 1 to %1.").arg(CarLayout::maxCars),
         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(
+        QStringLiteral("record"),
+        QCoreApplication::translate("CommandLine", "Record the run into FILE, to play it again with --replay."),
+        QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("replay"),
+        QCoreApplication::translate("CommandLine", "Play the run recorded in FILE; the crane's keys do nothing."),
+        QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("replay-best"),
+        QCoreApplication::translate("CommandLine", "Play the best round kept of the yard of N cars."),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
         QStringLiteral("reset-settings"),
         QCoreApplication::translate("CommandLine", "Start with the default choices and forget the saved ones.")));
     parser.addOption(QCommandLineOption(
@@ -152,6 +167,57 @@ std::optional<int> carsOf(const QCommandLineParser &parser)
     return cars;
 }
 
+// What is wrong with the files of a record or a replay, or nothing; the
+// record to play is examined whole into the request, and a cut-off one
+// told in the warning.
+QString runFilesMistake(const QCommandLineParser &parser, StartRequest &request, QString &warning)
+{
+    const QString record = parser.value(QStringLiteral("record"));
+    const bool replays = parser.isSet(QStringLiteral("replay")) || parser.isSet(QStringLiteral("replay-best"));
+    if (parser.isSet(QStringLiteral("replay")) && parser.isSet(QStringLiteral("replay-best")))
+        return QCoreApplication::translate("CommandLine", "--replay and --replay-best cannot go together.");
+    if (parser.isSet(QStringLiteral("record")) && replays)
+        return QCoreApplication::translate("CommandLine", "A replay cannot be recorded: --record goes without --replay.");
+    if (parser.isSet(QStringLiteral("record"))) {
+        if (record.isEmpty() || QFileInfo(record).isDir())
+            return QCoreApplication::translate("CommandLine", "Cannot record to '%1': it is no file.").arg(record);
+        // Tried here, and left as it was found: the run writes it.
+        const bool existed = QFileInfo::exists(record);
+        QFile file(record);
+        if (!file.open(existed ? QIODevice::Append : QIODevice::WriteOnly))
+            return QCoreApplication::translate("CommandLine", "Cannot record to '%1': %2").arg(record, file.errorString());
+        file.close();
+        if (!existed)
+            file.remove();
+        request.record = record;
+        return {};
+    }
+    QString replay = parser.value(QStringLiteral("replay"));
+    if (parser.isSet(QStringLiteral("replay-best"))) {
+        bool isNumber = false;
+        const int cars = parser.value(QStringLiteral("replay-best")).trimmed().toInt(&isNumber);
+        if (!isNumber || cars < 1 || cars > CarLayout::maxCars)
+            return QCoreApplication::translate("CommandLine", "--replay-best takes a number of cars from 1 to %1.")
+                .arg(CarLayout::maxCars);
+        replay = runrecord::bestRoundPath(bestRoundsFolder(), cars);
+        if (!QFileInfo::exists(replay))
+            return QCoreApplication::translate("CommandLine", "No best round of a yard of %1 cars is kept yet (%2).")
+                .arg(cars)
+                .arg(replay);
+    }
+    QString refusal;
+    const std::optional<RecordSummary> summary = examineRecord(replay, refusal);
+    if (!summary)
+        return refusal;
+    if (!summary->cutOff.isEmpty()) {
+        warning = QCoreApplication::translate("CommandLine", "%1: %2; it plays as far as it goes.")
+                      .arg(replay, summary->cutOff);
+    }
+    request.replay = replay;
+    request.replaySummary = *summary;
+    return {};
+}
+
 // What is wrong with the command line, or nothing.
 QString mistakeIn(QCommandLineParser &parser, const QStringList &arguments)
 {
@@ -184,6 +250,16 @@ QString carsMistakeIn(const QStringList &arguments)
 
 } // namespace
 
+QString programVersion()
+{
+    return QStringLiteral(MAVLE_VERSION);
+}
+
+QString bestRoundsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mavle");
+}
+
 std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &request)
 {
     QStringList arguments;
@@ -205,6 +281,22 @@ std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &reque
         request.noSound = parser.isSet(QStringLiteral("no-sound"));
         if (parser.isSet(QStringLiteral("cars")))
             request.cars = *carsOf(parser);
+        if (parser.isSet(QStringLiteral("record")) || parser.isSet(QStringLiteral("replay"))
+            || parser.isSet(QStringLiteral("replay-best"))) {
+            // The one line is worded in the user's language, before any
+            // window.
+            QCoreApplication application(argc, argv);
+            installTranslations();
+            const QString program = QCoreApplication::arguments().constFirst();
+            QString warning;
+            const QString problem = runFilesMistake(parser, request, warning);
+            if (!problem.isEmpty()) {
+                print(stderr, QStringLiteral("%1: %2\n").arg(program, problem));
+                return usageErrorExitCode;
+            }
+            if (!warning.isEmpty())
+                print(stderr, QStringLiteral("%1: %2\n").arg(program, warning));
+        }
         if (parser.isSet(QStringLiteral("gl-info")))
             return printGLInfo(argc, argv, request);
         if (parser.isSet(QStringLiteral("audio-info")))

@@ -2,6 +2,8 @@
 
 #include "app/StartRequest.h"
 
+#include <QString>
+
 #include <optional>
 
 // The program's command line, read before the application object exists so
@@ -22,4 +24,15 @@
 // the help and the version, printed on standard output; 2 for a mistake,
 // reported on standard error; that of --gl-info. Returns nothing when the
 // program should run.
+//
+// --record FILE records the run; --replay FILE and --replay-best N play a
+// record. A file that cannot be recorded to, and a record that does not
+// play, are mistakes named in one line here, before any window.
 std::optional<int> answerCommandLine(int &argc, char **argv, StartRequest &request);
+
+// The program's version, as --version prints it.
+QString programVersion();
+
+// Where the best round of each yard size is kept: Mavle's folder of the
+// user's data ($XDG_DATA_HOME/Mavle).
+QString bestRoundsFolder();

@@ -69,6 +69,20 @@ QString pausedText()
     return text(QT_TRANSLATE_NOOP("HelpOverlay", "Paused (P resumes)"));
 }
 
+// Minutes and seconds, as a clock shows them.
+QString minutesAndSeconds(long long seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString replayText(HelpOverlay::Replay::State state, long long played, long long total)
+{
+    if (state == HelpOverlay::Replay::Ended)
+        return text(QT_TRANSLATE_NOOP("HelpOverlay", "Replay ended (%1)")).arg(minutesAndSeconds(total));
+    return text(QT_TRANSLATE_NOOP("HelpOverlay", "Replay: %1 of %2"))
+        .arg(minutesAndSeconds(played), minutesAndSeconds(total));
+}
+
 QString tenths(long value)
 {
     return QLocale().toString(double(value) / 10.0, 'f', 1);
@@ -324,7 +338,8 @@ bool HelpOverlay::Content::operator==(const Content &other) const
            && paused == other.paused
            && target == other.target && hookTenths == other.hookTenths && actsUnderTenths == other.actsUnderTenths
            && picture == other.picture && round == other.round && roundTenths == other.roundTenths
-           && bestTenths == other.bestTenths && crushed == other.crushed;
+           && bestTenths == other.bestTenths && crushed == other.crushed && replay == other.replay
+           && replayedSeconds == other.replayedSeconds && replaySeconds == other.replaySeconds;
 }
 
 // The running clock shows whole seconds, so that over a still yard it asks
@@ -367,6 +382,8 @@ QStringList HelpOverlay::linesOf(const Content &shows)
         lines << text(QT_TRANSLATE_NOOP("HelpOverlay", "The compactor is busy: wait with the car"));
     if (shows.keys)
         addRoundLines(lines, shows.round, shows.roundTenths, shows.bestTenths, shows.crushed);
+    if (shows.replay != Replay::None)
+        lines << replayText(shows.replay, shows.replayedSeconds, shows.replaySeconds);
     if (shows.paused)
         lines << pausedText();
     // A finished round's line tells of Ctrl+N already.
@@ -404,6 +421,11 @@ HelpOverlay::Content HelpOverlay::content() const
         }
     }
     shows.paused = yard.paused;
+    shows.replay = m_status.replay.state;
+    if (shows.replay != Replay::None) {
+        shows.replayedSeconds = m_status.replay.playedMs / 1000;
+        shows.replaySeconds = m_status.replay.totalMs / 1000;
+    }
     shows.compactorBusy = yard.compactorBusy;
     shows.picture = m_status.picture;
     if (m_status.guideShown && yard.target != YardReport::NoTarget) {

@@ -32,6 +32,21 @@ struct PanelMeasures;
 class HelpOverlay
 {
 public:
+    // A replay's progress, told with the pause whether the key help shows
+    // or not.
+    struct Replay
+    {
+        enum State {
+            None,
+            Playing,
+            Ended
+        };
+        State state = None;
+        // The recorded play so far and in all.
+        long long playedMs = 0;
+        long long totalMs = 0;
+    };
+
     struct Status
     {
         YardReport yard;
@@ -45,6 +60,7 @@ public:
         // The round's time, the best time and the cars crushed, told with
         // the key help once there is anything to tell.
         RoundClock round{};
+        Replay replay{};
     };
 
     // Distance from the view's left edge, in device-independent pixels.
@@ -124,10 +140,15 @@ private:
         long roundTenths = 0;
         long bestTenths = -1;
         int crushed = 0;
+        // A replay's state and its times in whole seconds, so that the
+        // status changes once a second.
+        Replay::State replay = Replay::None;
+        long long replayedSeconds = 0;
+        long long replaySeconds = 0;
 
         bool isEmpty() const
         {
-            return !keys && !paused && !compactorBusy && target == YardReport::NoTarget
+            return replay == Replay::None && !keys && !paused && !compactorBusy && target == YardReport::NoTarget
                    && picture.outcome == PictureFile::None;
         }
         bool operator==(const Content &other) const;

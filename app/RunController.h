@@ -6,12 +6,15 @@
 #include "app/KeyLabels.h"
 #include "app/PictureFile.h"
 #include "app/PictureSaver.h"
+#include "app/RecordReader.h"
+#include "app/RecordWriter.h"
 #include "app/SoundPoster.h"
 #include "scene/FrameClock.h"
 #include "world/FramePasses.h"
 #include "world/RoundClock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <map>
 #include <memory>
@@ -105,6 +108,33 @@ public:
     // or why it could not be saved.
     void savePicture(const QString &folder = PictureFile::folder());
 
+    // Records the run into the file from its first frame on, over anything
+    // there; false, with the reason, if the file cannot be written. Before
+    // the first yard.
+    bool recordTo(const QString &path, QString &error);
+    // Finishes the record now, as at the end of the run.
+    void finishRecord();
+    // Plays the record, already examined whole, instead of the player's
+    // crane keys: each frame with its recorded value and time, at the
+    // record's own pace, the yards of its own sizes. The viewer's cameras,
+    // help, pause, pictures and quit act as usual; the crane's keys and a
+    // new yard do nothing. Before the first yard.
+    void replay(const QString &path, const RecordSummary &summary);
+    enum ReplayState {
+        NoReplay,
+        Replaying,
+        ReplayEnded
+    };
+    ReplayState replayState() const { return m_replayState; }
+    // The recorded play so far and in all, in milliseconds.
+    std::int64_t replayedMs() const { return m_replayedMs; }
+    std::int64_t replayMs() const { return m_replaySummary.totalMs; }
+    // Each round that sets a new best time for its yard's size is kept in
+    // the folder as the record of its frames (runrecord::bestRoundPath()); the round
+    // under way is recorded in a file of its own there meanwhile. Before
+    // the first yard; none while a replay plays.
+    void keepBestRounds(const QString &folder);
+
 signals:
     // The player asked to enter or leave full screen, or only to leave it.
     void fullScreenToggled();
@@ -123,6 +153,22 @@ private:
     // One frame of the yard with the clock as it stands, and the help's
     // status as the frame leaves the yard.
     void runYard();
+    void runYard(const Input &input);
+    // The next frames of the record whose time has come, a stall's worth
+    // at most.
+    void replayFrames(int elapsedMs);
+    // One recorded frame, with the viewer's camera over it.
+    void playRecordedFrame(const Input &recorded, int newYard);
+    // The record's next frame into m_nextFrame, or the replay's end.
+    void readRecordedFrame();
+    // The yard that newYard() or a record's new yard replaces the yard
+    // with, before its first frame.
+    void replaceYard(int cars);
+    // The round under way is recorded in a file of its own.
+    void recordRound();
+    // The round's record becomes the best of its size.
+    void keepBestRound();
+    void logFrameHash();
     // The yard's frame, then the picture if it changed.
     void frame();
     // The loop's frame, when it is due; then it waits for the next.
@@ -160,4 +206,23 @@ private:
     int m_framesRun = 0;
     // Only when asked for.
     std::optional<FrameRateLog> m_frameRateLog;
+    bool m_frameHashLog = false;
+
+    // The run's record, and the round's, when asked for; the frame about
+    // to run begins a new yard of so many cars, or 0.
+    RecordWriter m_record;
+    RecordWriter m_roundRecord;
+    QString m_bestFolder;
+    int m_newYardFrame = 0;
+
+    // The record that plays, read a frame ahead.
+    ReplayState m_replayState = NoReplay;
+    QFile m_replayFile;
+    std::unique_ptr<RecordReader> m_replayReader;
+    RecordSummary m_replaySummary;
+    Input m_nextFrame;
+    int m_nextNewYard = 0;
+    bool m_hasNextFrame = false;
+    std::int64_t m_replayedMs = 0;
+    int m_replayOwedMs = 0;
 };

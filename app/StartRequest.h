@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/Options.h"
+#include "app/RecordReader.h"
+
+#include <QString>
 
 // What the command line asks of a run that starts.
 struct StartRequest
@@ -14,6 +17,12 @@ struct StartRequest
     bool noSound = false;
     // The first yard's cars.
     int cars = 1;
+    // Where the run is recorded, or empty.
+    QString record;
+    // The record that plays instead of the player's keys, examined whole,
+    // or empty.
+    QString replay;
+    RecordSummary replaySummary;
 
     // The saved choices with the command line's over them, for this run.
     Options over(Options saved) const

@@ -9,6 +9,7 @@
 #include "devices/AudioOutput.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -61,6 +62,17 @@ int main(int argc, char *argv[])
     QObject::connect(&input, &InputRouter::actionsChanged, &window,
                      [&input, &settings] { settings.keepBindings(input.actions()); });
     window.run()->setYardSize(request.cars);
+    if (!request.replay.isEmpty()) {
+        window.run()->replay(request.replay, request.replaySummary);
+    } else {
+        window.run()->keepBestRounds(bestRoundsFolder());
+        QString error;
+        if (!request.record.isEmpty() && !window.run()->recordTo(request.record, error)) {
+            QTextStream(stderr) << QCoreApplication::translate("CommandLine", "%1: Cannot record to '%2': %3\n")
+                                       .arg(QCoreApplication::arguments().constFirst(), request.record, error);
+            return 2;
+        }
+    }
     window.run()->setBestTimes(settings.bestTimes());
     QObject::connect(window.run(), &RunController::bestTimeBeaten, &window,
                      [&settings](int cars, double seconds) { settings.keepBestTime(cars, seconds); });

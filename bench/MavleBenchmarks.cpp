@@ -61,6 +61,20 @@
 //                       at_60hz_ms, the time to the refined picture where
 //                       the view takes one step a refresh of a 60 Hz screen
 //                       (a step that takes longer waits for the next one)
+//   BM_SteadyFrameOfCars
+//                       BM_SteadyFrame on a yard of the third argument's
+//                       cars, with shadows on (/0 off, /1 on): what a
+//                       frame of a large yard allocates and costs
+//   BM_YardOfCars       one car against a hundred, side by side: blocks of
+//                       moving frames (the passes, shadows on, one sample a
+//                       pixel, finished) of the two yards in turns, each
+//                       block timed alone, so that whatever else slows the
+//                       machine falls on both alike. Counters: the wall time
+//                       and the process's CPU per frame of each, fps_ratio
+//                       (the hundred's frames a second over the one's), the
+//                       meshes drawn against those of the whole tree, the
+//                       buffer sets on the GPU and the allocations per frame
+//                       of each
 //   BM_YardBuild        constructing the yard: geometry and upload
 //   BM_YardDestroy      destroying it: the GL buffers freed
 //   BM_ShaderLoad       compiling and linking the shading program
@@ -89,6 +103,7 @@
 #include "AllocationCounter.h"
 
 #include "app/HelpOverlay.h"
+#include "app/RecordWriter.h"
 #include "app/YardSound.h"
 #include "app/Translations.h"
 #include "render/Renderer.h"
@@ -103,6 +118,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <benchmark/benchmark.h>
@@ -117,6 +133,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -136,7 +153,7 @@ constexpr int laterWarmUpFrames = 3;
 class Yard
 {
 public:
-    explicit Yard(const QSize &size)
+    explicit Yard(const QSize &size, int cars = 1)
         : m_gl(size)
     {
         if (!m_gl.isValid())
@@ -152,7 +169,7 @@ public:
             m_error = QStringLiteral("no shadow map on this OpenGL");
             return;
         }
-        m_scene = std::make_unique<Scene>();
+        m_scene = std::make_unique<Scene>(cars);
         m_scene->resize(size.width(), size.height());
         m_driver = std::make_unique<SceneDriver>(*m_scene);
         for (int key : {Qt::Key_W, Qt::Key_A, Qt::Key_Q})
@@ -188,6 +205,7 @@ public:
 
     GLFixture &gl() { return m_gl; }
     Scene &scene() { return *m_scene; }
+    Renderer &shadowed() { return *m_shadowed; }
     DiffuseShader &shader() { return m_plain->shader(); }
 
     // The program's frame, and the steps of its drawing on their own.
@@ -278,20 +296,21 @@ private:
     bool m_warm = false;
 };
 
-// One yard per size for the whole run: contexts are slow to make.
-std::map<std::pair<int, int>, std::unique_ptr<Yard>> &yards()
+// One yard per size and number of cars for the whole run: contexts are slow
+// to make.
+std::map<std::tuple<int, int, int>, std::unique_ptr<Yard>> &yards()
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<Yard>> all;
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Yard>> all;
     return all;
 }
 
-Yard *yardFor(benchmark::State &state)
+Yard *yardFor(benchmark::State &state, int cars = 1)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    std::unique_ptr<Yard> &yard = yards()[{width, height}];
+    std::unique_ptr<Yard> &yard = yards()[{width, height, cars}];
     if (!yard)
-        yard = std::make_unique<Yard>(QSize(width, height));
+        yard = std::make_unique<Yard>(QSize(width, height), cars);
     if (!yard->isValid()) {
         state.SkipWithError(qPrintable(QStringLiteral("no GL yard: ") + yard->error()));
         return nullptr;
@@ -348,11 +367,15 @@ allocations::Counts countedLoop(benchmark::State &state, Step step)
     return scope.counted();
 }
 
-// The car must stay where it is, or frames stop doing the same work.
+// The cars must stay where they are, or frames stop doing the same work.
 void checkCarOnGround(benchmark::State &state, Yard &yard)
 {
-    if (yard.scene().transferState() != Scene::OnGround)
-        state.SkipWithError("the crane picked the car up; the frames changed on the way");
+    for (int car = 0; car < yard.scene().carCount(); ++car) {
+        if (yard.scene().transferState(car) != Scene::OnGround) {
+            state.SkipWithError("the crane picked a car up; the frames changed on the way");
+            return;
+        }
+    }
 }
 
 void BM_ScenePasses(benchmark::State &state)
@@ -432,6 +455,92 @@ void BM_SteadyFrame(benchmark::State &state)
     reportProcessCpu(state, cpuBefore);
     reportAllocations(state, counted);
     checkCarOnGround(state, *yard);
+}
+
+void BM_SteadyFrameOfCars(benchmark::State &state)
+{
+    Yard *yard = yardFor(state, int(state.range(2)));
+    if (!yard)
+        return;
+    const bool shadows = state.range(3) != 0;
+    const double cpuBefore = processCpuSeconds();
+    const allocations::Counts counted = shadows
+                                            ? countedLoop(state, [yard] { yard->frameThrough(yard->shadowed()); })
+                                            : countedLoop(state, [yard] { yard->frame(); });
+    yard->gl().functions().glFinish();
+    reportProcessCpu(state, cpuBefore);
+    reportAllocations(state, counted);
+    checkCarOnGround(state, *yard);
+}
+
+void BM_YardOfCars(benchmark::State &state)
+{
+    Yard *yards[2] = {yardFor(state, 1), yardFor(state, int(state.range(2)))};
+    if (!yards[0] || !yards[1])
+        return;
+    constexpr int blockFrames = 10;
+    struct Spent
+    {
+        double process = 0.0;
+        double wall = 0.0;
+        allocations::Counts allocated;
+    };
+    Spent spent[2];
+    auto block = [](Yard &yard, Spent &into) {
+        yard.gl().makeCurrent();
+        yard.gl().bind();
+        QOpenGLFunctions &gl = yard.gl().functions();
+        gl.glFinish();
+        const double process = processCpuSeconds();
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        {
+            allocations::Scope scope;
+            for (int i = 0; i < blockFrames; ++i)
+                yard.frameThrough(yard.shadowed());
+            gl.glFinish();
+            const allocations::Counts counted = scope.counted();
+            into.allocated.news += counted.news;
+            into.allocated.mallocs += counted.mallocs;
+            into.allocated.driver += counted.driver;
+        }
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        into.process += processCpuSeconds() - process;
+        into.wall += double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    };
+    // A block of each yard's frames first, to put both in the state the
+    // blocks time; then the two in turns, each first in every other
+    // iteration.
+    for (Yard *yard : yards) {
+        Spent warm;
+        block(*yard, warm);
+    }
+    int first = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        block(*yards[first], spent[first]);
+        block(*yards[1 - first], spent[1 - first]);
+        first = 1 - first;
+    }
+    for (Yard *yard : yards)
+        checkCarOnGround(state, *yard);
+    if (state.iterations() == 0)
+        return;
+
+    const double frames = double(state.iterations()) * blockFrames;
+    const char *names[2] = {"one", "many"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = names[i];
+        state.counters[name + "_wall_ms"] = spent[i].wall * 1e3 / frames;
+        state.counters[name + "_process_ms"] = spent[i].process * 1e3 / frames;
+        state.counters[name + "_allocs_per_frame"] = double(spent[i].allocated.program()) / frames;
+        state.counters[name + "_driver_allocs_per_frame"] = double(spent[i].allocated.driver) / frames;
+        Renderer &renderer = yards[i]->shadowed();
+        state.counters[name + "_meshes"] = double(renderer.lastGathered().size());
+        state.counters[name + "_meshes_drawn"] = double(renderer.lastDrawn().size());
+        state.counters[name + "_buffer_sets"] = double(renderer.meshDrawer().buffers().setCount());
+    }
+    state.counters["fps_ratio"] = spent[1].wall > 0.0 ? spent[0].wall / spent[1].wall : 0.0;
 }
 
 void BM_SteadyFrameWithHelp(benchmark::State &state)
@@ -826,14 +935,57 @@ void BM_SoundPost(benchmark::State &state)
     reportAllocations(state, counted);
 }
 
+// What recording adds to a frame: the frame's value written into the
+// record's buffer, and once a second of frames the buffer to the file, as
+// the run writes it. Frames of 16 ms with the drive and a slew held, the
+// arg's number of them with the mouse dragging as well; bytes_per_minute is
+// the record's size for a minute of such frames.
+void BM_RecordFrame(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    RecordWriter writer;
+    runrecord::Header header;
+    if (!folder.isValid() || !writer.open(folder.filePath(QStringLiteral("bench.mavlerun")), header)) {
+        state.SkipWithError("cannot write a record");
+        return;
+    }
+    Input held;
+    held.frameMs = 16;
+    held.controls.set(Control::Drive, 1.0f);
+    held.controls.set(Control::SlewLeft, 1.0f);
+    Input dragging = held;
+    dragging.camera.drag(0.01f, -0.005f);
+    const bool drag = state.range(0) != 0;
+    // The first second reaches the file before the loop, so that the loop's
+    // buffer is as warm as a run's.
+    for (int i = 0; i < 63; ++i)
+        writer.write(held);
+    const std::int64_t before = writer.bytesWritten();
+    const std::int64_t framesBefore = writer.framesWritten();
+    const allocations::Counts counted = countedLoop(state, [&] { writer.write(drag ? dragging : held); });
+    writer.flush();
+    const double frames = double(writer.framesWritten() - framesBefore);
+    if (frames > 0)
+        state.counters["bytes_per_minute"] = double(writer.bytesWritten() - before) / frames * (60000.0 / 16.0);
+    reportAllocations(state, counted);
+}
+
 } // namespace
 
+BENCHMARK(BM_RecordFrame)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ScenePasses)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameUniforms)->Args({378, 278})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSubmit)->Apply(bothSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawFinish)->Apply(allSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SteadyFrameWithHelp)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SteadyFrameOfCars)
+    ->Args({1258, 759, 100, 0})
+    ->Args({1258, 759, 100, 1})
+    ->Args({1898, 1039, 100, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_YardOfCars)->Args({1898, 1039, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
 // The two again with the CPU time of the whole process, the software
 // renderer's own threads included: what a frame costs the machine.
 BENCHMARK(BM_SteadyFrame)->Apply(allSizes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();

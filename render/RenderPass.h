@@ -20,10 +20,13 @@ enum class PictureKind {
 
 // The work of one picture, as the renderer's passes see it: the meshes drawn,
 // through which camera and lights, where to, and what one pass leaves for the
-// next.
+// next. The meshes are those that the camera may show; the casters every
+// mesh of the tree, for a shadow pass, whose light sees what the camera
+// does not, and whose shadows fall into view all the same.
 struct PictureJob
 {
     const DrawList &meshes;
+    const DrawList &casters;
     const Camera &camera;
     const QVector<Light *> &lights;
     RenderTarget target;

@@ -3,6 +3,7 @@
 #include "render/GLObjects.h"
 #include "scene/LightKind.h"
 #include "render/Overlay.h"
+#include "scene/Camera.h"
 #include "scene/Light.h"
 
 #include <QVector2D>
@@ -10,8 +11,9 @@
 #include <algorithm>
 
 // The map keeps its own state: it binds its framebuffer, sets its viewport
-// and depth state, and draws only when a caster or the light moved. The pass
-// has work only then; the colour pass reads the map either way.
+// and depth state, and draws only when a caster or the light moved, or the
+// camera's view takes other casters' shadows. The pass has work only then;
+// the colour pass reads the map either way.
 bool ShadowPass::run(PictureJob &job)
 {
     ShadowMap *map = m_resources.shadowMap.get();
@@ -19,7 +21,10 @@ bool ShadowPass::run(PictureJob &job)
         return false;
     const int sun = firstDirectional(job.lights, DiffuseShader::maxLights);
     const int drawn = map->drawCount();
-    if (sun < 0 || !map->render(job.meshes, *job.lights.at(sun), m_resources.meshes))
+    const QMatrix4x4 seenThrough = job.camera.projectionMatrix() * job.camera.worldMatrix().inverted();
+    if (sun < 0
+        || !map->render(job.casters, *job.lights.at(sun), m_resources.meshes,
+                        m_resources.viewCulling ? &seenThrough : nullptr))
         return false;
     job.shadow.light = sun;
     job.shadow.toMap = map->toMap();

@@ -31,6 +31,9 @@ struct RenderResources
     // Whether a still picture is refined, as the quality asks and the GL
     // allows.
     bool refines = false;
+    // Whether what the camera cannot show is left out: the meshes of the
+    // colour pass, and the casters whose shadows cannot fall into view.
+    bool viewCulling = true;
 };
 
 // The renderer's passes, in the order it runs them. Small, and only ever

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "scene/AbstractObject.h"
+#include "scene/Camera.h"
 #include "scene/SceneView.h"
 
 #include <QCoreApplication>
@@ -88,10 +89,9 @@ void Renderer::render(AbstractObject &root, const Camera &camera, const QVector<
                       const RenderTarget &target, Layers layers)
 {
     m_resources.still.discard();
-    m_drawList.clear();
-    root.draw(m_drawList);
+    gather(root, camera);
     const bool withOverlay = layers == Layers::WithOverlay;
-    PictureJob job{m_drawList, camera, lights, target, withOverlay, PictureKind::Moving, {}, target.framebuffer};
+    PictureJob job{m_seen, m_drawList, camera, lights, target, withOverlay, PictureKind::Moving, {}, target.framebuffer};
     run(job);
 }
 
@@ -119,9 +119,8 @@ void Renderer::refine(AbstractObject &root, const Camera &camera, const QVector<
     if (!still.holdsSamplesFor(target.size))
         m_resources.picture.releaseGL();
     const PictureKind kind = isRefined(target.size) ? PictureKind::StillAsItStands : PictureKind::StillSample;
-    m_drawList.clear();
-    root.draw(m_drawList);
-    PictureJob job{m_drawList, camera, lights, target, layers == Layers::WithOverlay, kind, {}, target.framebuffer};
+    gather(root, camera);
+    PictureJob job{m_seen, m_drawList, camera, lights, target, layers == Layers::WithOverlay, kind, {}, target.framebuffer};
     run(job);
 }
 
@@ -129,6 +128,17 @@ bool Renderer::isRefined(const QSize &size) const
 {
     const StillPicture &still = m_resources.still;
     return !m_resources.refines || (still.holdsSamplesFor(size) && still.isRefined());
+}
+
+void Renderer::gather(AbstractObject &root, const Camera &camera)
+{
+    m_drawList.clear();
+    root.draw(m_drawList);
+    if (!m_resources.viewCulling) {
+        m_seen = m_drawList;
+        return;
+    }
+    m_cull.select(m_drawList, camera.projectionMatrix() * camera.worldMatrix().inverted(), m_seen);
 }
 
 void Renderer::run(PictureJob &job)

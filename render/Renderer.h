@@ -2,6 +2,7 @@
 
 #include "render/RenderPasses.h"
 #include "scene/DrawList.h"
+#include "scene/ViewCull.h"
 
 #include <QString>
 #include <QVector>
@@ -34,9 +35,10 @@ struct RenderQuality
 // choice. For each picture it has the tree's draw pass gather the meshes,
 // then runs its passes in order, each setting its own GL state:
 //   1. shadow: with shadows on, where this GL has a shadow map, the
-//      casters' depth seen from the first directional light that the
-//      program takes, into the map (again only when a caster or the light
-//      moved);
+//      depth of the casters whose shadow may fall into the camera's view,
+//      seen from the first directional light that the program takes, into
+//      the map (again only when a caster or the light moved, or the
+//      casters in question changed);
 //   2. colour: the tree through the camera, lit by the lights, into the
 //      picture target's samples where the edges are smoothed, or straight
 //      into the target;
@@ -144,9 +146,22 @@ public:
     // Null before load() and where this GL cannot have one.
     ShadowMap *shadowMap() { return m_resources.shadowMap.get(); }
 
+    // Whether the meshes that the camera cannot show are left out of the
+    // colour pass, and the casters whose shadows cannot fall into its view
+    // out of the shadow pass: on unless told otherwise. Off, every mesh is
+    // drawn, and the picture is the same.
+    void setViewCulling(bool culls) { m_resources.viewCulling = culls; }
+    bool viewCulling() const { return m_resources.viewCulling; }
+    // Of the last picture, every mesh of the tree and those the colour pass
+    // drew.
+    const DrawList &lastGathered() const { return m_drawList; }
+    const DrawList &lastDrawn() const { return m_seen; }
+
 private:
     void applyQuality();
     void applyMovingLevel();
+    // The tree's meshes, and those of them that the camera may show.
+    void gather(AbstractObject &root, const Camera &camera);
     void run(PictureJob &job);
 
     int m_shadowMapSize;
@@ -157,6 +172,9 @@ private:
     RenderResources m_resources;
     std::array<std::unique_ptr<RenderPass>, passCount> m_passes;
     std::array<bool, passCount> m_lastRun{};
-    // What the tree's draw pass gathered for the last picture.
+    // What the tree's draw pass gathered for the last picture, and what of
+    // it the camera may show.
     DrawList m_drawList;
+    DrawList m_seen;
+    ViewCull m_cull;
 };

@@ -5,10 +5,12 @@
 #include "scene/DrawList.h"
 #include "scene/Light.h"
 #include "scene/Mesh.h"
+#include "scene/ViewCull.h"
 
 #include <QVector3D>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -53,15 +55,22 @@ void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 }
 
 // Every shape fills at most the cube from -1 to 1 on each axis of its own
-// coordinates.
+// coordinates. With a view to draw for, each caster's corners and where
+// they throw their shadow on the ground make the hull of its shadow; a
+// caster whose hull misses the view is left out, and the reading says
+// which were picked.
 void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
-                std::vector<float> &readings)
+                std::vector<float> &readings, const QMatrix4x4 *seenThrough, DrawList &picked)
 {
+    picked.clear();
+    // Under a light this close to level a shadow reaches too far to follow.
+    const bool followsShadows = seenThrough && along.y() < -levelLight;
     for (const Mesh *mesh : meshes) {
         if (!mesh->castsShadow() || mesh->indexCount() == 0)
             continue;
         append(readings, mesh->worldMatrix());
         readings.push_back(float(mesh->indexCount()));
+        std::array<QVector3D, 16> hull;
         for (int corner = 0; corner < 8; ++corner) {
             const QVector3D local(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
             const QVector3D world = mesh->worldMatrix().map(local);
@@ -71,7 +80,13 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
             const float distance = -seen.z();
             if (along.y() < -levelLight && world.y() > 0.0f)
                 bounds.deepest = std::max(bounds.deepest, distance + world.y() / -along.y());
+            hull[std::size_t(corner)] = world;
+            hull[std::size_t(corner) + 8] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
         }
+        const bool casts = !followsShadows || ViewCull::mayShow(hull.data(), int(hull.size()), *seenThrough);
+        readings.push_back(casts ? 1.0f : 0.0f);
+        if (casts)
+            picked.add(*mesh);
     }
 }
 
@@ -130,7 +145,7 @@ bool ShadowMap::load()
     return true;
 }
 
-bool ShadowMap::fit(const DrawList &meshes, const Light &light)
+bool ShadowMap::fit(const DrawList &meshes, const Light &light, const QMatrix4x4 *seenThrough)
 {
     const QVector4D z = light.worldMatrix().column(2);
     const QVector3D along = QVector3D(z.x(), z.y(), z.z()).normalized();
@@ -141,7 +156,7 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light)
 
     Bounds bounds;
     m_now.clear();
-    addCasters(meshes, lightView, along, bounds, m_now);
+    addCasters(meshes, lightView, along, bounds, m_now, seenThrough, m_picked);
     if (bounds.isEmpty())
         return false;
 
@@ -180,9 +195,10 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light)
     return true;
 }
 
-bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &drawer)
+bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &drawer,
+                       const QMatrix4x4 *seenThrough)
 {
-    if (!isLoaded() || !fit(meshes, light))
+    if (!isLoaded() || !fit(meshes, light, seenThrough))
         return false;
     if (m_hasDrawn && m_now == m_drawn)
         return true;
@@ -204,9 +220,10 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
     f.glClear(GL_DEPTH_BUFFER_BIT);
 
     m_depth.setLightMatrix(m_lightMatrix);
-    drawer.draw(meshes, m_depth);
+    drawer.draw(m_picked, m_depth);
 
     m_drawn.swap(m_now);
+    m_casting = m_picked;
     m_hasDrawn = true;
     ++m_drawCount;
     return true;

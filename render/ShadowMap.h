@@ -1,12 +1,12 @@
 #pragma once
 
 #include "render/DepthShader.h"
+#include "scene/DrawList.h"
 
 #include <QMatrix4x4>
 #include <QRectF>
 #include <vector>
 
-class DrawList;
 class Light;
 class MeshDrawer;
 
@@ -23,7 +23,8 @@ class MeshDrawer;
 // itself casts nothing: nothing lies under it.
 //
 // The map is drawn again only when a caster or the light has moved since it
-// was last drawn. Everything but the constructor needs the GL context
+// was last drawn, or, for a camera's view, the casters whose shadows may
+// fall into it are others than before. Everything but the constructor needs the GL context
 // current, the one the map is loaded in; the destructor too, once load()
 // has run.
 class ShadowMap
@@ -48,7 +49,16 @@ public:
     // and, unless nothing moved, draws their depth into the map with the
     // drawer, with the state it needs set here. False when nothing casts a
     // shadow: the map then holds nothing to look up.
-    bool render(const DrawList &meshes, const Light &light, MeshDrawer &drawer);
+    //
+    // Given the camera's view and projection, only the casters whose shadow
+    // may fall into its view are drawn: those where the box of the caster,
+    // stretched along the light down to the ground, meets the view. The map
+    // is drawn again when that choice changes, and the box stays fitted to
+    // every caster, so that the texels stay where they are in the world.
+    bool render(const DrawList &meshes, const Light &light, MeshDrawer &drawer,
+                const QMatrix4x4 *seenThrough = nullptr);
+    // The casters drawn into the map when it was last drawn.
+    const DrawList &lastDrawn() const { return m_casting; }
     // As of the last render: from world space to the map's texture
     // coordinates and depth, each from 0 to 1; and the light's view and
     // projection alone.
@@ -80,8 +90,8 @@ public:
     static constexpr float normalOffsetTexels = 1.5f;
 
 private:
-    // Fits the box; false when nothing casts.
-    bool fit(const DrawList &meshes, const Light &light);
+    // Fits the box and picks the casters to draw; false when nothing casts.
+    bool fit(const DrawList &meshes, const Light &light, const QMatrix4x4 *seenThrough);
 
     int m_size;
     unsigned int m_texture = 0;
@@ -96,6 +106,9 @@ private:
     // from frame to frame so that a steady frame allocates nothing.
     std::vector<float> m_drawn;
     std::vector<float> m_now;
+    // The casters that the latest fit picked, and those last drawn.
+    DrawList m_picked;
+    DrawList m_casting;
     bool m_hasDrawn = false;
     int m_drawCount = 0;
 };

@@ -20,6 +20,10 @@ public:
     // so that the first frame does not cover the paused time.
     void restart();
 
+    // The time since the clock was started or last ticked, in whole
+    // milliseconds, as the next tick would measure it now.
+    int sinceTick() const { return int(m_timer.elapsed()); }
+
     float frameTime() const { return m_frameTime; }
     // The last frame's time as it was measured, in whole milliseconds.
     int frameMilliseconds() const { return m_frameMs; }

@@ -55,7 +55,7 @@ group_packages() {
         # glslang-tools: glslangValidator, the reference compiler every shader
         # source passes.
         # The test command's second compiler and its checks of the sources:
-        # clang (the sanitizer pass) with libclang-rt-14-dev (its sanitizer
+        # clang (the sanitizer pass) with libclang-rt-14-dev (its sanitizer and libFuzzer
         # runtimes, which clang's packages only recommend), clang-tidy and
         # clang-format.
         # sox: the spectrogram of the route's sound in docs/

@@ -9,7 +9,10 @@
 #   4. Clang: builds into build-asan/ with AddressSanitizer, LeakSanitizer and
 #      UndefinedBehaviorSanitizer (MAVLE_SANITIZE) and runs every test once
 #      more, where any memory error, leak or undefined behaviour fails the
-#      test it happens in.
+#      test it happens in;
+#   5. the run record's reader fuzzed for 60 seconds with libFuzzer, in that
+#      build (tests/fuzz/README.md): a crash, a leak or undefined behaviour
+#      fails the command and leaves the input in build-asan/fuzz-*.
 #
 # Both builds treat every compiler warning as an error
 # (MAVLE_WARNINGS_AS_ERRORS).
@@ -123,6 +126,29 @@ sanitizer_pass() {
         -DMAVLE_BUILD_BENCHMARKS=OFF -DMAVLE_WARNINGS_AS_ERRORS=ON
 }
 (sanitizer_pass) || status=$?
+
+# The fuzzer starts from a copy of the seeds, so that what it adds to its
+# corpus stays out of the sources; the inputs it finds failing are to be
+# kept in tests/fuzz/found/, which RunRecordTest reads in both passes.
+fuzz_pass() {
+    export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0"
+    export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    echo "== fuzz: the record reader, 60 s"
+    cmake --build build-asan --target RecordReaderFuzzer --parallel "$jobs" || return
+    local corpus
+    corpus="$(mktemp -d)"
+    cp tests/fuzz/seeds/* "$corpus/"
+    local code=0
+    build-asan/tests/RecordReaderFuzzer -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$(pwd)/build-asan/fuzz-" "$corpus" || code=$?
+    rm -rf "$corpus"
+    if [[ $code -ne 0 ]]; then
+        echo "== fuzz: FAILED; copy the input named above into tests/fuzz/found/" >&2
+        return "$code"
+    fi
+}
+(fuzz_pass) || status=$?
 
 if [[ $status -ne 0 ]]; then
     echo "== test: FAILED (exit code $status)" >&2

@@ -55,6 +55,15 @@ HelpOverlay::Status status(int camera, YardReport::CarState car, bool paused, do
 
 // The status with a round that ran for the given time, finished or not,
 // beside a best time kept from before.
+HelpOverlay::Status withReplay(HelpOverlay::Status s, HelpOverlay::Replay::State state, long long playedMs,
+                               long long totalMs)
+{
+    s.replay.state = state;
+    s.replay.playedMs = playedMs;
+    s.replay.totalMs = totalMs;
+    return s;
+}
+
 HelpOverlay::Status withRound(HelpOverlay::Status s, double seconds, bool finished,
                               std::optional<double> best = std::nullopt)
 {
@@ -286,6 +295,21 @@ void HelpOverlayTest::statusLinesSayWhatTheYardDoes_data()
                                                   << false
                                                   << QStringList{"Hook: 7.3 from the roof (picks up under 0.4)"}
                                                   << QStringList{"Haken: 7,3 zum Dach (nimmt auf unter 0,4)"};
+    // A replay tells how far it is, in whole seconds, with the help and
+    // without it, and that it ended.
+    QTest::newRow("a replay playing")
+        << withReplay(status(0, YardReport::CarOnGround, false), HelpOverlay::Replay::Playing, 12999, 95000) << true
+        << QStringList{"Camera: overview", "Car: waiting on the ground", "Hook: 7.3 from the roof (picks up under 0.4)",
+                       "Replay: 0:12 of 1:35"}
+        << QStringList{"Kamera: Übersicht", "Auto: wartet am Boden", "Haken: 7,3 zum Dach (nimmt auf unter 0,4)",
+                       "Wiedergabe: 0:12 von 1:35"};
+    QTest::newRow("help hidden, a replay paused")
+        << withReplay(status(0, YardReport::CarOnGround, true, 7.34, false), HelpOverlay::Replay::Playing, 61000, 3723000)
+        << false << QStringList{"Replay: 1:01 of 62:03", "Paused (P resumes)"}
+        << QStringList{"Wiedergabe: 1:01 von 62:03", "Pause (P: weiter)"};
+    QTest::newRow("help hidden, a replay ended")
+        << withReplay(status(0, YardReport::CarOnGround, false, 7.34, false), HelpOverlay::Replay::Ended, 95000, 95000)
+        << false << QStringList{"Replay ended (1:35)"} << QStringList{"Wiedergabe beendet (1:35)"};
 }
 
 // What the panel says, in English and in German: the status's lines

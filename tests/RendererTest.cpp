@@ -76,6 +76,7 @@ private slots:
     void overlayGoesOverTheFinishedPictureInTheTarget();
     void incompleteSampleBufferFallsBackToDrawingStraight();
     void shadowedVariantThatDoesNotBuildGivesWayToThePlainOne();
+    void theYardDrawsFromOneBufferSetPerShape_data();
     void theYardDrawsFromOneBufferSetPerShape();
 };
 
@@ -277,9 +278,19 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
 
 // The yard's 29 boxes, rods, wheels and guide are three shapes: the GPU
 // holds one buffer set of each, made on the first picture and kept for the
-// next yard.
+// next yard; a yard of a hundred cars, some out of view, no more.
+void RendererTest::theYardDrawsFromOneBufferSetPerShape_data()
+{
+    QTest::addColumn<int>("cars");
+    QTest::addColumn<int>("leastMeshes");
+    QTest::newRow("one car") << 1 << 20;
+    QTest::newRow("100 cars") << 100 << 600;
+}
+
 void RendererTest::theYardDrawsFromOneBufferSetPerShape()
 {
+    QFETCH(int, cars);
+    QFETCH(int, leastMeshes);
     GLFixture gl(QSize(width, height));
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
@@ -289,7 +300,7 @@ void RendererTest::theYardDrawsFromOneBufferSetPerShape()
     MeshBuffers &buffers = renderer.meshDrawer().buffers();
     QCOMPARE(buffers.setCount(), 0);
     for (int yard = 0; yard < 2; ++yard) {
-        Scene scene;
+        Scene scene(cars);
         scene.setGuideShown(true);
         SceneDriver driver(scene);
         driver.frame(16);
@@ -297,7 +308,7 @@ void RendererTest::theYardDrawsFromOneBufferSetPerShape()
         renderer.render(driver.view(), gl.target());
         DrawList meshes;
         scene.draw(meshes);
-        QVERIFY2(meshes.size() > 20, qPrintable(QStringLiteral("only %1 meshes").arg(meshes.size())));
+        QVERIFY2(meshes.size() > std::size_t(leastMeshes), qPrintable(QStringLiteral("only %1 meshes").arg(meshes.size())));
         QCOMPARE(buffers.setCount(), 3);
     }
     renderer.releaseGL();

@@ -16,7 +16,13 @@
 // picture of the fresh yard, one line each: "car X Y WIDTH HEIGHT" and
 // "compactor X Y WIDTH HEIGHT", in pixels from the top-left corner; and
 // "car-now X Y WIDTH HEIGHT" for where the car is at the stage drawn.
+//
+// With RECORD.mavlerun after OUT.png it also writes every frame it ran as a
+// run record, which the program replays frame for frame (--replay): the
+// program's yard then stands exactly where the picture shows it.
+#include "app/RecordWriter.h"
 #include "render/Renderer.h"
+#include "scene/KeyboardControls.h"
 #include "support/GLFixture.h"
 #include "support/YardDriver.h"
 #include "world/Scene.h"
@@ -65,10 +71,49 @@ void printRect(const char *name, const QRect &rect)
                         << rect.height() << '\n';
 }
 
+// The scene driver that also records each frame's value as it runs it.
+class RecordingDriver : public SceneDriver
+{
+public:
+    explicit RecordingDriver(Scene &scene)
+        : SceneDriver(scene)
+    {
+    }
+
+    bool record(const QString &path)
+    {
+        runrecord::Header header;
+        header.programVersion = QStringLiteral("YardRender");
+        return m_writer.open(path, header);
+    }
+    bool finish()
+    {
+        m_writer.finish();
+        return !m_writer.failed();
+    }
+
+    void frame(int milliseconds) override
+    {
+        if (m_writer.isOpen()) {
+            Input input;
+            input.frameMs = milliseconds;
+            input.controls = controls();
+            KeyboardControls::fillHeldKeys(keyboard(), input.controls);
+            input.camera = camera();
+            m_writer.write(input, m_writer.framesWritten() == 0 ? 1 : 0);
+        }
+        SceneDriver::frame(milliseconds);
+    }
+
+private:
+    RecordWriter m_writer;
+};
+
 int usage(const QString &message)
 {
     QTextStream(stderr) << "YardRender: " << message << "\n"
-                        << "usage: YardRender WIDTH HEIGHT 1|2|3 fresh|crushed program|shadows|reference OUT.png\n";
+                        << "usage: YardRender WIDTH HEIGHT 1|2|3 fresh|crushed program|shadows|reference OUT.png "
+                           "[RECORD.mavlerun]\n";
     return 2;
 }
 
@@ -78,8 +123,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7)
-        return usage(QStringLiteral("expected six arguments"));
+    if (args.size() != 7 && args.size() != 8)
+        return usage(QStringLiteral("expected six or seven arguments"));
     const QSize size(args[1].toInt(), args[2].toInt());
     const int camera = args[3].toInt();
     const QString &stage = args[4];
@@ -110,7 +155,11 @@ int main(int argc, char *argv[])
     {
         Scene scene;
         scene.resize(size.width(), size.height());
-        SceneDriver driver(scene);
+        RecordingDriver driver(scene);
+        if (args.size() == 8 && !driver.record(args[7])) {
+            QTextStream(stderr) << "YardRender: cannot write " << args[7] << "\n";
+            return 1;
+        }
         driver.hold({Qt::Key_1 + camera - 1}, 1);
         const Camera &view = *scene.activeCamera();
         Car &car = scene.car();
@@ -136,6 +185,10 @@ int main(int argc, char *argv[])
         }
         driver.hold({Qt::Key_1 + camera - 1}, 1);
         printRect("car-now", screenRect(view, {&car.bodyBox(), &car.cabinBox()}, size));
+        if (!driver.finish()) {
+            QTextStream(stderr) << "YardRender: the record could not be written whole\n";
+            return 1;
+        }
 
         gl.beginFrame();
         if (withShadows && !renderer.drawsShadows()) {

@@ -152,6 +152,52 @@
         <source>--cars takes a number of cars from 1 to %1.</source>
         <translation>--cars nimmt eine Anzahl Autos von 1 bis %1.</translation>
     </message>
+    <message>
+        <source>Record the run into FILE, to play it again with --replay.</source>
+        <translation>Die Runde in DATEI aufzeichnen, um sie mit --replay wieder abzuspielen.</translation>
+    </message>
+    <message>
+        <source>Play the run recorded in FILE; the crane&apos;s keys do nothing.</source>
+        <translation>Die in DATEI aufgezeichnete Runde abspielen; die Tasten des Krans bewirken nichts.</translation>
+    </message>
+    <message>
+        <source>Play the best round kept of the yard of N cars.</source>
+        <translation>Die beste aufbewahrte Runde des Platzes mit N Autos abspielen.</translation>
+    </message>
+    <message>
+        <source>--replay and --replay-best cannot go together.</source>
+        <translation>--replay und --replay-best gehen nicht zusammen.</translation>
+    </message>
+    <message>
+        <source>A replay cannot be recorded: --record goes without --replay.</source>
+        <translation>Eine Wiedergabe lässt sich nicht aufzeichnen: --record geht nur ohne --replay.</translation>
+    </message>
+    <message>
+        <source>Cannot record to &apos;%1&apos;: it is no file.</source>
+        <translation>Kann nicht nach „%1“ aufzeichnen: das ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot record to &apos;%1&apos;: %2</source>
+        <translation>Kann nicht nach „%1“ aufzeichnen: %2</translation>
+    </message>
+    <message>
+        <source>--replay-best takes a number of cars from 1 to %1.</source>
+        <translation>--replay-best erwartet eine Anzahl Autos von 1 bis %1.</translation>
+    </message>
+    <message>
+        <source>No best round of a yard of %1 cars is kept yet (%2).</source>
+        <translation>Für einen Platz mit %1 Autos ist noch keine beste Runde aufbewahrt (%2).</translation>
+    </message>
+    <message>
+        <source>%1: %2; it plays as far as it goes.</source>
+        <translation>%1: %2; sie wird so weit abgespielt, wie sie reicht.</translation>
+    </message>
+    <message>
+        <source>%1: Cannot record to &apos;%2&apos;: %3
+</source>
+        <translation>%1: Kann nicht nach „%2“ aufzeichnen: %3
+</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -568,6 +614,14 @@
         <source>The compactor is busy: wait with the car</source>
         <translation>Die Presse ist belegt: mit dem Auto warten</translation>
     </message>
+    <message>
+        <source>Replay ended (%1)</source>
+        <translation>Wiedergabe beendet (%1)</translation>
+    </message>
+    <message>
+        <source>Replay: %1 of %2</source>
+        <translation>Wiedergabe: %1 von %2</translation>
+    </message>
 </context>
 <context>
     <name>InputRouter</name>
@@ -829,6 +883,104 @@
     <message>
         <source>refined, %1 jittered samples a pixel</source>
         <translation>verfeinert, %1 versetzte Samples je Pixel</translation>
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>The best rounds cannot be kept in %1: %2</source>
+        <translation>Die besten Runden können nicht in %1 aufbewahrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The best round cannot be kept in %1: %2</source>
+        <translation>Die beste Runde kann nicht in %1 aufbewahrt werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RunRecord</name>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>not a Mavle run record</source>
+        <translation>keine Aufzeichnung einer Mavle-Runde</translation>
+    </message>
+    <message>
+        <source>the record is cut off in its header</source>
+        <translation>die Aufzeichnung bricht in ihrem Kopf ab</translation>
+    </message>
+    <message>
+        <source>format version 0 is no record format</source>
+        <translation>Formatversion 0 ist kein Aufzeichnungsformat</translation>
+    </message>
+    <message>
+        <source>written in record format %1, newer than this program&apos;s %2</source>
+        <translation>im Aufzeichnungsformat %1 geschrieben, neuer als das dieses Programms (%2)</translation>
+    </message>
+    <message>
+        <source>a yard of %1 cars, where a yard has 1 to %2</source>
+        <translation>ein Platz mit %1 Autos, wo ein Platz 1 bis %2 hat</translation>
+    </message>
+    <message>
+        <source>%1 controls a frame, where this program has %2</source>
+        <translation>%1 Steuerungen je Bild, wo dieses Programm %2 hat</translation>
+    </message>
+    <message>
+        <source>a program version of %1 bytes, longer than %2</source>
+        <translation>eine Programmversion von %1 Bytes, länger als %2</translation>
+    </message>
+    <message>
+        <source>frame %1: %2</source>
+        <translation>Bild %1: %2</translation>
+    </message>
+    <message>
+        <source>the record is cut off in frame %1</source>
+        <translation>die Aufzeichnung bricht in Bild %1 ab</translation>
+    </message>
+    <message>
+        <source>an unknown kind of frame (%1)</source>
+        <translation>eine unbekannte Art von Bild (%1)</translation>
+    </message>
+    <message>
+        <source>a frame time of %1 ms</source>
+        <translation>eine Bilddauer von %1 ms</translation>
+    </message>
+    <message>
+        <source>unknown flags %1</source>
+        <translation>unbekannte Kennzeichen %1</translation>
+    </message>
+    <message>
+        <source>a control beyond the %1 this program has</source>
+        <translation>eine Steuerung jenseits der %1 dieses Programms</translation>
+    </message>
+    <message>
+        <source>a control at %1, outside 0 to 1</source>
+        <translation>eine Steuerung bei %1, außerhalb von 0 bis 1</translation>
+    </message>
+    <message>
+        <source>a camera motion of %1</source>
+        <translation>eine Kamerabewegung von %1</translation>
+    </message>
+    <message>
+        <source>commands %1 that this program does not have</source>
+        <translation>Befehle %1, die dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>a new yard of %1 cars, where a yard has 1 to %2</source>
+        <translation>ein neuer Platz mit %1 Autos, wo ein Platz 1 bis %2 hat</translation>
+    </message>
+    <message>
+        <source>a folder, not a record</source>
+        <translation>ein Ordner, keine Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>the record holds no frame</source>
+        <translation>die Aufzeichnung enthält kein Bild</translation>
+    </message>
+    <message>
+        <source>The record %1 stops here, the run goes on: %2</source>
+        <translation>Die Aufzeichnung %1 endet hier, die Runde geht weiter: %2</translation>
     </message>
 </context>
 <context>

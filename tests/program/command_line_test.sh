@@ -46,7 +46,8 @@ for help in --help -h -help --help-all; do
     ((CODE == 0)) || fail "mavle $help: exit code $CODE, expected 0; stderr: $ERR"
     [[ -z "$ERR" ]] || fail "mavle $help: printed on standard error: $ERR"
     grep -q '^Usage: .*mavle \[options\]$' <<<"$OUT" || fail "mavle $help: no usage line in: $OUT"
-    for option in '-h, --help' '-v, --version' '--no-antialiasing'; do
+    for option in '-h, --help' '-v, --version' '--no-antialiasing' '--record <FILE>' '--replay <FILE>' \
+        '--replay-best <N>'; do
         grep -qF -- "$option" <<<"$OUT" || fail "mavle $help: the option '$option' is not listed: $OUT"
     done
     while IFS='|' read -r keys action; do

@@ -100,6 +100,8 @@ program_test_begin() {
     # The program keeps the player's choices and saves pictures: each test
     # starts from the defaults, and nothing reaches the user's own folders.
     export XDG_CONFIG_HOME="$PT_DIR/config"
+    # The best rounds, kept as records in the data folder, likewise.
+    export XDG_DATA_HOME="$PT_DIR/data"
     PT_PICTURES="$PT_DIR/pictures"
     mkdir -p "$XDG_CONFIG_HOME" "$PT_PICTURES"
     echo "XDG_PICTURES_DIR=\"$PT_PICTURES\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
