@@ -54,8 +54,8 @@ done
 # The statements that show a text, from where they begin to their ";": one
 # that holds a literal with a letter in it and no tr(), translate() or
 # QT_TRANSLATE_NOOP() shows an untranslated text. qDebug() is the
-# developer's; the lines that MAVLE_SOUND_LOG asks for are read by the
-# tests, not by the player, and stay as they are.
+# developer's; the lines that MAVLE_SOUND_LOG and MAVLE_FRAME_HASH ask for
+# are read by the tests, not by the player, and stay as they are.
 untranslated="$(find app devices scene world machines render shapes sound -name '*.cpp' -o -name '*.h' | sort |
     xargs perl -0777 -ne '
         my $file = $ARGV;
@@ -66,7 +66,7 @@ untranslated="$(find app devices scene world machines render shapes sound -name 
             my $statement = $&;
             my $line = 1 + (substr($code, 0, $-[0]) =~ tr/\n//);
             next if $statement =~ /\b(?:tr|translate|QT_TRANSLATE_NOOP|QT_TR_NOOP)\s*\(/;
-            next if $statement =~ /"Sound: %1 posted at frame %2"/;
+            next if $statement =~ /"(?:Sound: %1 posted at frame %2|frame hash: %016llx\\n)"/;
             print "$file:$line: $statement\n" if $statement =~ /"[^"\n]*[A-Za-z][^"\n]*"/;
         }
         close ARGV;
