@@ -4,11 +4,12 @@
 #include "world/FramePasses.h"
 #include "world/Scene.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace {
 
@@ -43,10 +44,17 @@ private:
     QtMessageHandler m_previous;
 };
 
+std::int64_t steadyNanoseconds()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
 } // namespace
 
 GLWidget::GLWidget(QWidget *parent)
     : QWidget(parent)
+    , m_clock(steadyNanoseconds)
     , m_surface(new GLSurface(*this))
     , m_container(QWidget::createWindowContainer(m_surface, this))
 {
@@ -178,14 +186,18 @@ void GLWidget::paintGL()
 // that it is the drawing's own whatever the swap then waits for.
 void GLWidget::drawMoving()
 {
-    QElapsedTimer cost;
-    cost.start();
+    const std::int64_t started = m_clock();
     m_renderer.render(m_frame->view(*m_scene), target());
     glFinish();
-    m_renderer.movingFrameDrawn(double(cost.nsecsElapsed()) / 1.0e6, m_frameBudgetMs);
+    m_renderer.movingFrameDrawn(double(m_clock() - started) / 1.0e6, m_frameBudgetMs);
     m_pictureChange.drawn(*m_scene);
     m_stillBegun = false;
     ++m_framesDrawn;
+}
+
+void GLWidget::setClock(Clock nanoseconds)
+{
+    m_clock = nanoseconds ? std::move(nanoseconds) : Clock(steadyNanoseconds);
 }
 
 void GLWidget::paint(Paint kind)

@@ -10,6 +10,9 @@
 #include <QOpenGLFunctions>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
 class FramePasses;
 class Scene;
 
@@ -70,6 +73,11 @@ public:
     // which the run asks for frames.
     void setFrameBudget(double milliseconds) { m_frameBudgetMs = milliseconds; }
     double frameBudget() const { return m_frameBudgetMs; }
+    // The clock that times each moving frame, in nanoseconds: the steady
+    // clock, unless one is set (an empty one sets the steady clock again).
+    // A test sets one to have the frames cost what it says.
+    using Clock = std::function<std::int64_t()>;
+    void setClock(Clock nanoseconds);
     const Renderer &renderer() const { return m_renderer; }
 
     // Draws at once a moving picture if the yard now looks different from
@@ -135,6 +143,7 @@ private:
     // (a saved picture was drawn into it).
     bool m_showAgain = false;
     double m_frameBudgetMs = 16.0;
+    Clock m_clock;
     // Owned through the container widget, a child of the view.
     GLSurface *m_surface;
     QWidget *m_container;

@@ -142,6 +142,9 @@ private slots:
     void savedPictureIsTheRefinedOne();
     void framesFollowTheScreensRefreshRate_data();
     void framesFollowTheScreensRefreshRate();
+    void movingLevelFollowsWhatTheViewMeasures();
+    void everyCameraGestureMovesTheOverviewItsWay_data();
+    void everyCameraGestureMovesTheOverviewItsWay();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -1329,6 +1332,212 @@ void GLWidgetTest::framesFollowTheScreensRefreshRate()
     if (refreshRate > 60.0)
         QVERIFY2(rate > 75.0,
                  qPrintable(QStringLiteral("only %1 frames a second on a %2 Hz screen").arg(rate).arg(refreshRate)));
+}
+
+// The view times each moving picture itself and tells the renderer its cost
+// against the frame's budget; here its clock says what each frame cost. A
+// motion of cheap frames brings the full level at its end; dear ones take it
+// away within the motion; reduced frames as dear as when it was given up
+// keep it away, and cheaper ones bring it back at the motion's end.
+void GLWidgetTest::movingLevelFollowsWhatTheViewMeasures()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
+    QVERIFY(view->renderer().refines());
+    // Frames are run by hand from here on, with the budget of a 60 Hz
+    // screen.
+    run->setRefreshRate(60.0);
+    view->setFrameBudget(1000.0 / 60.0);
+    std::int64_t now = 0;
+    std::int64_t frameCost = 0;
+    view->setClock([&now, &frameCost] { return now += frameCost; });
+    const auto restore = qScopeGuard([view] { view->setClock({}); });
+
+    // Q held for six frames that each cost the given time, then a frame in
+    // which nothing moves: the motion's end. Gives the level within the
+    // motion, and counts the moving pictures drawn.
+    int movingDrawn = 0;
+    const auto slew = [&](double costMs) {
+        frameCost = std::int64_t(costMs * 1.0e6);
+        const int drawn = view->framesDrawn();
+        QTest::keyPress(view, Qt::Key_Q);
+        for (int i = 0; i < MovingQuality::framesJudged + 1; ++i)
+            run->runFrame(16);
+        QTest::keyRelease(view, Qt::Key_Q);
+        movingDrawn += view->framesDrawn() - drawn;
+        const MovingQuality::Level moving = view->renderer().movingLevel();
+        run->runFrame(16);
+        run->runFrame(16);
+        return moving;
+    };
+    using Level = MovingQuality::Level;
+    const auto level = [view] { return view->renderer().movingLevel(); };
+
+    QCOMPARE(slew(1.0), Level::Reduced);
+    QVERIFY2(level() == Level::Full, "frames of 1 ms in a budget of 16.7 did not bring the full level");
+    QVERIFY2(slew(40.0) == Level::Reduced, "frames of 40 ms kept the full level within the motion");
+    QCOMPARE(slew(10.0), Level::Reduced);
+    QVERIFY2(level() == Level::Reduced, "reduced frames as dear as at the drop brought the full level back");
+    QCOMPARE(slew(2.0), Level::Reduced);
+    QVERIFY2(level() == Level::Full, "reduced frames of a fifth of the cost at the drop did not bring it back");
+    QCOMPARE(movingDrawn, 4 * (MovingQuality::framesJudged + 1));
+}
+
+namespace {
+
+// Which way a gesture or a key moves the overview camera: each of its
+// coordinates up (+1), down (-1) or not at all (0); its target along the
+// ground to the camera's right and ahead of it, as the camera stood.
+struct CameraWay
+{
+    int azimuth = 0;
+    int elevation = 0;
+    int distance = 0;
+    int right = 0;
+    int ahead = 0;
+
+    bool operator==(const CameraWay &other) const
+    {
+        return azimuth == other.azimuth && elevation == other.elevation && distance == other.distance
+               && right == other.right && ahead == other.ahead;
+    }
+};
+
+QString describeWay(const CameraWay &way)
+{
+    return QStringLiteral("azimuth %1, elevation %2, distance %3, target right %4, ahead %5")
+        .arg(way.azimuth)
+        .arg(way.elevation)
+        .arg(way.distance)
+        .arg(way.right)
+        .arg(way.ahead);
+}
+
+int signOf(double change)
+{
+    constexpr double unmoved = 1e-4;
+    return change > unmoved ? 1 : change < -unmoved ? -1
+                                                    : 0;
+}
+
+// A gesture of the mouse or a held key.
+enum class Gesture {
+    Drag,
+    // A click of another button first, which moves nothing.
+    DragAfterAClick,
+    Wheel,
+    Key
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CameraWay)
+
+void GLWidgetTest::everyCameraGestureMovesTheOverviewItsWay_data()
+{
+    QTest::addColumn<int>("gesture");
+    QTest::addColumn<int>("button");
+    // The mouse's way in twentieths of the view's height, or the wheel's in
+    // eighths of a degree; or the key held for a tenth of a second.
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<CameraWay>("way");
+
+    const int drag = int(Gesture::Drag);
+    const int left = int(Qt::LeftButton);
+    const int right = int(Qt::RightButton);
+    const int middle = int(Qt::MiddleButton);
+    // A drag moves the yard under the mouse: the camera goes the other way.
+    QTest::newRow("left drag right") << drag << left << QPoint(1, 0) << 0 << CameraWay{-1, 0, 0, 0, 0};
+    QTest::newRow("left drag left") << drag << left << QPoint(-1, 0) << 0 << CameraWay{1, 0, 0, 0, 0};
+    QTest::newRow("left drag up") << drag << left << QPoint(0, -1) << 0 << CameraWay{0, -1, 0, 0, 0};
+    QTest::newRow("left drag down") << drag << left << QPoint(0, 1) << 0 << CameraWay{0, 1, 0, 0, 0};
+    QTest::newRow("right drag right") << drag << right << QPoint(1, 0) << 0 << CameraWay{0, 0, 0, -1, 0};
+    QTest::newRow("right drag left") << drag << right << QPoint(-1, 0) << 0 << CameraWay{0, 0, 0, 1, 0};
+    QTest::newRow("right drag up") << drag << right << QPoint(0, -1) << 0 << CameraWay{0, 0, 0, 0, -1};
+    QTest::newRow("right drag down") << drag << right << QPoint(0, 1) << 0 << CameraWay{0, 0, 0, 0, 1};
+    QTest::newRow("middle drag right") << drag << middle << QPoint(1, 0) << 0 << CameraWay{0, 0, 0, -1, 0};
+    QTest::newRow("middle drag up") << drag << middle << QPoint(0, -1) << 0 << CameraWay{0, 0, 0, 0, -1};
+    // A button let go ends its drag: the next button's drag is its own.
+    QTest::newRow("right drag after a left click") << int(Gesture::DragAfterAClick) << right << QPoint(1, 0) << 0
+                                                   << CameraWay{0, 0, 0, -1, 0};
+    QTest::newRow("left drag after a right click") << int(Gesture::DragAfterAClick) << left << QPoint(1, 0) << 0
+                                                   << CameraWay{-1, 0, 0, 0, 0};
+    QTest::newRow("wheel forward") << int(Gesture::Wheel) << 0 << QPoint(0, 120) << 0 << CameraWay{0, 0, -1, 0, 0};
+    QTest::newRow("wheel back") << int(Gesture::Wheel) << 0 << QPoint(0, -120) << 0 << CameraWay{0, 0, 1, 0, 0};
+    QTest::newRow("wheel sideways") << int(Gesture::Wheel) << 0 << QPoint(120, 0) << 0 << CameraWay{};
+    const int key = int(Gesture::Key);
+    QTest::newRow("Left") << key << 0 << QPoint() << int(Qt::Key_Left) << CameraWay{-1, 0, 0, 0, 0};
+    QTest::newRow("Right") << key << 0 << QPoint() << int(Qt::Key_Right) << CameraWay{1, 0, 0, 0, 0};
+    QTest::newRow("Up") << key << 0 << QPoint() << int(Qt::Key_Up) << CameraWay{0, 1, 0, 0, 0};
+    QTest::newRow("Down") << key << 0 << QPoint() << int(Qt::Key_Down) << CameraWay{0, -1, 0, 0, 0};
+    QTest::newRow("+") << key << 0 << QPoint() << int(Qt::Key_Plus) << CameraWay{0, 0, -1, 0, 0};
+    QTest::newRow("-") << key << 0 << QPoint() << int(Qt::Key_Minus) << CameraWay{0, 0, 1, 0, 0};
+}
+
+// Each from the overview's start, moved first a little away from it (up, and
+// a step further) so that no limit stops a way it may go; the coordinates
+// that the gesture does not reach stay as they are.
+void GLWidgetTest::everyCameraGestureMovesTheOverviewItsWay()
+{
+    QFETCH(int, gesture);
+    QFETCH(int, button);
+    QFETCH(QPoint, moved);
+    QFETCH(int, key);
+    QFETCH(CameraWay, way);
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    QVERIFY(view->scene());
+    OrbitCamera &overview = view->scene()->overviewCamera();
+    QTest::keyPress(view, Qt::Key_Up);
+    QTest::keyPress(view, Qt::Key_Minus);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_Up);
+    QTest::keyRelease(view, Qt::Key_Minus);
+    run->runFrame(16);
+
+    const float azimuth = overview.azimuth();
+    const float elevation = overview.elevation();
+    const float distance = overview.distance();
+    const QVector3D target = overview.target();
+    const double radians = qDegreesToRadians(double(azimuth));
+    const QVector3D toTheRight(float(std::cos(radians)), 0.0f, float(-std::sin(radians)));
+    const QVector3D ahead(float(-std::sin(radians)), 0.0f, float(-std::cos(radians)));
+
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const QPoint away = middle + moved * (view->height() / 20);
+    switch (Gesture(gesture)) {
+    case Gesture::DragAfterAClick:
+        QTest::mouseClick(view, Qt::MouseButton(button) == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton,
+                          Qt::NoModifier, middle);
+        [[fallthrough]];
+    case Gesture::Drag:
+        QTest::mousePress(view, Qt::MouseButton(button), Qt::NoModifier, middle);
+        QTest::mouseMove(view, away);
+        QTest::mouseRelease(view, Qt::MouseButton(button), Qt::NoModifier, away);
+        break;
+    case Gesture::Wheel: {
+        QWheelEvent wheel(QPointF(middle), QPointF(view->mapToGlobal(middle)), QPoint(), moved, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+        break;
+    }
+    case Gesture::Key:
+        QTest::keyPress(view, Qt::Key(key));
+        break;
+    }
+    run->runFrame(100);
+    if (Gesture(gesture) == Gesture::Key)
+        QTest::keyRelease(view, Qt::Key(key));
+    run->runFrame(16);
+
+    const QVector3D shifted = overview.target() - target;
+    const CameraWay found{signOf(double(overview.azimuth() - azimuth)), signOf(double(overview.elevation() - elevation)),
+                          signOf(double(overview.distance() - distance)),
+                          signOf(double(QVector3D::dotProduct(shifted, toTheRight))),
+                          signOf(double(QVector3D::dotProduct(shifted, ahead)))};
+    QVERIFY2(found == way, qPrintable(QStringLiteral("moved %1, expected %2").arg(describeWay(found), describeWay(way))));
 }
 
 QTEST_MAIN(GLWidgetTest)

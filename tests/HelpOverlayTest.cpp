@@ -3,6 +3,7 @@
 #include "scene/InputTable.h"
 #include "support/Compare.h"
 #include "support/GLFixture.h"
+#include "support/WarningRecorder.h"
 #include "support/YardFixture.h"
 #include "world/RoundClock.h"
 #include "world/Scene.h"
@@ -214,6 +215,8 @@ private slots:
     void aStatusLineChangesOneBandOnly();
     void panelFitsALowView_data();
     void panelFitsALowView();
+    void panelIsDrawnWithoutAWarningAtEverySmallSize_data();
+    void panelIsDrawnWithoutAWarningAtEverySmallSize();
     void germanPanelHoldsEveryRow_data();
     void germanPanelHoldsEveryRow();
 };
@@ -968,6 +971,55 @@ void HelpOverlayTest::panelFitsALowView()
         }
     }
     QCOMPARE(rows, whole.height());
+}
+
+void HelpOverlayTest::panelIsDrawnWithoutAWarningAtEverySmallSize_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("the key help") << true << qreal(1.0);
+    QTest::newRow("the key help at 2") << true << qreal(2.0);
+    QTest::newRow("the key help at 1.25") << true << qreal(1.25);
+    QTest::newRow("the status alone") << false << qreal(1.0);
+    QTest::newRow("the status alone at 2") << false << qreal(2.0);
+}
+
+// A window can be made as small as the window manager lets it, down to one
+// pixel each way. At every height from 1 up to one where the whole panel
+// fits, and at a width of 1, 2 and the panel's own, the help is laid out,
+// rasterised and drawn without a warning.
+void HelpOverlayTest::panelIsDrawnWithoutAWarningAtEverySmallSize()
+{
+    QFETCH(bool, shown);
+    QFETCH(qreal, ratio);
+    // Paused with the hook's distance: the most status lines.
+    const HelpOverlay::Status start = status(0, YardReport::CarOnHook, true, 12.34);
+    HelpOverlay help;
+    help.setShown(shown);
+    help.setStatus(start);
+    const QSize whole = help.render(ratio).size();
+    QVERIFY(!whole.isEmpty());
+    const int highest = whole.height() + int(2 * HelpOverlay::margin * ratio) + 2;
+
+    GLFixture gl(QSize(whole.width() + 2 * HelpOverlay::margin * 2, highest));
+    GLFIXTURE_REQUIRE(gl);
+    gl.makeCurrent();
+    gl.bind();
+    QOpenGLFunctions &f = gl.functions();
+    WarningRecorder warnings;
+    for (int height = 1; height <= highest; ++height) {
+        for (const int width : {1, 2, whole.width()}) {
+            const QSize viewport(width, height);
+            f.glViewport(0, 0, width, height);
+            f.glClearColor(40 / 255.0f, 160 / 255.0f, 90 / 255.0f, 1.0f);
+            f.glClear(GL_COLOR_BUFFER_BIT);
+            help.draw(viewport, ratio, gl.screenQuad());
+            if (!warnings.warnings().isEmpty())
+                QFAIL(qPrintable(QStringLiteral("in a view of %1 x %2: %3").arg(width).arg(height).arg(warnings.text())));
+        }
+    }
+    f.glViewport(0, 0, gl.size().width(), gl.size().height());
+    help.releaseGL();
 }
 
 void HelpOverlayTest::germanPanelHoldsEveryRow_data()

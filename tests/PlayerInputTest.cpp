@@ -1,10 +1,15 @@
 #include "app/GLWidget.h"
 #include "app/MainWindow.h"
+#include "app/PictureFile.h"
+#include "app/PreferencesWindow.h"
 #include "app/RunController.h"
 #include "devices/Gamepad.h"
 #include "machines/Crane.h"
 #include "world/Scene.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <SDL.h>
@@ -55,6 +60,7 @@ class PlayerInputTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -63,11 +69,30 @@ private slots:
     void shiftLeftGoesBackToTheFullRate();
     void aControllerDrivesTheCraneUntilItIsUnplugged();
     void aControllerButtonPausesAndResumes();
+    void everyPartOfThePadDoesWhatItsLayoutSays_data();
+    void everyPartOfThePadDoesWhatItsLayoutSays();
     void aReboundKeyMovesItsActionAndTheHelpShowsIt();
+    void thePreferencesHoldTheYardUntilTheyClose();
 
 private:
     std::unique_ptr<MainWindow> m_window;
+    // Where a picture saved from the pad goes.
+    QTemporaryDir m_home;
 };
+
+// The desktop's Pictures folder is one of the test's own.
+void PlayerInputTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    const QString pictures = m_home.filePath(QStringLiteral("Pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    QFile folders(m_home.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(folders.open(QIODevice::WriteOnly));
+    folders.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    folders.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    QCOMPARE(PictureFile::folder(), pictures);
+}
 
 void PlayerInputTest::init()
 {
@@ -266,6 +291,154 @@ void PlayerInputTest::aControllerButtonPausesAndResumes()
     QVERIFY(!run->isPaused());
 }
 
+namespace {
+
+// What the player sees a control do, read from the running program: the
+// crane's joints and wheels, the camera in use, the pause, the key help and
+// a saved picture's note.
+struct Seen
+{
+    const char *name;
+    double (*read)(MainWindow &window);
+};
+
+const Crane &craneOf(MainWindow &window)
+{
+    return window.view()->scene()->crane();
+}
+
+const Seen everything[] = {
+    {"boom", [](MainWindow &w) { return boom(craneOf(w)); }},
+    {"jib", [](MainWindow &w) { return jib(craneOf(w)); }},
+    {"slew", [](MainWindow &w) { return slew(craneOf(w)); }},
+    {"steering", [](MainWindow &w) { return steering(craneOf(w)); }},
+    {"driven", [](MainWindow &w) { return driven(craneOf(w)); }},
+    {"camera", [](MainWindow &w) { return double(w.view()->scene()->activeCameraIndex()); }},
+    {"paused", [](MainWindow &w) { return w.run()->isPaused() ? 1.0 : 0.0; }},
+    {"help", [](MainWindow &w) { return w.view()->help().isShown() ? 1.0 : 0.0; }},
+    {"picture", [](MainWindow &w) { return w.run()->pictures().note().outcome == PictureFile::Saved ? 1.0 : 0.0; }},
+};
+
+QList<double> seenNow(MainWindow &window)
+{
+    QList<double> values;
+    for (const Seen &seen : everything)
+        values << seen.read(window);
+    return values;
+}
+
+int seenIndex(const char *name)
+{
+    for (std::size_t i = 0; i < std::size(everything); ++i) {
+        if (qstrcmp(everything[i].name, name) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QString describeSeen(const QList<double> &values)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < std::size(everything); ++i)
+        parts << QStringLiteral("%1 %2").arg(QLatin1String(everything[i].name)).arg(values.value(int(i)));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void PlayerInputTest::everyPartOfThePadDoesWhatItsLayoutSays_data()
+{
+    // An SDL axis pushed to a value, or an SDL button held.
+    QTest::addColumn<bool>("isAxis");
+    QTest::addColumn<int>("sdl");
+    QTest::addColumn<int>("value");
+    // A key held for a tenth of a second before, to have something to undo;
+    // 0 for none.
+    QTest::addColumn<int>("before");
+    // What changes, by how much, in a tenth of a second; nothing else may.
+    // An empty name: nothing changes at all.
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<double>("by");
+
+    const int up = -32768;
+    const int down = 32767;
+    const int pulled = 32767;
+    const auto axis = [](const char *row, SDL_GameControllerAxis sdl, int value, const char *changes, double by) {
+        QTest::newRow(row) << true << int(sdl) << value << 0 << QString::fromLatin1(changes) << by;
+    };
+    const auto button = [](const char *row, SDL_GameControllerButton sdl, int before, const char *changes, double by) {
+        QTest::newRow(row) << false << int(sdl) << 0 << before << QString::fromLatin1(changes) << by;
+    };
+    // The full rates: 2.5 units a second driving, 50 degrees a second for
+    // the steering, the turntable and the joints.
+    axis("left stick up drives", SDL_CONTROLLER_AXIS_LEFTY, up, "driven", 0.25);
+    axis("left stick down does nothing", SDL_CONTROLLER_AXIS_LEFTY, down, "", 0.0);
+    axis("left stick left steers left", SDL_CONTROLLER_AXIS_LEFTX, up, "steering", 5.0);
+    axis("left stick right steers right", SDL_CONTROLLER_AXIS_LEFTX, down, "steering", -5.0);
+    axis("right stick left slews left", SDL_CONTROLLER_AXIS_RIGHTX, up, "slew", 5.0);
+    axis("right stick right slews right", SDL_CONTROLLER_AXIS_RIGHTX, down, "slew", -5.0);
+    axis("right stick up lowers the boom", SDL_CONTROLLER_AXIS_RIGHTY, up, "boom", 5.0);
+    axis("right stick down raises the boom", SDL_CONTROLLER_AXIS_RIGHTY, down, "boom", -5.0);
+    axis("right trigger raises the jib", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, pulled, "jib", -5.0);
+    axis("left trigger lowers the jib", SDL_CONTROLLER_AXIS_TRIGGERLEFT, pulled, "jib", 5.0);
+    // The cameras by their places on the D-pad: the overview on the left,
+    // the driver's ahead, the chase camera on the right; down is free.
+    button("D-pad left: the overview", SDL_CONTROLLER_BUTTON_DPAD_LEFT, Qt::Key_3, "camera", -2.0);
+    button("D-pad up: the driver's view", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, "camera", 1.0);
+    button("D-pad right: the chase camera", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, "camera", 2.0);
+    button("D-pad down does nothing", SDL_CONTROLLER_BUTTON_DPAD_DOWN, Qt::Key_3, "", 0.0);
+    button("A does nothing", SDL_CONTROLLER_BUTTON_A, 0, "", 0.0);
+    button("B does nothing", SDL_CONTROLLER_BUTTON_B, 0, "", 0.0);
+    button("Back hides the help", SDL_CONTROLLER_BUTTON_BACK, 0, "help", -1.0);
+    button("Start pauses", SDL_CONTROLLER_BUTTON_START, 0, "paused", 1.0);
+    button("Y starts a new yard", SDL_CONTROLLER_BUTTON_Y, Qt::Key_W, "driven", -0.25);
+    button("X saves the picture", SDL_CONTROLLER_BUTTON_X, 0, "picture", 1.0);
+}
+
+// Every axis of SDL's game controller both ways, and every button, through
+// SDL's virtual joystick into the running program: the part does what the
+// layout gives it for a tenth of a second, and nothing else moves.
+void PlayerInputTest::everyPartOfThePadDoesWhatItsLayoutSays()
+{
+    QFETCH(bool, isAxis);
+    QFETCH(int, sdl);
+    QFETCH(int, value);
+    QFETCH(int, before);
+    QFETCH(QString, changes);
+    QFETCH(double, by);
+    RunController *run = m_window->run();
+    QVERIFY2(run->input().gamepad().isRunning(), qPrintable(run->input().gamepad().error()));
+    VirtualPad pad;
+    QVERIFY2(pad.isPluggedIn(), SDL_GetError());
+    run->runFrame(16);
+    QCOMPARE(run->input().gamepad().count(), 1);
+    if (before != 0) {
+        QTest::keyPress(m_window->view(), Qt::Key(before));
+        run->runFrame(100);
+        QTest::keyRelease(m_window->view(), Qt::Key(before));
+        run->runFrame(16);
+    }
+
+    const QList<double> was = seenNow(*m_window);
+    if (isAxis)
+        pad.setAxis(SDL_GameControllerAxis(sdl), Sint16(value));
+    else
+        pad.setButton(SDL_GameControllerButton(sdl), true);
+    run->runFrame(100);
+    const QList<double> is = seenNow(*m_window);
+
+    QList<double> expected = was;
+    if (!changes.isEmpty()) {
+        const int changed = seenIndex(changes.toLatin1().constData());
+        QVERIFY(changed >= 0);
+        expected[changed] += by;
+    }
+    bool same = true;
+    for (int i = 0; i < is.size(); ++i)
+        same = same && std::abs(is.at(i) - expected.at(i)) < 1e-3;
+    QVERIFY2(same, qPrintable(QStringLiteral("saw %1\nexpected %2").arg(describeSeen(is), describeSeen(expected))));
+}
+
 // The action map is the one the keys go through and the key help shows:
 // drive moved to K is driven by K, no longer by W, and the help's first row
 // says K, drawn anew.
@@ -296,6 +469,36 @@ void PlayerInputTest::aReboundKeyMovesItsActionAndTheHelpShowsIt()
 
     run->input().restoreDefaults();
     QCOMPARE(view->help().keyNames().first(), QStringLiteral("W"));
+}
+
+// Ctrl+, opens the preferences over the yard, which holds still while they
+// are open, W or not; closed, the yard runs again and W drives.
+void PlayerInputTest::thePreferencesHoldTheYardUntilTheyClose()
+{
+    GLWidget *view = m_window->view();
+    RunController *run = m_window->run();
+    const Crane &crane = view->scene()->crane();
+    QTest::keyClick(view, Qt::Key_Comma, Qt::ControlModifier);
+    auto *preferences = m_window->findChild<PreferencesWindow *>();
+    QVERIFY(preferences);
+    QTRY_VERIFY(preferences->isVisible());
+    QVERIFY(run->isHeld());
+    double before = driven(crane);
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_W);
+    QCOMPARE(driven(crane), before);
+
+    preferences->reject();
+    QVERIFY(!preferences->isVisible());
+    QVERIFY(!run->isHeld());
+    QVERIFY(!run->isPaused());
+    before = driven(crane);
+    QTest::keyPress(view, Qt::Key_W);
+    run->runFrame(100);
+    QTest::keyRelease(view, Qt::Key_W);
+    QVERIFY2(std::abs(driven(crane) - before - 0.25) < 1e-3,
+             qPrintable(QStringLiteral("W drove %1 after the preferences closed, expected 0.25").arg(driven(crane) - before)));
 }
 
 QTEST_MAIN(PlayerInputTest)
