@@ -195,6 +195,8 @@ void SavedChoicesTest::savedChoicesReachWhatThePlayerGets()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.view()->scene());
+    // As the program does once its first picture is up.
+    audio.makeMixer();
     QVERIFY2(warnings.warnings().isEmpty(), qPrintable(warnings.text()));
 
     GLWidget &view = *window.view();
@@ -252,6 +254,7 @@ void SavedChoicesTest::theMuteAndPauseKeysAreHeard()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.view()->scene());
+    audio.makeMixer();
     const std::optional<Heard> before = listen(audio, disk);
     QVERIFY2(before && !before->silent, "the yard was silent before the keys");
     for (const int key : keys)
