@@ -59,6 +59,9 @@ region_matches() {
 # saying why, if the car did not go where the route takes it. Everything
 # that does not depend on the keys' timing fails the test at once.
 route_attempt() {
+    # Each attempt starts as the first: with the key help shown, which the
+    # last one hid, and which the settings would keep hidden.
+    rm -f "$XDG_CONFIG_HOME/Mavle/Mavle.conf"
     # Without the hook guide, the shadows and antialiasing: the reference
     # pictures are of the yard as built, as the straightforward shader draws it.
     start_program --no-guide --no-shadows --no-antialiasing
@@ -71,7 +74,7 @@ route_attempt() {
     render_reference fresh 1 fresh
     render_reference crushed 1 crushed
     squeezed_rect="$PT_CAR_NOW_RECT"
-    pt_log "car at $PT_CAR_RECT, compactor at $PT_COMPACTOR_RECT, squeezed car at $squeezed_rect"
+    pt_log "car at $PT_CAR_RECT, compactor at $PT_COMPACTOR_RECT, squeezed car on the pile at $squeezed_rect"
 
     # The fresh yard: the car parked, the compactor empty.
     differing_share fresh parked
@@ -90,14 +93,15 @@ route_attempt() {
     region_matches carried "$PT_CAR_RECT" crushed fresh "the car taken off its spot" || return 1
 
     # The rest of the 154 degrees lowers it into the compactor, which
-    # squeezes it for 2.7 s and takes 2.7 s to open again; the boom goes back
-    # by 40 to take the hook out.
+    # squeezes it for 2.7 s and takes 2.7 s to open again, then pushes the
+    # block onto the pile in 2 s; the boom goes back by 40 to take the hook
+    # out.
     hold_key e 2.08
-    sleep 6
+    sleep 8
     hold_key r 0.8
     wait_for_steady_picture squeezed 30
     view_part squeezed squeezed
-    region_matches squeezed "$squeezed_rect" crushed fresh "the car squeezed between the plates" || return 1
+    region_matches squeezed "$squeezed_rect" crushed fresh "the squeezed car on the pile" || return 1
     crop squeezed "$PT_COMPACTOR_RECT" squeezed-compactor
     crop crushed "$PT_COMPACTOR_RECT" crushed-compactor
     differing_share crushed-compactor squeezed-compactor
