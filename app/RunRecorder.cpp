@@ -6,10 +6,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/types.h>
 
 static_assert(runrecord::mostCars == CarLayout::maxCars, "a record holds every yard the run builds");
 
@@ -21,6 +25,32 @@ runrecord::Header recordHeader(int cars)
     header.programVersion = programVersion();
     header.yardSize = cars;
     return header;
+}
+
+// Whether no process of that id runs any more. One that runs under another
+// user (EPERM) still runs.
+bool hasEnded(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The hidden round records in the folder whose runs have ended without
+// removing them: a run that crashed leaves its own. A record of a run that
+// still goes on stays, whatever its age (a run paused for an hour writes
+// nothing), and so does every other file.
+void removeLeftRounds(const QString &folder)
+{
+    static const QRegularExpression roundName(QStringLiteral("^\\.round-(\\d+)%1$")
+                                                  .arg(QRegularExpression::escape(QLatin1String(runrecord::suffix))));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".round-*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = roundName.match(name);
+        bool number = false;
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong(&number) : 0;
+        if (number && pid != QCoreApplication::applicationPid() && hasEnded(pid))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 } // namespace
@@ -51,6 +81,7 @@ void RunRecorder::finishRecord()
 void RunRecorder::keepBestRounds(const QString &folder)
 {
     m_bestFolder = folder;
+    removeLeftRounds(folder);
 }
 
 // The record of the round under way, until it is kept.

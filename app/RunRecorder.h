@@ -30,7 +30,9 @@ public:
     // Finishes the run's record now, as at the end of the run.
     void finishRecord();
     // The best rounds are kept in the folder, and the round under way is
-    // recorded in a hidden file of its own there meanwhile.
+    // recorded in a hidden file of its own there meanwhile. The hidden
+    // files that runs which ended without removing theirs (a crash) left
+    // there go.
     void keepBestRounds(const QString &folder);
     // The hidden file of this run's round under way in the folder.
     static QString roundRecordPath(const QString &folder);
