@@ -14,6 +14,18 @@ void FramePacer::setRefreshRate(double hertz)
     m_refreshRate = hertz > 0.0 ? hertz : 0.0;
 }
 
+void FramePacer::followScreen(double hertz)
+{
+    if (!m_fixed)
+        setRefreshRate(hertz);
+}
+
+void FramePacer::fixRefreshRate(double hertz)
+{
+    m_fixed = true;
+    setRefreshRate(hertz);
+}
+
 double FramePacer::intervalMs() const
 {
     return m_refreshRate > 0.0 ? 1000.0 / m_refreshRate : fallbackIntervalMs;

@@ -18,6 +18,10 @@ public:
 
     // In frames a second; 0 or less where the screen does not tell.
     void setRefreshRate(double hertz);
+    // The screen's rate, read again every frame: the window may have gone
+    // to another screen. A rate fixed here (as a test does) stays instead.
+    void followScreen(double hertz);
+    void fixRefreshRate(double hertz);
     double refreshRate() const { return m_refreshRate; }
     // The frame's budget: the refresh interval, in milliseconds.
     double intervalMs() const;
@@ -30,6 +34,7 @@ public:
 
 private:
     double m_refreshRate = 0.0;
+    bool m_fixed = false;
     // When the next frame is due, on the grid.
     double m_dueNs = 0.0;
     bool m_started = false;

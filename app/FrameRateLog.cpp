@@ -1,5 +1,8 @@
 #include "app/FrameRateLog.h"
 
+#include <QTextStream>
+
+#include <chrono>
 #include <cmath>
 
 bool FrameRateLog::isRequested()
@@ -22,4 +25,12 @@ QString FrameRateLog::frameShown(std::int64_t nowNs, double refreshRate)
         m_startNs = nowNs;
     ++m_frames;
     return line;
+}
+
+void FrameRateLog::frameShown(double refreshRate)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const QString line = frameShown(std::chrono::nanoseconds(now).count(), refreshRate);
+    if (!line.isEmpty())
+        QTextStream(stderr) << line << Qt::endl;
 }

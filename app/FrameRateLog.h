@@ -24,6 +24,9 @@ public:
     // Returns the line for the second that this frame ends, or an empty
     // string while it runs.
     QString frameShown(std::int64_t nowNs, double refreshRate);
+    // A frame was shown now: the line, when one is due, goes to standard
+    // error.
+    void frameShown(double refreshRate);
 
 private:
     std::int64_t m_startNs = 0;

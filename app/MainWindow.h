@@ -2,6 +2,7 @@
 
 #include "app/Choices.h"
 #include "app/Options.h"
+#include "scene/InputTable.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -52,6 +53,10 @@ private:
     };
 
     void setUpForm();
+    void followChoices();
+    // The commands that the run's input tells, carried out by the run, the
+    // choices and the window; none while the yard is held.
+    void runCommand(Control command);
 
     std::unique_ptr<Form> m_form;
     Choices m_choices;

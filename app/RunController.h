@@ -1,20 +1,20 @@
 #pragma once
 
+#include "app/FrameHashLog.h"
 #include "app/FramePacer.h"
 #include "app/FrameRateLog.h"
 #include "app/InputRouter.h"
 #include "app/KeyLabels.h"
 #include "app/PictureFile.h"
 #include "app/PictureSaver.h"
-#include "app/RecordReader.h"
-#include "app/RecordWriter.h"
+#include "app/ReplayPlayer.h"
+#include "app/RunRecorder.h"
 #include "app/SoundPoster.h"
 #include "scene/FrameClock.h"
 #include "world/FramePasses.h"
 #include "world/RoundClock.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 #include <map>
 #include <memory>
@@ -34,9 +34,11 @@ class Scene;
 //
 // The rest is other owners': the input router turns the player's keys,
 // mouse and controllers into each frame's one value and tells the commands,
-// which the run carries out; the choices are the player's, and the run only
-// passes them on to the view and the sound; the sound poster, the round's
-// clock and the picture saver each listen to the frames.
+// which the window carries out; the choices are the player's; the sound
+// poster, the round's clock, the picture saver, the run recorder and the
+// frame hash log each listen to the frames; while a record plays, the
+// replay player says which recorded values the frames run with instead of
+// the router's.
 class RunController : public QObject
 {
     Q_OBJECT
@@ -83,7 +85,7 @@ public:
     // The screen's refresh rate that paces the frames, in frames a second:
     // the view's screen's unless set here (0 for none), as a test does.
     double refreshRate() const { return m_pacer.refreshRate(); }
-    void setRefreshRate(double hertz);
+    void setRefreshRate(double hertz) { m_pacer.fixRefreshRate(hertz); }
     // How many frames the loop has run, paused ones included.
     int framesRun() const { return m_framesRun; }
 
@@ -98,7 +100,14 @@ public:
     bool isHeld() const { return m_held; }
     // Where the yard's sound goes after each frame; none, the run is silent.
     // The output must outlive the controller.
-    void setAudio(AudioOutput *audio);
+    void setAudio(AudioOutput *audio) { m_sound.setOutput(audio); }
+    // The sound as the choices have it.
+    void setSound(bool muted, int volume) { m_sound.setSound(muted, volume); }
+    // The guide in the yard now and in each yard built.
+    void setGuideShown(bool shown);
+    // The status as it now stands, drawn at once if anything looks
+    // different.
+    void showChanges();
     // Replaces the yard with a new one as at start, running.
     void newYard();
     // Saves the yard's picture into the given folder (the Pictures folder
@@ -106,39 +115,18 @@ public:
     // or why it could not be saved.
     void savePicture(const QString &folder = PictureFile::folder());
 
-    // Records the run into the file from its first frame on, over anything
-    // there; false, with the reason, if the file cannot be written. Before
-    // the first yard.
-    bool recordTo(const QString &path, QString &error);
-    // Finishes the record now, as at the end of the run.
-    void finishRecord();
+    // The run's record and the best rounds', which the run tells of each
+    // yard and frame. Before the first yard.
+    RunRecorder &recorder() { return m_recorder; }
     // Plays the record, already examined whole, instead of the player's
     // crane keys: each frame with its recorded value and time, at the
     // record's own pace, the yards of its own sizes. The viewer's cameras,
     // help, pause, pictures and quit act as usual; the crane's keys and a
     // new yard do nothing. Before the first yard.
     void replay(const QString &path, const RecordSummary &summary);
-    enum ReplayState {
-        NoReplay,
-        Replaying,
-        ReplayEnded
-    };
-    ReplayState replayState() const { return m_replayState; }
-    // The recorded play so far and in all, in milliseconds.
-    std::int64_t replayedMs() const { return m_replayedMs; }
-    std::int64_t replayMs() const { return m_replaySummary.totalMs; }
-    // Each round that sets a new best time for its yard's size is kept in
-    // the folder as the record of its frames (runrecord::bestRoundPath()); the round
-    // under way is recorded in a file of its own there meanwhile. Before
-    // the first yard; none while a replay plays.
-    void keepBestRounds(const QString &folder);
+    const ReplayPlayer &replayer() const { return m_replay; }
 
 signals:
-    // The player asked to enter or leave full screen, or only to leave it.
-    void fullScreenToggled();
-    // The player asked for the preferences.
-    void preferencesRequested();
-    void fullScreenLeft();
     // A round finished faster than any before of its yard's size: the new
     // best, in seconds.
     void bestTimeBeaten(int cars, double seconds);
@@ -155,34 +143,22 @@ private:
     // The next frames of the record whose time has come, a stall's worth
     // at most.
     void replayFrames(int elapsedMs);
-    // One recorded frame, with the viewer's camera over it.
+    // One recorded frame, with the viewer's camera over it; first, a new
+    // yard of so many cars where it begins one.
     void playRecordedFrame(const Input &recorded, int newYard);
-    // The record's next frame into m_nextFrame, or the replay's end.
-    void readRecordedFrame();
     // The yard that newYard() or a record's new yard replaces the yard
     // with, before its first frame.
     void replaceYard(int cars);
-    // The round under way is recorded in a file of its own.
-    void recordRound();
-    // The round's record becomes the best of its size.
-    void keepBestRound();
-    void logFrameHash();
     // The yard's frame, then the picture if it changed.
     void frame();
     // The loop's frame, when it is due; then it waits for the next.
     void loopFrame();
-    // A frame was shown: the frame rate log counts it.
-    void logFrameRate();
     void followScreen();
     // A frame's time while paused: the keys are taken, and nothing runs.
     void pausedFrame();
-    // The status as it now stands, drawn at once if anything looks different.
-    void showChanges();
     void updateHelpStatus();
     // The help names the keys as they are bound, by the player's layout.
     void updateKeyNames();
-    void runCommand(Control command);
-    void guideChanged(bool shown);
 
     GLWidget &m_view;
     Choices &m_choices;
@@ -197,30 +173,13 @@ private:
     QTimer *m_frameTimer;
     FramePacer m_pacer;
     QElapsedTimer m_loopClock;
-    bool m_refreshRateSet = false;
     int m_yardSize = 1;
     bool m_held = false;
     bool m_pausedBeforeHold = false;
     int m_framesRun = 0;
     // Only when asked for.
     std::optional<FrameRateLog> m_frameRateLog;
-    bool m_frameHashLog = false;
-
-    // The run's record, and the round's, when asked for; the frame about
-    // to run begins a new yard of so many cars, or 0.
-    RecordWriter m_record;
-    RecordWriter m_roundRecord;
-    QString m_bestFolder;
-    int m_newYardFrame = 0;
-
-    // The record that plays, read a frame ahead.
-    ReplayState m_replayState = NoReplay;
-    QFile m_replayFile;
-    std::unique_ptr<RecordReader> m_replayReader;
-    RecordSummary m_replaySummary;
-    Input m_nextFrame;
-    int m_nextNewYard = 0;
-    bool m_hasNextFrame = false;
-    std::int64_t m_replayedMs = 0;
-    int m_replayOwedMs = 0;
+    bool m_frameHashLog = FrameHashLog::isRequested();
+    RunRecorder m_recorder;
+    ReplayPlayer m_replay;
 };

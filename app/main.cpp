@@ -71,9 +71,9 @@ int main(int argc, char *argv[])
     if (!request.replay.isEmpty()) {
         window.run()->replay(request.replay, request.replaySummary);
     } else {
-        window.run()->keepBestRounds(bestRoundsFolder());
+        window.run()->recorder().keepBestRounds(bestRoundsFolder());
         QString error;
-        if (!request.record.isEmpty() && !window.run()->recordTo(request.record, error)) {
+        if (!request.record.isEmpty() && !window.run()->recorder().recordTo(request.record, window.run()->yardSize(), error)) {
             QTextStream(stderr) << QCoreApplication::translate("CommandLine", "%1: Cannot record to '%2': %3\n")
                                        .arg(QCoreApplication::arguments().constFirst(), request.record, error);
             return 2;

@@ -35,6 +35,9 @@
 // whenever the view gets the keyboard back, since losing it releases every
 // key.
 //
+// The run's data folder (XDG_DATA_HOME), where the best rounds are kept, is
+// a temporary one of its own.
+//
 // Environment:
 //   BASELINE_SECONDS (default 10): the program quits that long after its
 //     event loop starts, by a precise timer.
@@ -55,9 +58,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -294,8 +299,14 @@ private:
 };
 
 // Runs inside the application's constructor, before main() builds the window.
+// The run keeps its round records in a data folder of its own, removed when
+// the program ends, rather than in the user's: a measured run is no round of
+// the player's.
 void startFrameLog()
 {
+    static QTemporaryDir data;
+    if (data.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication *application = QCoreApplication::instance();
     auto *log = new FrameLog(application);
     application->installEventFilter(log);

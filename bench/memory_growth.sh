@@ -45,7 +45,9 @@ fi
 
 binary="$1"
 log="$(mktemp "${TMPDIR:-/tmp}/mavle-memory.XXXXXX")"
-"$binary" >"$log" 2>&1 </dev/null &
+# The rounds' records go to a data folder of the run's own, not the user's.
+data="$(mktemp -d "${TMPDIR:-/tmp}/mavle-memory-data.XXXXXX")"
+XDG_DATA_HOME="$data" "$binary" >"$log" 2>&1 </dev/null &
 pid=$!
 cleanup() {
     xdotool keyup r f t g q e a d w >/dev/null 2>&1 || true
@@ -54,6 +56,7 @@ cleanup() {
         wait "$pid" 2>/dev/null || true
     fi
     rm -f "$log"
+    rm -rf "$data"
 }
 trap cleanup EXIT
 start=$SECONDS

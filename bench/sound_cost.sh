@@ -32,6 +32,8 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/mavle-sound-cost.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
+# The rounds' records stay out of the user's data folder.
+export XDG_DATA_HOME="$work/data"
 hz="$(getconf CLK_TCK)"
 
 # Ticks of user and system time of a process or one of its threads.

@@ -48,7 +48,7 @@ double BestRoundTest::playRound(const QString &folder, const std::map<int, doubl
                                 bool &beaten)
 {
     MainWindow window;
-    window.run()->keepBestRounds(folder);
+    window.run()->recorder().keepBestRounds(folder);
     window.run()->setBestTimes(best);
     QSignalSpy beats(window.run(), &RunController::bestTimeBeaten);
     if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitFor([&window] { return window.view()->scene(); }, 30000))
@@ -109,12 +109,12 @@ void BestRoundTest::keptAndReplacedOnlyByABetterOne()
     // status follows the replay to its end; the replay keeps no best.
     MainWindow window;
     RunController *run = window.run();
-    run->keepBestRounds(folder);
+    run->recorder().keepBestRounds(folder);
     run->replay(kept, *summary);
     QSignalSpy beats(run, &RunController::bestTimeBeaten);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY_WITH_TIMEOUT(window.view()->scene(), 30000);
-    QCOMPARE(run->replayState(), RunController::Replaying);
+    QCOMPARE(run->replayer().state(), ReplayPlayer::Replaying);
     for (int i = 0; i < 20; ++i)
         run->runFrame(ViewDriver::routeFrameMs);
     const QStringList playing = window.view()->help().statusLines();
@@ -127,10 +127,10 @@ void BestRoundTest::keptAndReplacedOnlyByABetterOne()
     const Scene *yard = window.view()->scene();
     QTest::keyClick(view, Qt::Key_P);
     QVERIFY(run->isPaused());
-    const std::int64_t pausedAt = run->replayedMs();
+    const std::int64_t pausedAt = run->replayer().playedMs();
     for (int i = 0; i < 20; ++i)
         run->runFrame(ViewDriver::routeFrameMs);
-    QCOMPARE(run->replayedMs(), pausedAt);
+    QCOMPARE(run->replayer().playedMs(), pausedAt);
     QTest::keyClick(view, Qt::Key_P);
     QVERIFY(!run->isPaused());
     QTest::keyPress(view, Qt::Key_2, Qt::NoModifier);
@@ -145,11 +145,11 @@ void BestRoundTest::keptAndReplacedOnlyByABetterOne()
     QCOMPARE(window.view()->scene()->activeCameraIndex(), YardReport::Overview);
     QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(window.view()->scene(), yard);
-    QVERIFY(run->replayedMs() > pausedAt);
-    for (int i = 0; i < 100000 && run->replayState() == RunController::Replaying; ++i)
+    QVERIFY(run->replayer().playedMs() > pausedAt);
+    for (int i = 0; i < 100000 && run->replayer().state() == ReplayPlayer::Replaying; ++i)
         run->runFrame(ViewDriver::routeFrameMs);
-    QCOMPARE(run->replayState(), RunController::ReplayEnded);
-    QCOMPARE(run->replayedMs(), summary->totalMs);
+    QCOMPARE(run->replayer().state(), ReplayPlayer::ReplayEnded);
+    QCOMPARE(run->replayer().playedMs(), summary->totalMs);
     QCOMPARE(run->round().state(), RoundClock::Finished);
     QCOMPARE(run->round().time(), fast);
     QCOMPARE(window.view()->scene()->transferState(), Scene::InCompactor);

@@ -37,6 +37,7 @@ private slots:
     void framesFollowTheRefreshRate_data();
     void framesFollowTheRefreshRate();
     void aLateFrameDoesNotBringTheNextOnesCloser();
+    void aFixedRateOutlastsTheScreens();
 };
 
 void FramePacerTest::framesFollowTheRefreshRate_data()
@@ -83,6 +84,21 @@ void FramePacerTest::aLateFrameDoesNotBringTheNextOnesCloser()
     QCOMPARE(pacer.msUntilDue(37 * nsPerMs), 7);
     QCOMPARE(pacer.msUntilDue(40 * nsPerMs), 4);
     QCOMPARE(pacer.msUntilDue(50 * nsPerMs), 0);
+}
+
+// The screen's rate is followed until a rate is fixed (0 for none, as a
+// test of the fallback does); from then on a screen's rate changes nothing.
+void FramePacerTest::aFixedRateOutlastsTheScreens()
+{
+    FramePacer pacer;
+    pacer.followScreen(144.0);
+    QCOMPARE(pacer.refreshRate(), 144.0);
+    pacer.followScreen(60.0);
+    QCOMPARE(pacer.refreshRate(), 60.0);
+    pacer.fixRefreshRate(0.0);
+    pacer.followScreen(144.0);
+    QCOMPARE(pacer.refreshRate(), 0.0);
+    QCOMPARE(pacer.intervalMs(), FramePacer::fallbackIntervalMs);
 }
 
 QTEST_MAIN(FramePacerTest)

@@ -886,17 +886,6 @@
     </message>
 </context>
 <context>
-    <name>RunController</name>
-    <message>
-        <source>The best rounds cannot be kept in %1: %2</source>
-        <translation>Die besten Runden können nicht in %1 aufbewahrt werden: %2</translation>
-    </message>
-    <message>
-        <source>The best round cannot be kept in %1: %2</source>
-        <translation>Die beste Runde kann nicht in %1 aufbewahrt werden: %2</translation>
-    </message>
-</context>
-<context>
     <name>RunRecord</name>
     <message>
         <source>the file is empty</source>
@@ -981,6 +970,17 @@
     <message>
         <source>The record %1 stops here, the run goes on: %2</source>
         <translation>Die Aufzeichnung %1 endet hier, die Runde geht weiter: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RunRecorder</name>
+    <message>
+        <source>The best rounds cannot be kept in %1: %2</source>
+        <translation>Die besten Runden können nicht in %1 aufbewahrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The best round cannot be kept in %1: %2</source>
+        <translation>Die beste Runde kann nicht in %1 aufbewahrt werden: %2</translation>
     </message>
 </context>
 <context>
