@@ -291,6 +291,7 @@ void ShadowMap::fitToView(const Camera &camera, const QMatrix4x4 &lightView, flo
     const float from = std::clamp(stepBelow(std::max(nearestShadow, splitsFrom)), zNear, zFar);
     const float to = std::clamp(stepAbove(farthestShadow), from, zFar);
     const QMatrix4x4 &toWorld = camera.worldMatrix();
+    const int halfSize = m_size / 2;
     float start = zNear;
     for (int i = 0; i < cascadeCount; ++i) {
         Cascade &cascade = m_cascade[std::size_t(i)];
@@ -305,8 +306,9 @@ void ShadowMap::fitToView(const Camera &camera, const QMatrix4x4 &lightView, flo
         cascade.texel = texel;
         cascade.width = texel * float(m_size);
         cascade.height = cascade.width;
-        cascade.left = (std::round(seen.x() / texel) - float(m_size / 2)) * texel;
-        cascade.bottom = (std::round(seen.y() / texel) - float(m_size / 2)) * texel;
+        // The centre on the corner of a texel, and the box's corner with it.
+        cascade.left = (std::round(seen.x() / texel) - float(halfSize)) * texel;
+        cascade.bottom = (std::round(seen.y() / texel) - float(halfSize)) * texel;
         cascade.end = end;
         setBox(cascade, lightView, nearest, farthest, i);
         start = end;
@@ -322,7 +324,9 @@ void ShadowMap::setBox(Cascade &cascade, const QMatrix4x4 &lightView, float near
                      nearest, farthest);
     cascade.lightMatrix = projection * lightView;
     QMatrix4x4 toTexture;
-    toTexture.translate(0.5f * float(tile % 2) + 0.25f, 0.5f * float(tile / 2) + 0.25f, 0.5f);
+    const int column = tile % 2;
+    const int row = tile / 2;
+    toTexture.translate(0.5f * float(column) + 0.25f, 0.5f * float(row) + 0.25f, 0.5f);
     toTexture.scale(0.25f, 0.25f, 0.5f);
     cascade.toMap = toTexture * cascade.lightMatrix;
 }
