@@ -18,19 +18,20 @@ class MeshDrawer;
 //
 // Seen through a camera, the map holds four cascades side by side, two by
 // two, each an orthographic box of the light's view around one slice of the
-// camera's view by depth. The slices end at depths split between a near
-// distance and the camera's far plane as the practical scheme has it (mostly
-// in even steps of ratio, so that near slices are short), and each box
-// across the light is the square around the sphere that holds its slice:
-// its size depends on the camera's projection alone, and its corner is put
-// on a whole texel, so that while the camera keeps its projection every
-// texel stays where it was in the world and no shadow's edge swims as the
-// crane or the camera moves. A fragment looks its shadow up in the first
-// cascade whose slice reaches past its depth; what lies beyond the last
-// slice, past the camera's far plane, is lit. Along the light, every box
-// reaches from the nearest caster to the ground under the farthest, so that
-// a caster outside a slice but between it and the light still casts into
-// it. The ground itself casts nothing: nothing lies under it.
+// camera's view by depth. The slices share out the depths where the
+// casters' shadows lie in the view, rounded out to powers of a step, as the
+// practical scheme has it (mostly in even steps of ratio, so that near
+// slices are short), and each box across the light is the square around
+// the sphere that holds its slice: its size depends on the camera's
+// projection and the slices' depths alone, and its corner is put on a
+// whole texel, so that while those hold every texel stays where it was in
+// the world and no shadow's edge swims as the crane or the camera moves. A
+// fragment looks its shadow up in the first cascade whose slice reaches
+// past its depth; what lies beyond the last slice, where no shadow falls, is
+// lit. Along the light, every box reaches from the nearest caster to the
+// ground under the farthest, so that a caster outside a slice but between
+// it and the light still casts into it. The ground itself casts nothing:
+// nothing lies under it.
 //
 // Without a camera, the first cascade alone holds every caster: its side
 // is their extent with a margin, rounded up to 8 times a power of two, and
