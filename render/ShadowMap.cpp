@@ -94,10 +94,11 @@ void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 // Every shape fills at most the cube from -1 to 1 on each axis of its own
 // coordinates. With a view to draw for, each caster's corners and where
 // they throw their shadow on the ground make the hull of its shadow; a
-// caster whose hull misses the view is left out, and the reading says
-// which were picked.
+// caster whose hull misses the view is left out when culled. The picked
+// casters' extents across the light go beside them, and the depths in the
+// view of the hulls that meet it into depths.
 void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
-                std::vector<float> &readings, const QMatrix4x4 *seenThrough, DrawList &picked,
+                const QMatrix4x4 *seenThrough, DrawList &picked,
                 std::vector<std::array<float, 4>> &extents, const QMatrix4x4 *toView, bool cull, Depths &depths)
 {
     picked.clear();
@@ -107,8 +108,6 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
     for (const Mesh *mesh : meshes) {
         if (!mesh->castsShadow() || mesh->indexCount() == 0)
             continue;
-        append(readings, mesh->worldMatrix());
-        readings.push_back(float(mesh->indexCount()));
         std::array<QVector3D, 16> hull;
         Bounds own;
         for (int corner = 0; corner < 8; ++corner) {
@@ -125,7 +124,6 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
             hull[std::size_t(corner) + 8] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
         }
         const bool casts = !followsShadows || ViewCull::mayShow(hull.data(), int(hull.size()), *seenThrough);
-        readings.push_back(casts ? 1.0f : 0.0f);
         if (casts && toView && seenThrough) {
             for (const QVector3D &p : hull) {
                 const float depth = -toView->map(p).z();
@@ -205,7 +203,6 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
     lightView.lookAt(QVector3D(0, 0, 0), along, up);
 
     Bounds bounds;
-    m_now.clear();
     QMatrix4x4 seenThrough;
     if (camera)
         seenThrough = camera->projectionMatrix() * camera->worldMatrix().inverted();
@@ -213,7 +210,7 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
     if (camera)
         toView = camera->worldMatrix().inverted();
     Depths depths;
-    addCasters(meshes, lightView, along, bounds, m_now, camera ? &seenThrough : nullptr, m_picked, m_extents,
+    addCasters(meshes, lightView, along, bounds, camera ? &seenThrough : nullptr, m_picked, m_extents,
                camera ? &toView : nullptr, cull, depths);
     if (bounds.isEmpty())
         return false;
@@ -240,17 +237,27 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
         m_cascades = 1;
     }
 
+    // Each cascade's reading: its box, then the world matrix and index
+    // count of every caster that reaches into it; none for a part of the
+    // texture that holds no cascade now.
     m_texelSize = 0.0f;
-    for (int i = 0; i < m_cascades; ++i) {
+    for (int i = 0; i < cascadeCount; ++i) {
         Cascade &cascade = m_cascade[std::size_t(i)];
-        m_texelSize = std::max(m_texelSize, cascade.texel);
-        append(m_now, cascade.lightMatrix);
+        cascade.now.clear();
         cascade.casters.clear();
+        if (i >= m_cascades)
+            continue;
+        m_texelSize = std::max(m_texelSize, cascade.texel);
+        append(cascade.now, cascade.lightMatrix);
         for (std::size_t c = 0; c < m_picked.size(); ++c) {
             const std::array<float, 4> &extent = m_extents[c];
             if (extent[2] >= cascade.left && extent[0] <= cascade.left + cascade.width && extent[3] >= cascade.bottom
-                && extent[1] <= cascade.bottom + cascade.height)
-                cascade.casters.add(m_picked.at(c));
+                && extent[1] <= cascade.bottom + cascade.height) {
+                const Mesh &mesh = m_picked.at(c);
+                cascade.casters.add(mesh);
+                append(cascade.now, mesh.worldMatrix());
+                cascade.now.push_back(float(mesh.indexCount()));
+            }
         }
     }
 
@@ -359,7 +366,12 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
 {
     if (!isLoaded() || !fit(meshes, light, camera, cull))
         return false;
-    if (m_hasDrawn && m_now == m_drawn)
+    bool changed = false;
+    for (Cascade &cascade : m_cascade) {
+        cascade.changed = !cascade.hasDrawn || cascade.now != cascade.drawn;
+        changed = changed || cascade.changed;
+    }
+    if (!changed)
         return true;
 
     QOpenGLExtraFunctions &f = gl();
@@ -375,22 +387,29 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
     f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     f.glEnable(GL_POLYGON_OFFSET_FILL);
     f.glPolygonOffset(slopeOffset, constantOffset);
-    f.glClear(GL_DEPTH_BUFFER_BIT);
+    f.glEnable(GL_SCISSOR_TEST);
 
-    // Each cascade into its own part: what its box leaves out is clipped
-    // at the part's edge.
-    for (int i = 0; i < m_cascades; ++i) {
-        const Cascade &cascade = m_cascade[std::size_t(i)];
-        if (cascade.casters.isEmpty())
+    // Only the cascades whose box or casters changed, each cleared and
+    // drawn in its own part: what its box leaves out is clipped at the
+    // part's edge. A part that holds no cascade now is left empty, all lit,
+    // for a lookup beyond the first cascade's box.
+    for (int i = 0; i < cascadeCount; ++i) {
+        Cascade &cascade = m_cascade[std::size_t(i)];
+        if (!cascade.changed)
             continue;
         f.glViewport(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
-        m_depth.setLightMatrix(cascade.lightMatrix);
-        drawer.draw(cascade.casters, m_depth);
+        f.glScissor(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
+        f.glClear(GL_DEPTH_BUFFER_BIT);
+        if (!cascade.casters.isEmpty()) {
+            m_depth.setLightMatrix(cascade.lightMatrix);
+            drawer.draw(cascade.casters, m_depth);
+        }
+        cascade.drawn.swap(cascade.now);
+        cascade.hasDrawn = true;
     }
+    f.glDisable(GL_SCISSOR_TEST);
 
-    m_drawn.swap(m_now);
     m_casting = m_picked;
-    m_hasDrawn = true;
     ++m_drawCount;
     return true;
 }

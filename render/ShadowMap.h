@@ -107,7 +107,7 @@ public:
     // the last render, the light being the given one among the pass's.
     DiffuseShader::Shadow shadow(int light) const;
 
-    // How many times the map has been drawn.
+    // How many times the map has been drawn (any of its cascades).
     int drawCount() const { return m_drawCount; }
 
     // Binds the map's texture to the texture unit, for the colour pass to
@@ -139,6 +139,14 @@ private:
         float height = 0.0f;
         // The casters that reach into the box, of those picked.
         DrawList casters;
+        // What the cascade was last drawn from (its light matrix, then each
+        // of its casters' world matrix and index count) and what the latest
+        // fit found, kept from frame to frame so that a steady frame
+        // allocates nothing; whether the two differ.
+        std::vector<float> drawn;
+        std::vector<float> now;
+        bool hasDrawn = false;
+        bool changed = false;
     };
 
     // Fits the boxes and picks the casters to draw; false when nothing
@@ -161,18 +169,11 @@ private:
     QMatrix4x4 m_toFootprint;
     float m_texelSize = 0.0f;
     QRectF m_reach;
-    // What the map was drawn from (the cascades' matrices, then every
-    // caster's world matrix and index count), and what the latest fit
-    // found, kept from frame to frame so that a steady frame allocates
-    // nothing.
-    std::vector<float> m_drawn;
-    std::vector<float> m_now;
     // The casters that the latest fit picked, with their extent across the
     // light (low x, low y, high x, high y in the light's view), and those
     // last drawn.
     DrawList m_picked;
     std::vector<std::array<float, 4>> m_extents;
     DrawList m_casting;
-    bool m_hasDrawn = false;
     int m_drawCount = 0;
 };
