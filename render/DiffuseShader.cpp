@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QMatrix4x4>
 #include <QVector3D>
+#include <QVector4D>
 #include <QtMath>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ struct DiffuseShader::Variant
     std::array<LightLocations, maxLights> lights;
     int shadowMatrix = -1;
     int shadowNormalOffset = -1;
+    int shadowEnds = -1;
 };
 
 namespace {
@@ -151,6 +153,7 @@ DiffuseShader::Variant::Variant(const Kinds &kinds, const ShaderSources &sources
     }
     shadowMatrix = program.uniformLocation("shadowMatrix");
     shadowNormalOffset = program.uniformLocation("shadowNormalOffset");
+    shadowEnds = program.uniformLocation("shadowEnds");
     const int shadowMap = program.uniformLocation("shadowMap");
     if (shadowMap >= 0) {
         program.bind();
@@ -240,8 +243,14 @@ void DiffuseShader::setFrameUniforms(const Camera &camera, const QVector<Light *
     writeViewProjection(*m_current, viewProjection);
     writeLights(*m_current, lights);
     if (kinds.shadowed >= 0) {
-        m_current->program.setUniformValue(m_current->shadowMatrix, m_shadow.toMap);
-        m_current->program.setUniformValue(m_current->shadowNormalOffset, m_shadow.normalOffset);
+        // The shaders take the cascades' offsets and ends four to a vector.
+        static_assert(cascadeCount == 4);
+        QOpenGLShaderProgram &program = m_current->program;
+        program.setUniformValueArray(m_current->shadowMatrix, m_shadow.cascades.data(), cascadeCount);
+        const auto &offsets = m_shadow.normalOffsets;
+        program.setUniformValue(m_current->shadowNormalOffset, QVector4D(offsets[0], offsets[1], offsets[2], offsets[3]));
+        const auto &ends = m_shadow.ends;
+        program.setUniformValue(m_current->shadowEnds, QVector4D(ends[0], ends[1], ends[2], ends[3]));
     }
     if (kinds.shadowed >= 0 && !m_shadow.reach.isEmpty()) {
         Kinds plain = kinds;

@@ -55,19 +55,28 @@ public:
     };
 
     // The directional light whose term a shadow map darkens: its index among
-    // the lights (-1: no shadow), and the matrix that takes a point in world
-    // space to the map's texture coordinates and depth, each from 0 to 1.
-    // The map is bound to shadowMapUnit while the meshes are drawn. A
-    // fragment looks its shadow up this far out along its normal, in world
-    // units, times the sine of the light's angle to the normal.
-    // Where in the map's coordinates a lookup can find a shadow, as
-    // ShadowMap::reach() says; empty when unknown, and every draw then looks
-    // the shadow up.
+    // the lights (-1: no shadow). The map holds up to cascadeCount cascades
+    // side by side in one texture, each for a slice of the camera's view by
+    // depth: a fragment whose depth in the view (its distance ahead of the
+    // camera) is below ends[0] looks its shadow up in the first cascade,
+    // below ends[1] in the second, and so on; at ends[cascadeCount - 1] and
+    // beyond it is lit. For each cascade, the matrix that takes a point in
+    // world space to the texture's coordinates and depth, each from 0 to 1,
+    // and how far out along its normal a fragment looks its shadow up, in
+    // world units, times the sine of the light's angle to the normal. The
+    // map is bound to shadowMapUnit while the meshes are drawn.
+    //
+    // Where a lookup can find a shadow at all: the points of the world that
+    // toMap takes into reach (in x and y), as ShadowMap::reach() says; empty
+    // when unknown, and every draw then looks the shadow up.
+    static constexpr int cascadeCount = 4;
     struct Shadow
     {
         int light = -1;
+        std::array<QMatrix4x4, cascadeCount> cascades;
+        std::array<float, cascadeCount> normalOffsets{};
+        std::array<float, cascadeCount> ends{};
         QMatrix4x4 toMap;
-        float normalOffset = 0.0f;
         QRectF reach;
     };
 

@@ -21,15 +21,10 @@ bool ShadowPass::run(PictureJob &job)
         return false;
     const int sun = firstDirectional(job.lights, DiffuseShader::maxLights);
     const int drawn = map->drawCount();
-    const QMatrix4x4 seenThrough = job.camera.projectionMatrix() * job.camera.worldMatrix().inverted();
     if (sun < 0
-        || !map->render(job.casters, *job.lights.at(sun), m_resources.meshes,
-                        m_resources.viewCulling ? &seenThrough : nullptr))
+        || !map->render(job.casters, *job.lights.at(sun), m_resources.meshes, &job.camera, m_resources.viewCulling))
         return false;
-    job.shadow.light = sun;
-    job.shadow.toMap = map->toMap();
-    job.shadow.normalOffset = ShadowMap::normalOffsetTexels * map->texelSize();
-    job.shadow.reach = map->reach();
+    job.shadow = map->shadow(sun);
     return map->drawCount() != drawn;
 }
 

@@ -5,6 +5,7 @@
 #include "scene/DrawList.h"
 #include "scene/Light.h"
 #include "scene/Mesh.h"
+#include "scene/Camera.h"
 #include "scene/ViewCull.h"
 
 #include <QVector3D>
@@ -29,6 +30,23 @@ constexpr float levelLight = 0.05f;
 // may still read one of theirs: one for the filter's neighbour, one to spare
 // for rounding.
 constexpr float reachTexels = 2.0f;
+// The cascades' slices of the view share out the depths where the casters'
+// shadows lie, from the nearest to the farthest, each rounded out to a
+// power of splitStep, so that the slices keep their depths, and the boxes
+// their size, while the casters and the camera move within a step; a view
+// has the same boxes however it was come to. The slices' ends grow
+// in even steps of ratio, weighted evenRatio against even steps of
+// distance (the practical scheme). Nearer than splitsFrom, a view shows
+// little ground; the first slice takes it in all the same.
+constexpr float splitStep = 1.41421356f;
+constexpr float splitsFrom = 2.0f;
+constexpr float evenRatio = 0.9f;
+// Texels at each side of a cascade's box beyond the sphere of its slice:
+// the filter's neighbour and the normal offset of a lookup at the sphere's
+// edge stay inside the cascade's own part of the texture.
+constexpr int guardTexels = 4;
+// The end of the only cascade without a camera: every depth.
+constexpr float everywhere = std::numeric_limits<float>::max();
 
 struct Bounds
 {
@@ -48,6 +66,25 @@ struct Bounds
     }
 };
 
+// How far ahead in the camera's view the casters' shadows lie, at the least
+// and at the most.
+struct Depths
+{
+    float nearest = std::numeric_limits<float>::max();
+    float farthest = -std::numeric_limits<float>::max();
+};
+
+// The power of splitStep at or below a depth, and at or above it.
+float stepBelow(float depth)
+{
+    return std::pow(splitStep, std::floor(std::log(depth) / std::log(splitStep)));
+}
+
+float stepAbove(float depth)
+{
+    return std::pow(splitStep, std::ceil(std::log(depth) / std::log(splitStep)));
+}
+
 void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 {
     const float *data = matrix.constData();
@@ -57,25 +94,28 @@ void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 // Every shape fills at most the cube from -1 to 1 on each axis of its own
 // coordinates. With a view to draw for, each caster's corners and where
 // they throw their shadow on the ground make the hull of its shadow; a
-// caster whose hull misses the view is left out, and the reading says
-// which were picked.
+// caster whose hull misses the view is left out when culled. The picked
+// casters' extents across the light go beside them, and the depths in the
+// view of the hulls that meet it into depths.
 void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
-                std::vector<float> &readings, const QMatrix4x4 *seenThrough, DrawList &picked)
+                const QMatrix4x4 *seenThrough, DrawList &picked,
+                std::vector<std::array<float, 4>> &extents, const QMatrix4x4 *toView, bool cull, Depths &depths)
 {
     picked.clear();
+    extents.clear();
     // Under a light this close to level a shadow reaches too far to follow.
     const bool followsShadows = seenThrough && along.y() < -levelLight;
     for (const Mesh *mesh : meshes) {
         if (!mesh->castsShadow() || mesh->indexCount() == 0)
             continue;
-        append(readings, mesh->worldMatrix());
-        readings.push_back(float(mesh->indexCount()));
         std::array<QVector3D, 16> hull;
+        Bounds own;
         for (int corner = 0; corner < 8; ++corner) {
             const QVector3D local(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
             const QVector3D world = mesh->worldMatrix().map(local);
             const QVector3D seen = lightView.map(world);
             bounds.add(seen);
+            own.add(seen);
             // The view looks down -z: the distance along the light is -z.
             const float distance = -seen.z();
             if (along.y() < -levelLight && world.y() > 0.0f)
@@ -84,9 +124,17 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
             hull[std::size_t(corner) + 8] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
         }
         const bool casts = !followsShadows || ViewCull::mayShow(hull.data(), int(hull.size()), *seenThrough);
-        readings.push_back(casts ? 1.0f : 0.0f);
-        if (casts)
+        if (casts && toView && seenThrough) {
+            for (const QVector3D &p : hull) {
+                const float depth = -toView->map(p).z();
+                depths.nearest = std::min(depths.nearest, depth);
+                depths.farthest = std::max(depths.farthest, depth);
+            }
+        }
+        if (casts || !cull) {
             picked.add(*mesh);
+            extents.push_back({own.low.x(), own.low.y(), own.high.x(), own.high.y()});
+        }
     }
 }
 
@@ -127,8 +175,8 @@ bool ShadowMap::load()
     // lookup compares the fragment's depth with the four texels around it
     // and blends the answers; beyond the map's edge, whose texels no caster
     // ever reaches, everything is lit.
-    m_texture = globjects::makeTexture(GL_DEPTH_COMPONENT16, m_size, m_size, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                                       GL_LINEAR);
+    m_texture = globjects::makeTexture(GL_DEPTH_COMPONENT16, textureSize(), textureSize(), GL_DEPTH_COMPONENT,
+                                       GL_UNSIGNED_SHORT, GL_LINEAR);
     f.glBindTexture(GL_TEXTURE_2D, m_texture);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -145,7 +193,7 @@ bool ShadowMap::load()
     return true;
 }
 
-bool ShadowMap::fit(const DrawList &meshes, const Light &light, const QMatrix4x4 *seenThrough)
+bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *camera, bool cull)
 {
     const QVector4D z = light.worldMatrix().column(2);
     const QVector3D along = QVector3D(z.x(), z.y(), z.z()).normalized();
@@ -155,57 +203,179 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const QMatrix4x4
     lightView.lookAt(QVector3D(0, 0, 0), along, up);
 
     Bounds bounds;
-    m_now.clear();
-    addCasters(meshes, lightView, along, bounds, m_now, seenThrough, m_picked);
+    QMatrix4x4 seenThrough;
+    if (camera)
+        seenThrough = camera->projectionMatrix() * camera->worldMatrix().inverted();
+    QMatrix4x4 toView;
+    if (camera)
+        toView = camera->worldMatrix().inverted();
+    Depths depths;
+    addCasters(meshes, lightView, along, bounds, camera ? &seenThrough : nullptr, m_picked, m_extents,
+               camera ? &toView : nullptr, cull, depths);
     if (bounds.isEmpty())
         return false;
 
-    m_texelSize = 0.0f;
-    const auto across = [this](float low, float high, float &from, float &to) {
-        const float side = sideFor(high - low + 2.0f * sideMargin);
-        const float texel = side / float(m_size);
-        m_texelSize = std::max(m_texelSize, texel);
-        const float margin = std::max(sideMargin, 2.0f * texel);
-        from = std::floor((low - margin) / texel) * texel;
-        to = from + side;
-    };
-    float left = 0, right = 0, bottom = 0, top = 0;
-    across(bounds.low.x(), bounds.high.x(), left, right);
-    across(bounds.low.y(), bounds.high.y(), bottom, top);
-    // The casters' extent in the map, each side from 0 to 1.
-    const float normalOffset = normalOffsetTexels * m_texelSize;
-    const float widenX = normalOffset + reachTexels * (right - left) / float(m_size);
-    const float widenY = normalOffset + reachTexels * (top - bottom) / float(m_size);
-    const float s0 = (bounds.low.x() - widenX - left) / (right - left);
-    const float s1 = (bounds.high.x() + widenX - left) / (right - left);
-    const float t0 = (bounds.low.y() - widenY - bottom) / (top - bottom);
-    const float t1 = (bounds.high.y() + widenY - bottom) / (top - bottom);
-    m_reach = QRectF(QPointF(s0, t0), QPointF(s1, t1));
     const float nearest = -bounds.high.z() - depthMargin;
     const float farthest = std::max(-bounds.low.z(), bounds.deepest) + depthMargin;
+    if (camera && depths.farthest > 0.0f) {
+        fitToView(*camera, lightView, depths.nearest, depths.farthest, nearest, farthest);
+    } else {
+        // One box around every caster.
+        Cascade &only = m_cascade[0];
+        only.texel = 0.0f;
+        const auto across = [this, &only](float low, float high, float &from, float &side) {
+            side = sideFor(high - low + 2.0f * sideMargin);
+            const float texel = side / float(m_size);
+            only.texel = std::max(only.texel, texel);
+            const float margin = std::max(sideMargin, 2.0f * texel);
+            from = std::floor((low - margin) / texel) * texel;
+        };
+        across(bounds.low.x(), bounds.high.x(), only.left, only.width);
+        across(bounds.low.y(), bounds.high.y(), only.bottom, only.height);
+        only.end = everywhere;
+        setBox(only, lightView, nearest, farthest, 0);
+        m_cascades = 1;
+    }
 
+    // Each cascade's reading: its box, then the world matrix and index
+    // count of every caster that reaches into it; none for a part of the
+    // texture that holds no cascade now.
+    m_texelSize = 0.0f;
+    for (int i = 0; i < cascadeCount; ++i) {
+        Cascade &cascade = m_cascade[std::size_t(i)];
+        cascade.now.clear();
+        cascade.casters.clear();
+        if (i >= m_cascades)
+            continue;
+        m_texelSize = std::max(m_texelSize, cascade.texel);
+        append(cascade.now, cascade.lightMatrix);
+        for (std::size_t c = 0; c < m_picked.size(); ++c) {
+            const std::array<float, 4> &extent = m_extents[c];
+            if (extent[2] >= cascade.left && extent[0] <= cascade.left + cascade.width && extent[3] >= cascade.bottom
+                && extent[1] <= cascade.bottom + cascade.height) {
+                const Mesh &mesh = m_picked.at(c);
+                cascade.casters.add(mesh);
+                append(cascade.now, mesh.worldMatrix());
+                cascade.now.push_back(float(mesh.indexCount()));
+            }
+        }
+    }
+
+    // The footprint: the casters' extent across the light, in a box of its
+    // own around them.
+    const float widen = (normalOffsetTexels + reachTexels) * m_texelSize;
+    const float left = bounds.low.x() - widen - sideMargin;
+    const float right = bounds.high.x() + widen + sideMargin;
+    const float bottom = bounds.low.y() - widen - sideMargin;
+    const float top = bounds.high.y() + widen + sideMargin;
     QMatrix4x4 projection;
     projection.ortho(left, right, bottom, top, nearest, farthest);
-    m_lightMatrix = projection * lightView;
     QMatrix4x4 toTexture;
     toTexture.translate(0.5f, 0.5f, 0.5f);
     toTexture.scale(0.5f);
-    m_toMap = toTexture * m_lightMatrix;
-    append(m_now, m_lightMatrix);
+    m_toFootprint = toTexture * projection * lightView;
+    m_reach = QRectF(QPointF((bounds.low.x() - widen - left) / (right - left),
+                             (bounds.low.y() - widen - bottom) / (top - bottom)),
+                     QPointF((bounds.high.x() + widen - left) / (right - left),
+                             (bounds.high.y() + widen - bottom) / (top - bottom)));
     return true;
 }
 
-bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &drawer,
-                       const QMatrix4x4 *seenThrough)
+// Each slice's sphere has its centre on the view's axis, where the corners
+// at its near and its far end are equally far from it (or at its far end,
+// where those are nearer). Its radius, and with it the cascade's texel,
+// depends on the projection alone; only the centre moves with the camera.
+void ShadowMap::fitToView(const Camera &camera, const QMatrix4x4 &lightView, float nearestShadow,
+                          float farthestShadow, float nearest, float farthest)
 {
-    if (!isLoaded() || !fit(meshes, light, seenThrough))
+    const QMatrix4x4 &projection = camera.projectionMatrix();
+    // The square of the tangent of the angle from the axis to a corner.
+    const float tanX = 1.0f / projection(0, 0);
+    const float tanY = 1.0f / projection(1, 1);
+    const float corner = tanX * tanX + tanY * tanY;
+    const float zNear = camera.zNear();
+    const float zFar = camera.zFar();
+    const float from = std::clamp(stepBelow(std::max(nearestShadow, splitsFrom)), zNear, zFar);
+    const float to = std::clamp(stepAbove(farthestShadow), from, zFar);
+    const QMatrix4x4 &toWorld = camera.worldMatrix();
+    const int halfSize = m_size / 2;
+    float start = zNear;
+    for (int i = 0; i < cascadeCount; ++i) {
+        Cascade &cascade = m_cascade[std::size_t(i)];
+        const float share = float(i + 1) / float(cascadeCount);
+        const float end = i + 1 == cascadeCount ? to
+                                                : evenRatio * from * std::pow(to / from, share)
+                                                      + (1.0f - evenRatio) * (from + (to - from) * share);
+        const float centre = std::min(0.5f * (start + end) * (1.0f + corner), end);
+        const float radius = std::sqrt((end - centre) * (end - centre) + end * end * corner);
+        const float texel = 2.0f * radius / float(m_size - 2 * guardTexels);
+        const QVector3D seen = lightView.map(toWorld.map(QVector3D(0.0f, 0.0f, -centre)));
+        cascade.texel = texel;
+        cascade.width = texel * float(m_size);
+        cascade.height = cascade.width;
+        // The centre on the corner of a texel, and the box's corner with it.
+        cascade.left = (std::round(seen.x() / texel) - float(halfSize)) * texel;
+        cascade.bottom = (std::round(seen.y() / texel) - float(halfSize)) * texel;
+        cascade.end = end;
+        setBox(cascade, lightView, nearest, farthest, i);
+        start = end;
+    }
+    m_cascades = cascadeCount;
+}
+
+// The cascades lie two by two in the texture, the first at its lower left.
+void ShadowMap::setBox(Cascade &cascade, const QMatrix4x4 &lightView, float nearest, float farthest, int tile)
+{
+    QMatrix4x4 projection;
+    projection.ortho(cascade.left, cascade.left + cascade.width, cascade.bottom, cascade.bottom + cascade.height,
+                     nearest, farthest);
+    cascade.lightMatrix = projection * lightView;
+    QMatrix4x4 toTexture;
+    const int column = tile % 2;
+    const int row = tile / 2;
+    toTexture.translate(0.5f * float(column) + 0.25f, 0.5f * float(row) + 0.25f, 0.5f);
+    toTexture.scale(0.25f, 0.25f, 0.5f);
+    cascade.toMap = toTexture * cascade.lightMatrix;
+}
+
+int ShadowMap::cascadeAt(float depth) const
+{
+    for (int i = 0; i < m_cascades; ++i)
+        if (depth < m_cascade[std::size_t(i)].end)
+            return i;
+    return m_cascades;
+}
+
+DiffuseShader::Shadow ShadowMap::shadow(int light) const
+{
+    DiffuseShader::Shadow shadow;
+    shadow.light = light;
+    for (std::size_t i = 0; i < std::size_t(cascadeCount); ++i) {
+        const Cascade &cascade = m_cascade[std::min(i, std::size_t(std::max(m_cascades, 1) - 1))];
+        shadow.cascades[i] = cascade.toMap;
+        shadow.normalOffsets[i] = normalOffsetTexels * cascade.texel;
+        shadow.ends[i] = int(i) < m_cascades ? cascade.end : everywhere;
+    }
+    shadow.toMap = m_toFootprint;
+    shadow.reach = m_reach;
+    return shadow;
+}
+
+bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &drawer, const Camera *camera,
+                       bool cull)
+{
+    if (!isLoaded() || !fit(meshes, light, camera, cull))
         return false;
-    if (m_hasDrawn && m_now == m_drawn)
+    bool changed = false;
+    for (Cascade &cascade : m_cascade) {
+        cascade.changed = !cascade.hasDrawn || cascade.now != cascade.drawn;
+        changed = changed || cascade.changed;
+    }
+    if (!changed)
         return true;
 
     QOpenGLExtraFunctions &f = gl();
     f.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    f.glViewport(0, 0, m_size, m_size);
     f.glDisable(GL_BLEND);
     // Both sides of every face: the casters are seen from the light's side
     // whatever way their faces turn, and a shadow holds tight to its
@@ -217,14 +387,29 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
     f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     f.glEnable(GL_POLYGON_OFFSET_FILL);
     f.glPolygonOffset(slopeOffset, constantOffset);
-    f.glClear(GL_DEPTH_BUFFER_BIT);
+    f.glEnable(GL_SCISSOR_TEST);
 
-    m_depth.setLightMatrix(m_lightMatrix);
-    drawer.draw(m_picked, m_depth);
+    // Only the cascades whose box or casters changed, each cleared and
+    // drawn in its own part: what its box leaves out is clipped at the
+    // part's edge. A part that holds no cascade now is left empty, all lit,
+    // for a lookup beyond the first cascade's box.
+    for (int i = 0; i < cascadeCount; ++i) {
+        Cascade &cascade = m_cascade[std::size_t(i)];
+        if (!cascade.changed)
+            continue;
+        f.glViewport(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
+        f.glScissor(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
+        f.glClear(GL_DEPTH_BUFFER_BIT);
+        if (!cascade.casters.isEmpty()) {
+            m_depth.setLightMatrix(cascade.lightMatrix);
+            drawer.draw(cascade.casters, m_depth);
+        }
+        cascade.drawn.swap(cascade.now);
+        cascade.hasDrawn = true;
+    }
+    f.glDisable(GL_SCISSOR_TEST);
 
-    m_drawn.swap(m_now);
     m_casting = m_picked;
-    m_hasDrawn = true;
     ++m_drawCount;
     return true;
 }

@@ -1,37 +1,53 @@
 #pragma once
 
 #include "render/DepthShader.h"
+#include "render/DiffuseShader.h"
 #include "scene/DrawList.h"
 
 #include <QMatrix4x4>
 #include <QRectF>
+#include <array>
 #include <vector>
 
+class Camera;
 class Light;
 class MeshDrawer;
 
 // The shadow of the directional light: a depth texture that holds, for each
 // texel of the light's view, how near to the light the nearest caster is.
 //
-// The light's view is an orthographic box fitted to the casters, not to the
-// whole ground: across the light, each side is the casters' extent with a
-// margin, rounded up to 8 times a power of two, and its corner
-// is put on a whole texel, so that while the casters keep within the box
-// every texel stays where it was in the world and no shadow's edge swims as
-// the crane moves. Along the light, the box reaches from the casters to the
-// ground under them, which is all that their shadows fall on. The ground
-// itself casts nothing: nothing lies under it.
+// Seen through a camera, the map holds four cascades side by side, two by
+// two, each an orthographic box of the light's view around one slice of the
+// camera's view by depth. The slices share out the depths where the
+// casters' shadows lie in the view, rounded out to powers of a step, as the
+// practical scheme has it (mostly in even steps of ratio, so that near
+// slices are short), and each box across the light is the square around
+// the sphere that holds its slice: its size depends on the camera's
+// projection and the slices' depths alone, and its corner is put on a
+// whole texel, so that while those hold every texel stays where it was in
+// the world and no shadow's edge swims as the crane or the camera moves. A
+// fragment looks its shadow up in the first cascade whose slice reaches
+// past its depth; what lies beyond the last slice, where no shadow falls, is
+// lit. Along the light, every box reaches from the nearest caster to the
+// ground under the farthest, so that a caster outside a slice but between
+// it and the light still casts into it. The ground itself casts nothing:
+// nothing lies under it.
+//
+// Without a camera, the first cascade alone holds every caster: its side
+// is their extent with a margin, rounded up to 8 times a power of two, and
+// its corner on a whole texel.
 //
 // The map is drawn again only when a caster or the light has moved since it
-// was last drawn, or, for a camera's view, the casters whose shadows may
-// fall into it are others than before. Everything but the constructor needs the GL context
-// current, the one the map is loaded in; the destructor too, once load()
-// has run.
+// was last drawn, a cascade's box has moved by a texel or more, or, for a
+// camera's view, the casters whose shadows may fall into it are others than
+// before. Everything but the constructor needs the GL context current, the
+// one the map is loaded in; the destructor too, once load() has run.
 class ShadowMap
 {
 public:
-    // Texels on a side.
-    static constexpr int defaultSize = 1024;
+    static constexpr int cascadeCount = DiffuseShader::cascadeCount;
+    // Texels on a side of each cascade; the texture holds two by two.
+    static constexpr int defaultSize = 2048;
 
     explicit ShadowMap(int size = defaultSize);
     ~ShadowMap();
@@ -43,35 +59,55 @@ public:
     // this GL cannot have them.
     bool load();
     bool isLoaded() const { return m_framebuffer != 0; }
+    // Texels on a side of a cascade, and of the whole texture.
     int size() const { return m_size; }
+    int textureSize() const { return 2 * m_size; }
 
-    // The shadow pass: fits the light's box to the casters among the meshes
-    // and, unless nothing moved, draws their depth into the map with the
-    // drawer, with the state it needs set here. False when nothing casts a
-    // shadow: the map then holds nothing to look up.
+    // The shadow pass: fits the cascades to the camera's view (or the first
+    // to the casters, without a camera) and, unless nothing moved, draws the
+    // casters' depth into each cascade that they reach with the drawer, with
+    // the state it needs set here. False when nothing casts a shadow: the
+    // map then holds nothing to look up.
     //
-    // Given the camera's view and projection, only the casters whose shadow
-    // may fall into its view are drawn: those where the box of the caster,
-    // stretched along the light down to the ground, meets the view. The map
-    // is drawn again when that choice changes, and the box stays fitted to
-    // every caster, so that the texels stay where they are in the world.
-    bool render(const DrawList &meshes, const Light &light, MeshDrawer &drawer,
-                const QMatrix4x4 *seenThrough = nullptr);
+    // With cull, only the casters whose shadow may fall into the camera's
+    // view are drawn: those where the box of the caster, stretched along
+    // the light down to the ground, meets the view. The map is drawn again
+    // when that choice changes.
+    bool render(const DrawList &meshes, const Light &light, MeshDrawer &drawer, const Camera *camera = nullptr,
+                bool cull = true);
     // The casters drawn into the map when it was last drawn.
     const DrawList &lastDrawn() const { return m_casting; }
-    // As of the last render: from world space to the map's texture
-    // coordinates and depth, each from 0 to 1; and the light's view and
-    // projection alone.
-    const QMatrix4x4 &toMap() const { return m_toMap; }
-    const QMatrix4x4 &lightMatrix() const { return m_lightMatrix; }
-    // Where in the map's texture coordinates (x and y) a lookup can meet a
-    // caster: the casters' extent across the light, widened by the texel
-    // that the filter reads beside the point and by the normal offset.
-    // Beyond it every texel a lookup reads is empty and all is lit.
-    const QRectF &reach() const { return m_reach; }
-    // The larger side of a texel, in world units.
+
+    // As of the last render, the cascades in use (1 without a camera, else
+    // cascadeCount), and for each: from world space to the texture's
+    // coordinates and depth, each from 0 to 1; the light's view and the
+    // cascade's projection alone; the depth in the camera's view where its
+    // slice ends (the first whose end lies beyond a depth holds it); and
+    // the side of its texels, in world units.
+    int cascades() const { return m_cascades; }
+    const QMatrix4x4 &toMap(int cascade) const { return m_cascade[std::size_t(cascade)].toMap; }
+    const QMatrix4x4 &lightMatrix(int cascade) const { return m_cascade[std::size_t(cascade)].lightMatrix; }
+    float cascadeEnd(int cascade) const { return m_cascade[std::size_t(cascade)].end; }
+    float texelSize(int cascade) const { return m_cascade[std::size_t(cascade)].texel; }
+    // The cascade that a point at this depth in the camera's view looks its
+    // shadow up in; cascades() beyond the last.
+    int cascadeAt(float depth) const;
+    // The largest texel side of the cascades in use.
     float texelSize() const { return m_texelSize; }
-    // How many times the map has been drawn.
+
+    // Where a lookup can meet a caster: the points of the world that
+    // toMap() takes into reach() in x and y. The casters' extent across the
+    // light, widened by the texel that the filter reads beside the point and
+    // by the normal offset of the coarsest cascade. Beyond it every texel a
+    // lookup reads is empty and all is lit.
+    const QMatrix4x4 &toMap() const { return m_toFootprint; }
+    const QRectF &reach() const { return m_reach; }
+
+    // What the colour pass needs to look the shadow of the light up, as of
+    // the last render, the light being the given one among the pass's.
+    DiffuseShader::Shadow shadow(int light) const;
+
+    // How many times the map has been drawn (any of its cascades).
     int drawCount() const { return m_drawCount; }
 
     // Binds the map's texture to the texture unit, for the colour pass to
@@ -90,25 +126,54 @@ public:
     static constexpr float normalOffsetTexels = 1.5f;
 
 private:
-    // Fits the box and picks the casters to draw; false when nothing casts.
-    bool fit(const DrawList &meshes, const Light &light, const QMatrix4x4 *seenThrough);
+    struct Cascade
+    {
+        QMatrix4x4 lightMatrix;
+        QMatrix4x4 toMap;
+        float end = 0.0f;
+        float texel = 0.0f;
+        // The box across the light, in the light's view.
+        float left = 0.0f;
+        float bottom = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        // The casters that reach into the box, of those picked.
+        DrawList casters;
+        // What the cascade was last drawn from (its light matrix, then each
+        // of its casters' world matrix and index count) and what the latest
+        // fit found, kept from frame to frame so that a steady frame
+        // allocates nothing; whether the two differ.
+        std::vector<float> drawn;
+        std::vector<float> now;
+        bool hasDrawn = false;
+        bool changed = false;
+    };
+
+    // Fits the boxes and picks the casters to draw; false when nothing
+    // casts.
+    bool fit(const DrawList &meshes, const Light &light, const Camera *camera, bool cull);
+    // Fits the cascades to the camera's view, where the casters' shadows lie
+    // from nearestShadow to farthestShadow ahead, each box reaching along
+    // the light from nearest to farthest.
+    void fitToView(const Camera &camera, const QMatrix4x4 &lightView, float nearestShadow, float farthestShadow,
+                   float nearest, float farthest);
+    // Sets the cascade's matrices from its box, for its part of the texture.
+    static void setBox(Cascade &cascade, const QMatrix4x4 &lightView, float nearest, float farthest, int tile);
 
     int m_size;
     unsigned int m_texture = 0;
     unsigned int m_framebuffer = 0;
     DepthShader m_depth;
-    QMatrix4x4 m_lightMatrix;
-    QMatrix4x4 m_toMap;
+    std::array<Cascade, cascadeCount> m_cascade;
+    int m_cascades = 0;
+    QMatrix4x4 m_toFootprint;
     float m_texelSize = 0.0f;
     QRectF m_reach;
-    // What the map was drawn from (the light's matrix, then every caster's
-    // world matrix and index count), and what the latest fit found, kept
-    // from frame to frame so that a steady frame allocates nothing.
-    std::vector<float> m_drawn;
-    std::vector<float> m_now;
-    // The casters that the latest fit picked, and those last drawn.
+    // The casters that the latest fit picked, with their extent across the
+    // light (low x, low y, high x, high y in the light's view), and those
+    // last drawn.
     DrawList m_picked;
+    std::vector<std::array<float, 4>> m_extents;
     DrawList m_casting;
-    bool m_hasDrawn = false;
     int m_drawCount = 0;
 };

@@ -59,7 +59,10 @@ struct Stage
         ground.localMatrix().scale(groundHalfWidth);
         ground.setColor(QColor(60, 200, 60));
         ground.setCastsShadow(false);
-        box.localMatrix().translate(-3.0f, 1.0f, 0.0f);
+        // A hair above the ground: a bottom face in the ground's plane would
+        // fight it for the pixels along the box's foot, won by one or the
+        // other as the ground's triangles round their depth.
+        box.localMatrix().translate(-3.0f, 1.001f, 0.0f);
         box.setColor(QColor(200, 200, 200));
         ball.localMatrix().translate(2.0f, 2.5f, 1.0f);
         ball.setColor(QColor(200, 200, 200));
@@ -200,11 +203,7 @@ WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
     const int sun = int(lights.indexOf(&stage.sun));
     if (!map.render(stage.meshes(), stage.sun, meshes))
         return {};
-    DiffuseShader::Shadow shadow;
-    shadow.light = sun;
-    shadow.toMap = map.toMap();
-    shadow.normalOffset = ShadowMap::normalOffsetTexels * map.texelSize();
-    shadow.reach = map.reach();
+    const DiffuseShader::Shadow shadow = map.shadow(sun);
 
     // The colour pass's state, after the map's own.
     m_gl->beginFrame();
@@ -324,6 +323,11 @@ void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed()
         if (!without.covered[std::size_t(i)] || !onGround(p))
             continue;
         const Where w = where(p, bounds);
+        // A pixel of the ground's outline that one picture's triangles cover
+        // and the other's miss, as the cut splits the square's sides: the
+        // outline's own rounding, not the ground's shading.
+        if (w == Where::Outside && !with.covered[std::size_t(i)])
+            continue;
         if (w == Where::Inside && with.channel(i, 1) * 2 < without.channel(i, 1))
             ++darkenedInside;
         if (w != Where::Outside)

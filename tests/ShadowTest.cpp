@@ -254,6 +254,7 @@ private slots:
     void theYardCastsItsShadows();
     void shadowsHoldStillWhileAnotherCasterMoves();
     void mapIsDrawnAgainOnlyWhenACasterOrTheLightMoves();
+    void cascadesKeepTheirTexelsAsTheCameraMoves();
 
 private:
     std::unique_ptr<GLFixture> m_gl;
@@ -575,26 +576,80 @@ void ShadowTest::shadowsHoldStillWhileAnotherCasterMoves()
     QVERIFY2(checked > 5 * 10000, qPrintable(QStringLiteral("only %1 pixels checked").arg(checked)));
 }
 
-// The map is drawn from the casters and the light alone: the camera moving
-// draws nothing into it; a caster moving, or the light turning, draws it
-// again.
+// The map is drawn from the casters, the light and the camera's place to a
+// texel: the camera moving by less than a texel of the finest cascade draws
+// nothing into it, moving by more draws it again, as does a caster moving or
+// the light turning.
 void ShadowTest::mapIsDrawnAgainOnlyWhenACasterOrTheLightMoves()
 {
     GLFIXTURE_REQUIRE(*m_gl);
     Stage stage(2.5f);
     stage.draw(*m_gl, *m_shadowed);
     const int drawn = m_shadowed->shadowMap()->drawCount();
-    stage.camera.lookAt({0.0f, 12.0f, 4.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, -1.0f});
+    const float finest = m_shadowed->shadowMap()->texelSize(0);
+    stage.camera.lookAt({0.0f, 14.0f, 2.5f + 0.01f * finest}, {0.0f, 0.0f, 2.5f + 0.01f * finest},
+                        {0.0f, 0.0f, -1.0f});
     stage.draw(*m_gl, *m_shadowed);
     QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn);
-    stage.setBallHeight(3.0f);
+    stage.camera.lookAt({0.0f, 14.0f, 4.0f}, {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, -1.0f});
     stage.draw(*m_gl, *m_shadowed);
     QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 1);
+    stage.setBallHeight(3.0f);
+    stage.draw(*m_gl, *m_shadowed);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 2);
     stage.setSunAngle(50.0f);
     stage.draw(*m_gl, *m_shadowed);
-    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 2);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 3);
     stage.draw(*m_gl, *m_shadowed);
-    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 2);
+    QCOMPARE(m_shadowed->shadowMap()->drawCount(), drawn + 3);
+}
+
+// While the camera moves and turns by small steps, every cascade keeps its
+// texel's size and its texels stay where they were in the world: a point of
+// the ground lies at the same place within its texel, its texel's
+// coordinates changing by whole numbers only. So a shadow's edge moves on
+// the screen only as the view does, and does not swim.
+void ShadowTest::cascadesKeepTheirTexelsAsTheCameraMoves()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(2.5f);
+    const QVector3D up(0.0f, 1.0f, 0.0f);
+    QVector3D eye(9.0f, 5.0f, 11.0f);
+    QVector3D centre(0.0f, 0.0f, 1.0f);
+    stage.camera.lookAt(eye, centre, up);
+    stage.draw(*m_gl, *m_shadowed);
+    const ShadowMap &map = *m_shadowed->shadowMap();
+    QCOMPARE(map.cascades(), ShadowMap::cascadeCount);
+    const QVector3D ground(0.7f, 0.0f, -1.3f);
+    const auto inTexels = [&map, &ground](int cascade) {
+        return map.toMap(cascade).map(ground) * float(map.textureSize());
+    };
+    std::vector<float> texels;
+    std::vector<QVector3D> first;
+    for (int i = 0; i < map.cascades(); ++i) {
+        texels.push_back(map.texelSize(i));
+        first.push_back(inTexels(i));
+    }
+    int moved = 0;
+    for (const float step : {0.013f, 0.029f, 0.041f, 0.017f, 0.33f, 0.71f}) {
+        eye += QVector3D(step, -0.5f * step, 0.3f * step);
+        centre += QVector3D(-0.2f * step, 0.0f, step);
+        stage.camera.lookAt(eye, centre, up);
+        stage.draw(*m_gl, *m_shadowed);
+        QCOMPARE(map.cascades(), ShadowMap::cascadeCount);
+        for (int i = 0; i < map.cascades(); ++i) {
+            QCOMPARE(map.texelSize(i), texels[std::size_t(i)]);
+            const QVector3D shift = inTexels(i) - first[std::size_t(i)];
+            for (const float along : {shift.x(), shift.y()}) {
+                QVERIFY2(std::abs(along - std::round(along)) < 0.01f,
+                         qPrintable(QStringLiteral("cascade %1 moved by %2 texels").arg(i).arg(double(along))));
+                if (std::abs(along) > 0.5f)
+                    ++moved;
+            }
+        }
+    }
+    // The boxes did follow the camera.
+    QVERIFY(moved > 0);
 }
 
 QTEST_MAIN(ShadowTest)

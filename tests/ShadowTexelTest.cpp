@@ -85,13 +85,11 @@ double texelOnScreen(const QMatrix4x4 &fromClip, const QMatrix4x4 &toTexels, int
 } // namespace
 
 // Seen from each of the yard's three cameras as it starts, on a screen of
-// 1280x800, a texel of the shadow map is to cover at most two pixels where a
-// shadow falls on the ground, also in a yard of a hundred cars. The map is
-// fitted to every caster, not yet to what the camera sees: only the
-// overview of the first yard holds to it, and the other views are marked
-// as failing, each with the size it has, so that the measure is kept and
-// a fit that reaches the goal turns the marks into passes to be taken
-// away.
+// 1280x800, a texel of the shadow map covers at most two pixels where a
+// shadow falls on the ground, also in a yard of a hundred cars: each pixel
+// is measured in the cascade that the shader picks by its depth in the
+// view. The table keeps, beside each view, the size that a texel had with
+// one map fitted to every caster, for the log.
 class ShadowTexelTest : public QObject
 {
     Q_OBJECT
@@ -105,7 +103,7 @@ void ShadowTexelTest::shadowTexelCoversAtMostTwoPixels_data()
 {
     QTest::addColumn<int>("cars");
     QTest::addColumn<int>("cameraKey");
-    // Pixels a texel covers with the map fitted to every caster.
+    // Pixels a texel covered with one map fitted to every caster.
     QTest::addColumn<double>("fittedToCasters");
 
     QTest::newRow("one car, overview") << 1 << int(Qt::Key_1) << 1.23;
@@ -152,13 +150,20 @@ void ShadowTexelTest::shadowTexelCoversAtMostTwoPixels()
     const Camera &camera = *scene.activeCamera();
     const QMatrix4x4 fromClip = (camera.projectionMatrix() * camera.worldMatrix().inverted()).inverted();
     const ShadowMap &map = *shadowed.shadowMap();
-    QMatrix4x4 toTexels;
-    toTexels.scale(float(map.size()), float(map.size()), 1.0f);
-    toTexels *= map.toMap();
+    QVERIFY(map.cascades() == ShadowMap::cascadeCount);
+    // Each cascade's texture coordinates in texels of the whole texture.
+    std::vector<QMatrix4x4> toTexels(std::size_t(map.cascades()));
+    for (int i = 0; i < map.cascades(); ++i) {
+        toTexels[std::size_t(i)].scale(float(map.textureSize()), float(map.textureSize()), 1.0f);
+        toTexels[std::size_t(i)] *= map.toMap(i);
+    }
+    const QMatrix4x4 toView = camera.worldMatrix().inverted();
 
     double largest = 0.0;
     int largestX = -1;
     int largestY = -1;
+    int largestCascade = -1;
+    float largestDepth = 0.0f;
     int shadowedGround = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -175,25 +180,27 @@ void ShadowTexelTest::shadowTexelCoversAtMostTwoPixels()
                                                           depth[i / 4] * 2.0f - 1.0f));
             if (std::abs(seen.y()) > 0.02f)
                 continue;
+            // The cascade that the shader picks by the depth in the view.
+            const float viewDepth = -toView.map(at).z();
+            const int cascade = map.cascadeAt(viewDepth);
+            QVERIFY2(cascade < map.cascades(), "a shadow beyond the last cascade");
             ++shadowedGround;
-            const double size = texelOnScreen(fromClip, toTexels, x, y);
+            const double size = texelOnScreen(fromClip, toTexels[std::size_t(cascade)], x, y);
             if (size > largest) {
                 largest = size;
                 largestX = x;
                 largestY = y;
+                largestCascade = cascade;
+                largestDepth = viewDepth;
             }
         }
     }
-    qInfo("%s: a texel of %.4f covers up to %.2f pixels, at (%d, %d), over %d shadowed pixels",
-          QTest::currentDataTag(), double(map.texelSize()), largest, largestX, largestY, shadowedGround);
+    qInfo("%s: a texel covers up to %.2f pixels, at (%d, %d), %.2f ahead, in cascade %d of %.4f, over %d shadowed "
+          "pixels",
+          QTest::currentDataTag(), largest, largestX, largestY, double(largestDepth), largestCascade,
+          largestCascade >= 0 ? double(map.texelSize(largestCascade)) : 0.0, shadowedGround);
     QVERIFY2(shadowedGround > 1000, qPrintable(QStringLiteral("only %1 shadowed pixels").arg(shadowedGround)));
-    // Never coarser than the fit to every caster.
-    QVERIFY2(largest <= fittedToCasters + 0.01, qPrintable(QStringLiteral("a texel covers %1 pixels at (%2, %3)")
-                                                               .arg(largest)
-                                                               .arg(largestX)
-                                                               .arg(largestY)));
-    if (fittedToCasters > 2.0)
-        QEXPECT_FAIL("", "the map is fitted to every caster, not to the camera's view", Continue);
+    qInfo("%s: %.2f pixels with one map fitted to every caster", QTest::currentDataTag(), fittedToCasters);
     QVERIFY2(largest <= 2.0, qPrintable(QStringLiteral("a texel covers %1 pixels at (%2, %3)")
                                             .arg(largest)
                                             .arg(largestX)

@@ -33,14 +33,25 @@ LIGHT_VARYINGS
 
 #ifdef SHADOW
 uniform sampler2DShadow shadowMap;
-varying vec3 vShadow;
+varying vec4 vShadowFirst;
+varying vec4 vShadowSecond;
+varying vec4 vShadowDepth;
+varying float vViewDepth;
+CONSTANT varying vec4 vShadowEnds;
 
-// The share of the directional light that reaches the fragment: the map
-// compares the fragment's depth with the four texels around it and blends
-// the four answers, so that a shadow's edge is soft over one texel.
+// The share of the directional light that reaches the fragment, from the
+// first cascade whose slice of the view reaches past the fragment's depth;
+// lit beyond the last. The map compares the fragment's depth with the four
+// texels around it and blends the four answers, so that a shadow's edge is
+// soft over one texel.
 float lightThrough()
 {
-    return shadow2D(shadowMap, vShadow).r;
+    vec4 past = step(vShadowEnds, vec4(vViewDepth));
+    vec3 at = vec3(vShadowFirst.xy, vShadowDepth.x);
+    at = mix(at, vec3(vShadowFirst.zw, vShadowDepth.y), past.x);
+    at = mix(at, vec3(vShadowSecond.xy, vShadowDepth.z), past.y);
+    at = mix(at, vec3(vShadowSecond.zw, vShadowDepth.w), past.z);
+    return max(shadow2D(shadowMap, at).r, past.w);
 }
 #endif
 

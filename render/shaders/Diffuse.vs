@@ -36,10 +36,12 @@
 //
 // With SHADOW defined, as the index of a directional light, that light's
 // term is shadowed: the vertex shader hands over where the vertex lies in
-// the shadow map (its texture coordinates and depth), linear across a
-// triangle as the map's projection is orthographic. The point looked up is
-// moved out along the normal, the more the more the surface turns from the
-// light, so that a face at a grazing angle to the light does not meet its
+// each of the shadow map's four cascades (texture coordinates and depth),
+// linear across a triangle as the cascades' projections are orthographic,
+// and its depth in the camera's view, by which the fragment shader picks
+// the cascade. The point looked up is moved out along the normal, the more
+// the more the surface turns from the light and the larger the cascade's
+// texels, so that a face at a grazing angle to the light does not meet its
 // own neighbouring texels in the map; facing the light, it stays put.
 
 struct Light
@@ -75,9 +77,16 @@ varying vec3 vNormal;
 LIGHT_VARYINGS
 
 #ifdef SHADOW
-uniform mat4 shadowMatrix;
-uniform float shadowNormalOffset;
-varying vec3 vShadow;
+uniform mat4 shadowMatrix[4];
+uniform vec4 shadowNormalOffset;
+uniform vec4 shadowEnds;
+// The texture coordinates in the first two cascades, then in the other two;
+// the depths in all four.
+varying vec4 vShadowFirst;
+varying vec4 vShadowSecond;
+varying vec4 vShadowDepth;
+varying float vViewDepth;
+CONSTANT varying vec4 vShadowEnds;
 #endif
 
 // A light's term counts only while the light is among the first nbLights
@@ -116,7 +125,17 @@ void main()
 #ifdef SHADOW
     float cosine = -dot(vNormal, normalize(lights[SHADOW].direction));
     float sine = sqrt(max(1.0 - cosine * cosine, 0.0));
-    vShadow = (shadowMatrix * vec4(world + vNormal * (shadowNormalOffset * sine), 1.0)).xyz;
+    vec3 outward = vNormal * sine;
+    vec3 s0 = (shadowMatrix[0] * vec4(world + outward * shadowNormalOffset.x, 1.0)).xyz;
+    vec3 s1 = (shadowMatrix[1] * vec4(world + outward * shadowNormalOffset.y, 1.0)).xyz;
+    vec3 s2 = (shadowMatrix[2] * vec4(world + outward * shadowNormalOffset.z, 1.0)).xyz;
+    vec3 s3 = (shadowMatrix[3] * vec4(world + outward * shadowNormalOffset.w, 1.0)).xyz;
+    vShadowFirst = vec4(s0.xy, s1.xy);
+    vShadowSecond = vec4(s2.xy, s3.xy);
+    vShadowDepth = vec4(s0.z, s1.z, s2.z, s3.z);
+    // The camera's projection is a perspective one: w is the depth ahead.
+    vViewDepth = gl_Position.w;
+    vShadowEnds = shadowEnds;
 #endif
     LIGHT_OUTPUTS
 }
