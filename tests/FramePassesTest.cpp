@@ -1,7 +1,6 @@
 #include "scene/Input.h"
-#include "scene/KeyboardControls.h"
-#include "scene/KeyboardState.h"
 #include "support/Compare.h"
+#include "support/KeepingDriver.h"
 #include "support/YardDriver.h"
 #include "world/FramePasses.h"
 #include "world/Scene.h"
@@ -17,41 +16,11 @@ namespace {
 
 using Values = std::vector<Input>;
 
-// Drives a yard with keys along the car's route, as the test drivers do,
-// and keeps every frame's input value.
-class RecordingDriver : public YardDriver
-{
-public:
-    explicit RecordingDriver(Scene &scene)
-        : m_scene(scene)
-    {
-    }
-
-    void frame(int milliseconds) override
-    {
-        Input input;
-        input.frameMs = milliseconds;
-        KeyboardControls::fillHeldKeys(m_keys, input.controls);
-        m_values.push_back(input);
-        m_passes.run(m_scene, input);
-    }
-    void press(int key) override { m_keys.setPressed(key); }
-    void release(int key) override { m_keys.setReleased(key); }
-
-    const Values &values() const { return m_values; }
-
-private:
-    Scene &m_scene;
-    KeyboardState m_keys;
-    FramePasses m_passes;
-    Values m_values;
-};
-
 // The car's whole way, and a while after, as the values the yard read.
 Values routeValues()
 {
     Scene scene;
-    RecordingDriver driver(scene);
+    KeepingDriver driver(scene);
     driver.frame(YardDriver::routeFrameMs);
     driver.driveToTheCar();
     driver.carryToTheCompactor();

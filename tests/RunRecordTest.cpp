@@ -1,11 +1,10 @@
 #include "app/RecordReader.h"
 #include "app/RecordWriter.h"
 #include "support/Compare.h"
+#include "support/KeepingDriver.h"
 #include "support/Skip.h"
 #include "support/SmallDisk.h"
 #include "support/YardDriver.h"
-#include "scene/KeyboardControls.h"
-#include "scene/KeyboardState.h"
 #include "world/CarLayout.h"
 #include "world/FramePasses.h"
 #include "world/Scene.h"
@@ -92,33 +91,6 @@ void collect(const AbstractObject &node, std::vector<QMatrix4x4> &matrices)
     for (const AbstractObject *child : node.children())
         collect(*child, matrices);
 }
-
-// Drives a yard with keys along the car's route, and keeps every frame.
-class KeepingDriver : public YardDriver
-{
-public:
-    explicit KeepingDriver(Scene &scene)
-        : m_scene(scene)
-    {
-    }
-    void frame(int milliseconds) override
-    {
-        Input input;
-        input.frameMs = milliseconds;
-        KeyboardControls::fillHeldKeys(m_keys, input.controls);
-        m_values.push_back(input);
-        m_passes.run(m_scene, input);
-    }
-    void press(int key) override { m_keys.setPressed(key); }
-    void release(int key) override { m_keys.setReleased(key); }
-    const std::vector<Input> &values() const { return m_values; }
-
-private:
-    Scene &m_scene;
-    KeyboardState m_keys;
-    FramePasses m_passes;
-    std::vector<Input> m_values;
-};
 
 } // namespace
 
