@@ -42,51 +42,46 @@ void Choices::tell(const Options &before)
         emit changed();
 }
 
-void Choices::setHelp(bool shown)
+// One choice changed, the others as they are.
+template<typename Value>
+void Choices::change(Value Options::*choice, Value value)
 {
     Options next = m_now;
-    next.help = shown;
+    next.*choice = value;
     apply(next);
+}
+
+void Choices::setHelp(bool shown)
+{
+    change(&Options::help, shown);
 }
 
 void Choices::setGuide(bool shown)
 {
-    Options next = m_now;
-    next.guide = shown;
-    apply(next);
+    change(&Options::guide, shown);
 }
 
 void Choices::setShadows(bool shown)
 {
-    Options next = m_now;
-    next.shadows = shown;
-    apply(next);
+    change(&Options::shadows, shown);
 }
 
 void Choices::setAntialiasing(bool on)
 {
-    Options next = m_now;
-    next.antialiasing = on;
-    apply(next);
+    change(&Options::antialiasing, on);
 }
 
 void Choices::setMuted(bool muted)
 {
-    Options next = m_now;
-    next.muted = muted;
-    apply(next);
+    change(&Options::muted, muted);
 }
 
 void Choices::setVolume(int volume)
 {
-    Options next = m_now;
-    next.volume = volume;
-    apply(next);
+    change(&Options::volume, volume);
 }
 
 void Choices::setFullScreen(bool fullScreen)
 {
-    Options next = m_now;
-    next.fullScreen = fullScreen;
-    apply(next);
+    change(&Options::fullScreen, fullScreen);
 }

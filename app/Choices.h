@@ -42,6 +42,8 @@ signals:
     void changed();
 
 private:
+    template<typename Value>
+    void change(Value Options::*choice, Value value);
     // Tells the listeners of what differs between the choices before and
     // now, each once.
     void tell(const Options &before);
