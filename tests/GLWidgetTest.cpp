@@ -76,6 +76,22 @@ QImage picture(GLWidget &view)
     return surface->screen()->grabWindow(surface->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The window's picture once it shows what the check asks of it, or the last
+// one read after 10 s: a loaded X server can show a picture the view has
+// swapped a moment late.
+template<typename Check>
+QImage pictureWhen(GLWidget &view, Check shows)
+{
+    QImage shown = picture(view);
+    QElapsedTimer wall;
+    wall.start();
+    while (!shows(shown) && wall.elapsed() < 10000) {
+        QTest::qWait(100);
+        shown = picture(view);
+    }
+    return shown;
+}
+
 int differingPixels(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
@@ -638,7 +654,7 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
     QVERIFY(!isOn());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(view->framesDrawn(), drawn + 1);
-    const QImage without = picture(*view);
+    const QImage without = pictureWhen(*view, [&](const QImage &shown) { return differingPixels(before, shown) >= fewestChanged; });
     const int changedPixels = differingPixels(before, without);
     QVERIFY2(changedPixels >= fewestChanged, qPrintable(QStringLiteral("turning the %1 off changed only %2 pixels")
                                                             .arg(choice)
@@ -654,7 +670,7 @@ void GLWidgetTest::choiceGoesAndComesBackExactly()
     QCOMPARE(view->framesDrawn(), drawn + 2);
     QTest::keyClick(view, Qt::Key_P);
     QVERIFY2(waitUntilStill(*view), "the view kept drawing a yard where nothing moves");
-    const QImage again = picture(*view);
+    const QImage again = pictureWhen(*view, [&](const QImage &shown) { return shown == before; });
     QVERIFY2(again == before, qPrintable(QStringLiteral("%1 pixels differ from the picture before")
                                              .arg(differingPixels(before, again))));
     QCOMPARE(pressedCodes(run->input().keyboard()), QList<int>());
