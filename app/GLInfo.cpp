@@ -90,7 +90,9 @@ int printGLInfo(int &argc, char **argv, const StartRequest &request)
         // Before OpenGL 2.0 there are no shaders to try, only Qt's warnings.
         ShadowMap map;
         const bool drawn = context.format().majorVersion() >= 2 && map.load();
-        shadows = drawn ? QCoreApplication::translate("GLInfo", "on, %1 x %1 map").arg(map.size())
+        shadows = drawn ? QCoreApplication::translate("GLInfo", "on, %1 cascades of %2 x %2")
+                              .arg(ShadowMap::cascadeCount)
+                              .arg(map.size())
                         : QCoreApplication::translate("GLInfo", "unavailable on this OpenGL");
     }
     facts.append({QCoreApplication::translate("GLInfo", "Shadows"), shadows});

@@ -485,8 +485,8 @@
         <translation>aus</translation>
     </message>
     <message>
-        <source>on, %1 x %1 map</source>
-        <translation>an, Schattenkarte %1 x %1</translation>
+        <source>on, %1 cascades of %2 x %2</source>
+        <translation>an, %1 Kaskaden zu je %2 x %2</translation>
     </message>
     <message>
         <source>unavailable on this OpenGL</source>

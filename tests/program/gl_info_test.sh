@@ -15,7 +15,7 @@ program_test_begin "$0" "$@"
 off_config="$PT_DIR/off-config"
 mkdir -p "$off_config/Mavle"
 printf '[General]\nshadows=false\nantialiasing=false\n' >"$off_config/Mavle/Mavle.conf"
-on_rows='^Antialiasing: +multisampling, 4 samples$;^Shadows: +on, 1024 x 1024 map$'
+on_rows='^Antialiasing: +multisampling, 4 samples$;^Shadows: +on, 4 cascades of 2048 x 2048$'
 on_rows+=';^Moving picture: +multisampling, 4 samples while its frames keep within their time, else off$'
 on_rows+=';^Still picture: +refined, 16 jittered samples a pixel$'
 off_rows='^Antialiasing: +off$;^Shadows: +off$;^Moving picture: +off$;^Still picture: +as it moves$'
@@ -27,7 +27,7 @@ cases=(
     "usable GL|-|-|0|^OpenGL version: +[2-9]\.[0-9].*Mesa;^OpenGL renderer: +llvmpipe;^OpenGL vendor: +.;^GLSL version: +[1-9]\.[0-9];^Platform: +xcb\$;$on_rows|"
     "options off|-|--no-shadows --no-antialiasing|0|^OpenGL renderer: +llvmpipe;$off_rows|"
     "shadows off|-|--no-shadows|0|^Antialiasing: +multisampling, 4 samples\$;^Shadows: +off\$|"
-    "antialiasing off|-|--no-antialiasing|0|^Antialiasing: +off\$;^Shadows: +on, 1024 x 1024 map\$|"
+    "antialiasing off|-|--no-antialiasing|0|^Antialiasing: +off\$;^Shadows: +on, 4 cascades of 2048 x 2048\$|"
     "settings off|XDG_CONFIG_HOME=$off_config|-|0|$off_rows|"
     "settings off, reset for the run|XDG_CONFIG_HOME=$off_config|--reset-settings|0|$on_rows|"
     "GL 1.1|MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=110|-|0|^OpenGL version: +1\.1 ;^OpenGL renderer: +llvmpipe;^GLSL version: +none\$;^Platform: +xcb\$;^Shadows: +unavailable on this OpenGL\$|"
