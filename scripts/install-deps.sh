@@ -60,7 +60,7 @@ group_packages() {
         # runtimes, which clang's packages only recommend), clang-tidy and
         # clang-format.
         # sox: the spectrogram of the route's sound in docs/
-        # (scripts/sound-spectrogram.sh). x11-xkb-utils: setxkbmap, for the
+        # (scripts/route-sound.sh). x11-xkb-utils: setxkbmap, for the
         # keyboard layout test.
         echo wmctrl desktop-file-utils x11-xserver-utils x11-xkb-utils weston dpkg-dev lintian appstream man-db \
             groff-base bsdextrautils file glslang-tools clang libclang-rt-14-dev clang-tidy clang-format sox

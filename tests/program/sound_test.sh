@@ -18,7 +18,7 @@
 # the left and, with the camera turned half round, on the right.
 #
 # With MAVLE_ROUTE_SOUND=FILE the route's sound is kept in FILE, as the
-# disk driver wrote it (scripts/sound-spectrogram.sh draws it).
+# disk driver wrote it (scripts/route-sound.sh draws it).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 program_test_begin "$0" "$@"
 PT_MEASURE="${2:-}"
