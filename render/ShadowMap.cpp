@@ -203,12 +203,12 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
     lightView.lookAt(QVector3D(0, 0, 0), along, up);
 
     Bounds bounds;
-    QMatrix4x4 seenThrough;
-    if (camera)
-        seenThrough = camera->projectionMatrix() * camera->worldMatrix().inverted();
     QMatrix4x4 toView;
-    if (camera)
+    QMatrix4x4 seenThrough;
+    if (camera) {
         toView = camera->worldMatrix().inverted();
+        seenThrough = camera->projectionMatrix() * toView;
+    }
     Depths depths;
     addCasters(meshes, lightView, along, bounds, camera ? &seenThrough : nullptr, m_picked, m_extents,
                camera ? &toView : nullptr, cull, depths);
