@@ -25,6 +25,7 @@ BufferSet::BufferSet()
     : m_vertices(QOpenGLBuffer::VertexBuffer)
     , m_normals(QOpenGLBuffer::VertexBuffer)
     , m_indices(QOpenGLBuffer::IndexBuffer)
+    , m_coarseIndices(QOpenGLBuffer::IndexBuffer)
 {
 }
 
@@ -34,9 +35,13 @@ void BufferSet::upload(const Geometry &geometry)
     ::upload(m_vertices, geometry.positions.constData(), geometry.positions.size() * vector,
              QOpenGLBuffer::StaticDraw);
     ::upload(m_normals, geometry.normals.constData(), geometry.normals.size() * vector, QOpenGLBuffer::StaticDraw);
-    ::upload(m_indices, geometry.indices.constData(), geometry.indices.size() * qsizetype(sizeof(unsigned int)),
-             QOpenGLBuffer::StaticDraw);
+    constexpr auto index = qsizetype(sizeof(unsigned int));
+    ::upload(m_indices, geometry.indices.constData(), geometry.indices.size() * index, QOpenGLBuffer::StaticDraw);
     m_indexCount = geometry.indexCount();
+    if (!geometry.coarseIndices.isEmpty())
+        ::upload(m_coarseIndices, geometry.coarseIndices.constData(), geometry.coarseIndices.size() * index,
+                 QOpenGLBuffer::StaticDraw);
+    m_coarseIndexCount = int(geometry.coarseIndices.size());
 }
 
 void BufferSet::reserve(const void *normals, int corners, const unsigned int *indices, int indexCount)
@@ -46,6 +51,7 @@ void BufferSet::reserve(const void *normals, int corners, const unsigned int *in
     ::upload(m_normals, normals, corners * vector, QOpenGLBuffer::StaticDraw);
     ::upload(m_indices, indices, indexCount * qsizetype(sizeof(unsigned int)), QOpenGLBuffer::StaticDraw);
     m_indexCount = indexCount;
+    m_coarseIndexCount = 0;
 }
 
 void BufferSet::writePositions(const void *positions, int corners)
@@ -57,13 +63,25 @@ void BufferSet::writePositions(const void *positions, int corners)
 
 void BufferSet::releaseGL()
 {
+    m_coarseIndices.destroy();
     m_indices.destroy();
     m_normals.destroy();
     m_vertices.destroy();
     m_indexCount = 0;
+    m_coarseIndexCount = 0;
 }
 
 void BufferSet::draw(const MeshProgram::Attributes &bound, int first, int count)
+{
+    drawFrom(m_indices, bound, first, count);
+}
+
+void BufferSet::drawCoarse(const MeshProgram::Attributes &bound)
+{
+    drawFrom(m_coarseIndices, bound, 0, m_coarseIndexCount);
+}
+
+void BufferSet::drawFrom(QOpenGLBuffer &indices, const MeshProgram::Attributes &bound, int first, int count)
 {
     QOpenGLShaderProgram &program = bound.program;
     const int vertex = bound.vertex;
@@ -82,12 +100,12 @@ void BufferSet::draw(const MeshProgram::Attributes &bound, int first, int count)
         m_normals.release();
     }
 
-    m_indices.bind();
+    indices.bind();
     // GL takes the offset into the bound index buffer as a pointer.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto offset = reinterpret_cast<const void *>(std::uintptr_t(first) * sizeof(unsigned int));
     gl().glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
-    m_indices.release();
+    indices.release();
 
     if (normal >= 0)
         program.disableAttributeArray(normal);

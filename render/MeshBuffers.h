@@ -10,7 +10,8 @@
 struct Geometry;
 
 // One geometry on the GPU: positions, normals and 32-bit indices in three
-// buffers.
+// buffers, and the indices of its coarse triangles in a fourth if it has
+// any.
 class BufferSet
 {
 public:
@@ -28,7 +29,11 @@ public:
     // Draws count indices from first with the program as it was bound for
     // this draw; the caller releases the program.
     void draw(const MeshProgram::Attributes &bound, int first, int count);
+    // Draws the coarse triangles in the same way.
+    void drawCoarse(const MeshProgram::Attributes &bound);
     int indexCount() const { return m_indexCount; }
+    // How many indices the coarse triangles have; 0 when there are none.
+    int coarseIndexCount() const { return m_coarseIndexCount; }
 
     // For reading back what the GPU holds.
     QOpenGLBuffer &vertices() { return m_vertices; }
@@ -36,10 +41,14 @@ public:
     QOpenGLBuffer &indices() { return m_indices; }
 
 private:
+    void drawFrom(QOpenGLBuffer &indices, const MeshProgram::Attributes &bound, int first, int count);
+
     QOpenGLBuffer m_vertices;
     QOpenGLBuffer m_normals;
     QOpenGLBuffer m_indices;
+    QOpenGLBuffer m_coarseIndices;
     int m_indexCount = 0;
+    int m_coarseIndexCount = 0;
 };
 
 // The renderer's side of the meshes: one buffer set for each geometry that

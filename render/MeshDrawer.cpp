@@ -2,6 +2,7 @@
 
 #include "render/MeshProgram.h"
 #include "scene/DrawList.h"
+#include "scene/Geometry.h"
 #include "scene/Mesh.h"
 #include "shapes/Plane.h"
 
@@ -9,7 +10,7 @@
 // after the last: binding the one it has again costs GL nothing, where
 // releasing it in between has the driver set up its whole state anew for
 // every mesh.
-void MeshDrawer::draw(const DrawList &list, MeshProgram &with)
+void MeshDrawer::draw(const DrawList &list, MeshProgram &with, const DetailLimit &detail)
 {
     const bool castersOnly = with.drawsCastersOnly();
     const MeshProgram::ShadowFootprint *footprint = with.shadowFootprint();
@@ -23,7 +24,11 @@ void MeshDrawer::draw(const DrawList &list, MeshProgram &with)
             bound = false;
             continue;
         }
-        buffers.draw(with.bindObject(mesh->worldMatrix(), mesh->color()), 0, buffers.indexCount());
+        const MeshProgram::Attributes attributes = with.bindObject(mesh->worldMatrix(), mesh->color());
+        if (buffers.coarseIndexCount() > 0 && detail.allowsCoarse(mesh->worldMatrix(), mesh->geometry().coarseError))
+            buffers.drawCoarse(attributes);
+        else
+            buffers.draw(attributes, 0, buffers.indexCount());
         bound = true;
     }
     if (bound)

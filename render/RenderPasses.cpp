@@ -59,7 +59,14 @@ bool ColourPass::run(PictureJob &job)
     if (shadowed)
         m_resources.shadowMap->bind(DiffuseShader::shadowMapUnit);
     m_resources.shader.setFrameUniforms(job.camera, job.lights, job.shadow);
-    m_resources.meshes.draw(job.meshes, m_resources.shader);
+    // A moving picture draws the shapes that are small in it coarse, where
+    // no edge moves by more than half a pixel; a still one draws them
+    // exactly.
+    const DetailLimit detail = job.kind == PictureKind::Moving
+                                   ? DetailLimit(job.camera.projectionMatrix() * job.camera.worldMatrix().inverted(),
+                                                 size)
+                                   : DetailLimit();
+    m_resources.meshes.draw(job.meshes, m_resources.shader, detail);
     m_resources.shader.setJitter({});
     if (shadowed)
         m_resources.shadowMap->unbind(DiffuseShader::shadowMapUnit);

@@ -94,12 +94,13 @@ void append(std::vector<float> &values, const QMatrix4x4 &matrix)
 // Every shape fills at most the cube from -1 to 1 on each axis of its own
 // coordinates. With a view to draw for, each caster's corners and where
 // they throw their shadow on the ground make the hull of its shadow; a
-// caster whose hull misses the view is left out when culled. The picked
-// casters' extents across the light go beside them, and the depths in the
-// view of the hulls that meet it into depths.
+// caster whose hull misses the view is left out when culled. Where the
+// picked casters' shadows may fall goes beside them (their extents across
+// the light, their hulls' depths in the view), and the depths in the view
+// of the hulls that meet it into depths.
 void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVector3D &along, Bounds &bounds,
-                const QMatrix4x4 *seenThrough, DrawList &picked,
-                std::vector<std::array<float, 4>> &extents, const QMatrix4x4 *toView, bool cull, Depths &depths)
+                const QMatrix4x4 *seenThrough, DrawList &picked, std::vector<ShadowMap::Reach> &extents,
+                const QMatrix4x4 *toView, bool cull, Depths &depths)
 {
     picked.clear();
     extents.clear();
@@ -124,16 +125,28 @@ void addCasters(const DrawList &meshes, const QMatrix4x4 &lightView, const QVect
             hull[std::size_t(corner) + 8] = world + along * (std::max(world.y(), 0.0f) / std::max(-along.y(), levelLight));
         }
         const bool casts = !followsShadows || ViewCull::mayShow(hull.data(), int(hull.size()), *seenThrough);
+        // Where in depth the hull lies, for the slices it may cast into:
+        // under a level light, or unculled, every slice.
+        float nearestReach = -std::numeric_limits<float>::max();
+        float farthestReach = std::numeric_limits<float>::max();
         if (casts && toView && seenThrough) {
+            float nearestHull = std::numeric_limits<float>::max();
+            float farthestHull = -std::numeric_limits<float>::max();
             for (const QVector3D &p : hull) {
                 const float depth = -toView->map(p).z();
-                depths.nearest = std::min(depths.nearest, depth);
-                depths.farthest = std::max(depths.farthest, depth);
+                nearestHull = std::min(nearestHull, depth);
+                farthestHull = std::max(farthestHull, depth);
+            }
+            depths.nearest = std::min(depths.nearest, nearestHull);
+            depths.farthest = std::max(depths.farthest, farthestHull);
+            if (followsShadows && cull) {
+                nearestReach = nearestHull;
+                farthestReach = farthestHull;
             }
         }
         if (casts || !cull) {
             picked.add(*mesh);
-            extents.push_back({own.low.x(), own.low.y(), own.high.x(), own.high.y()});
+            extents.push_back({own.low.x(), own.low.y(), own.high.x(), own.high.y(), nearestReach, farthestReach});
         }
     }
 }
@@ -209,6 +222,17 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
         toView = camera->worldMatrix().inverted();
         seenThrough = camera->projectionMatrix() * toView;
     }
+    // Room for every mesh to cast into every cascade, kept from frame to
+    // frame: however the casters change, a frame allocates nothing.
+    const std::size_t all = meshes.size();
+    m_picked.reserve(all);
+    m_extents.reserve(all);
+    m_casting.reserve(all);
+    for (Cascade &cascade : m_cascade) {
+        cascade.casters.reserve(all);
+        cascade.now.reserve(17 * (all + 1));
+        cascade.drawn.reserve(17 * (all + 1));
+    }
     Depths depths;
     addCasters(meshes, lightView, along, bounds, camera ? &seenThrough : nullptr, m_picked, m_extents,
                camera ? &toView : nullptr, cull, depths);
@@ -249,10 +273,17 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
             continue;
         m_texelSize = std::max(m_texelSize, cascade.texel);
         append(cascade.now, cascade.lightMatrix);
+        // A lookup in this cascade, from a point of its slice, reads the
+        // texels around where it lies, out along its normal: a caster whose
+        // hull ends short of the slice by no more than that still shows.
+        const float room = (normalOffsetTexels + reachTexels) * cascade.texel;
+        const float from = i == 0 ? -std::numeric_limits<float>::max() : m_cascade[std::size_t(i - 1)].end - room;
+        const float to = cascade.end == everywhere ? everywhere : cascade.end + room;
         for (std::size_t c = 0; c < m_picked.size(); ++c) {
-            const std::array<float, 4> &extent = m_extents[c];
-            if (extent[2] >= cascade.left && extent[0] <= cascade.left + cascade.width && extent[3] >= cascade.bottom
-                && extent[1] <= cascade.bottom + cascade.height) {
+            const Reach &extent = m_extents[c];
+            if (extent.right >= cascade.left && extent.left <= cascade.left + cascade.width
+                && extent.top >= cascade.bottom && extent.bottom <= cascade.bottom + cascade.height
+                && extent.farthest >= from && extent.nearest <= to) {
                 const Mesh &mesh = m_picked.at(c);
                 cascade.casters.add(mesh);
                 append(cascade.now, mesh.worldMatrix());
@@ -402,10 +433,11 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
         f.glClear(GL_DEPTH_BUFFER_BIT);
         if (!cascade.casters.isEmpty()) {
             m_depth.setLightMatrix(cascade.lightMatrix);
-            drawer.draw(cascade.casters, m_depth);
+            drawer.draw(cascade.casters, m_depth, DetailLimit(cascade.lightMatrix, QSize(m_size, m_size)));
         }
         cascade.drawn.swap(cascade.now);
         cascade.hasDrawn = true;
+        ++cascade.draws;
     }
     f.glDisable(GL_SCISSOR_TEST);
 

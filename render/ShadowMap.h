@@ -30,8 +30,11 @@ class MeshDrawer;
 // past its depth; what lies beyond the last slice, where no shadow falls, is
 // lit. Along the light, every box reaches from the nearest caster to the
 // ground under the farthest, so that a caster outside a slice but between
-// it and the light still casts into it. The ground itself casts nothing:
-// nothing lies under it.
+// it and the light still casts into it. A cascade draws only the casters
+// whose hull, from the caster down along the light to the ground, reaches
+// into its slice's depths: a crane moving near the camera leaves the far
+// cascades, and the cars they hold, as they were. The ground itself casts
+// nothing: nothing lies under it.
 //
 // Without a camera, the first cascade alone holds every caster: its side
 // is their extent with a margin, rounded up to 8 times a power of two, and
@@ -107,8 +110,10 @@ public:
     // the last render, the light being the given one among the pass's.
     DiffuseShader::Shadow shadow(int light) const;
 
-    // How many times the map has been drawn (any of its cascades).
+    // How many times the map has been drawn (any of its cascades), and
+    // how many times each cascade.
     int drawCount() const { return m_drawCount; }
+    int drawCount(int cascade) const { return m_cascade[std::size_t(cascade)].draws; }
 
     // Binds the map's texture to the texture unit, for the colour pass to
     // read; unbind() leaves the unit empty again. Both leave unit 0 active.
@@ -125,6 +130,19 @@ public:
     // not reach on a curved surface near where it turns from the light.
     static constexpr float normalOffsetTexels = 1.5f;
 
+    // Where a caster's shadow may fall: its extent across the light (in the
+    // light's view) and, seen through a camera, the depths in the camera's
+    // view of the hull of the caster and its shadow on the ground.
+    struct Reach
+    {
+        float left;
+        float bottom;
+        float right;
+        float top;
+        float nearest;
+        float farthest;
+    };
+
 private:
     struct Cascade
     {
@@ -137,7 +155,8 @@ private:
         float bottom = 0.0f;
         float width = 0.0f;
         float height = 0.0f;
-        // The casters that reach into the box, of those picked.
+        // The casters that reach into the box and the slice, of those
+        // picked.
         DrawList casters;
         // What the cascade was last drawn from (its light matrix, then each
         // of its casters' world matrix and index count) and what the latest
@@ -147,6 +166,7 @@ private:
         std::vector<float> now;
         bool hasDrawn = false;
         bool changed = false;
+        int draws = 0;
     };
 
     // Fits the boxes and picks the casters to draw; false when nothing
@@ -169,11 +189,10 @@ private:
     QMatrix4x4 m_toFootprint;
     float m_texelSize = 0.0f;
     QRectF m_reach;
-    // The casters that the latest fit picked, with their extent across the
-    // light (low x, low y, high x, high y in the light's view), and those
-    // last drawn.
+    // The casters that the latest fit picked, with where their shadows may
+    // fall, and those last drawn.
     DrawList m_picked;
-    std::vector<std::array<float, 4>> m_extents;
+    std::vector<Reach> m_extents;
     DrawList m_casting;
     int m_drawCount = 0;
 };

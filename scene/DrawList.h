@@ -13,6 +13,7 @@ class DrawList
 public:
     void clear() { m_meshes.clear(); }
     void add(const Mesh &mesh) { m_meshes.push_back(&mesh); }
+    void reserve(std::size_t count) { m_meshes.reserve(count); }
 
     std::size_t size() const { return m_meshes.size(); }
     bool isEmpty() const { return m_meshes.empty(); }

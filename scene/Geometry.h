@@ -21,6 +21,11 @@ struct Geometry
     // Which geometry this is, for the GPU's copy of it: never the same for
     // two geometries made in a run, even where one lives where another did.
     const std::uint64_t id = nextId();
+    // A coarser triangle list over the same positions, for where the shape
+    // is drawn small (none when empty), and how far its surface lies at
+    // most from the shape's own, in the shape's coordinates.
+    QVector<unsigned int> coarseIndices = {};
+    float coarseError = 0.0f;
 
     int indexCount() const { return int(indices.size()); }
 

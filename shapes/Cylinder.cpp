@@ -12,6 +12,10 @@ namespace {
 
 constexpr unsigned int segments = 60;
 constexpr double segmentDegrees = 360.0 / segments;
+// Where it is drawn small, 15 segments do: they lie within 2.2 % of the
+// circle.
+constexpr unsigned int coarseStep = 4;
+constexpr unsigned int coarseSegments = segments / coarseStep;
 
 Geometry makeCylinder()
 {
@@ -69,7 +73,22 @@ Geometry makeCylinder()
     constexpr unsigned int fanAnchor = topCentre - 1;
     for (unsigned int k = firstTop + 1; k <= topCentre; ++k)
         indices << fanAnchor << k - 1 << k;
-    return {positions, normals, indices};
+    Geometry cylinder{positions, normals, indices};
+
+    // The coarse cylinder takes every coarseStep-th corner of the same rims.
+    QVector<unsigned int> &coarse = cylinder.coarseIndices;
+    coarse.reserve(12 * coarseSegments);
+    for (unsigned int k = 0; k < coarseSegments; ++k) {
+        const unsigned int i = k * coarseStep;
+        const unsigned int next = (k + 1) % coarseSegments * coarseStep;
+        coarse << bottomCentre << next + 1 << i + 1;
+        const unsigned int b = firstSide + 2 * i;
+        const unsigned int c = firstSide + 2 * next;
+        coarse << b << c << c + 1 << b << c + 1 << b + 1;
+        coarse << topCentre << firstTop + i << firstTop + next;
+    }
+    cylinder.coarseError = float(1.0 - std::cos(qDegreesToRadians(0.5 * 360.0 / coarseSegments)));
+    return cylinder;
 }
 
 } // namespace

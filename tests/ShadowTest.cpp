@@ -255,6 +255,8 @@ private slots:
     void shadowsHoldStillWhileAnotherCasterMoves();
     void mapIsDrawnAgainOnlyWhenACasterOrTheLightMoves();
     void cascadesKeepTheirTexelsAsTheCameraMoves();
+    void farCascadesHoldWhileACasterNearTheCameraMoves();
+    void casterCastsIntoSlicesThatItDoesNotReach();
 
 private:
     std::unique_ptr<GLFixture> m_gl;
@@ -650,6 +652,109 @@ void ShadowTest::cascadesKeepTheirTexelsAsTheCameraMoves()
     }
     // The boxes did follow the camera.
     QVERIFY(moved > 0);
+}
+
+namespace {
+
+// How far ahead of the camera a point lies.
+float depthIn(const Camera &camera, const QVector3D &p)
+{
+    return -camera.worldMatrix().inverted().map(p).z();
+}
+
+} // namespace
+
+// A cascade holds only the casters whose shadows may fall into its slice:
+// while the ball moves near the camera, the far cascade, which holds the
+// box far down the yard, is not drawn again, and the picture is the one a
+// fresh map draws.
+void ShadowTest::farCascadesHoldWhileACasterNearTheCameraMoves()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(1.5f);
+    stage.box.localMatrix().setToIdentity();
+    stage.box.localMatrix().translate(-3.0f, 1.0f, -16.0f);
+    stage.setBallPlace({2.0f, 1.5f, 4.0f});
+    stage.camera.lookAt({0.0f, 4.0f, 12.0f}, {0.0f, 0.0f, -16.0f}, {0.0f, 1.0f, 0.0f});
+    stage.draw(*m_gl, *m_shadowed);
+    const ShadowMap &map = *m_shadowed->shadowMap();
+    QCOMPARE(map.cascades(), ShadowMap::cascadeCount);
+    const int near = map.cascadeAt(depthIn(stage.camera, stage.ballCentre));
+    const int far = map.cascadeAt(depthIn(stage.camera, {-3.0f, 1.0f, -16.0f}));
+    QVERIFY2(far < map.cascades() && near + 1 < far,
+             qPrintable(QStringLiteral("the ball in cascade %1, the box in %2").arg(near).arg(far)));
+
+    for (const float step : {0.05f, 0.11f, 0.07f}) {
+        const int farDraws = map.drawCount(far);
+        const int nearDraws = map.drawCount(near);
+        stage.setBallPlace(stage.ballCentre + QVector3D(step, 0.0f, 0.0f));
+        const WorldPicture moved = stage.draw(*m_gl, *m_shadowed);
+        QCOMPARE(map.drawCount(near), nearDraws + 1);
+        QCOMPARE(map.drawCount(far), farDraws);
+
+        Renderer fresh;
+        fresh.setQuality({true, false});
+        QVERIFY(fresh.load());
+        const WorldPicture anew = stage.draw(*m_gl, fresh);
+        int differ = 0;
+        for (int i = 0; i < width * height; ++i)
+            differ += moved.difference(anew, i) > 1 ? 1 : 0;
+        QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ from a fresh map's").arg(differ)));
+    }
+}
+
+// A tall, thin pole near the camera under a low sun throws its shadow far
+// down the view, through slices that the pole itself does not reach: the
+// shadow falls whole in each of them.
+void ShadowTest::casterCastsIntoSlicesThatItDoesNotReach()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(1.5f);
+    constexpr float poleHalfSide = 0.3f;
+    constexpr float poleHeight = 6.0f;
+    constexpr float poleZ = -8.0f;
+    constexpr float sunAngle = 30.0f;
+    stage.box.localMatrix().setToIdentity();
+    stage.box.localMatrix().translate(0.0f, 0.5f * poleHeight, poleZ);
+    stage.box.localMatrix().scale(poleHalfSide, 0.5f * poleHeight, poleHalfSide);
+    stage.ball.setParent(nullptr);
+    stage.setSunAngle(sunAngle);
+    stage.camera.lookAt({-6.0f, 5.0f, -14.0f}, {1.0f, 0.0f, 12.0f}, {0.0f, 1.0f, 0.0f});
+    const WorldPicture plain = stage.draw(*m_gl, *m_plain);
+    const WorldPicture shadowed = stage.draw(*m_gl, *m_shadowed);
+    const ShadowMap &map = *m_shadowed->shadowMap();
+    QCOMPARE(map.cascades(), ShadowMap::cascadeCount);
+
+    // The farthest slice that the pole itself reaches.
+    float poleDepth = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D p(corner & 1 ? poleHalfSide : -poleHalfSide, corner & 2 ? poleHeight : 0.0f,
+                          poleZ + (corner & 4 ? poleHalfSide : -poleHalfSide));
+        poleDepth = std::max(poleDepth, depthIn(stage.camera, p));
+    }
+    const int poleCascade = map.cascadeAt(poleDepth);
+
+    // The ground wholly in the pole's shadow, away from its edges, in the
+    // slices beyond the pole's.
+    const float shadowEnd = poleZ + poleHalfSide + (poleHeight - 0.2f) / std::tan(qDegreesToRadians(sunAngle));
+    std::vector<int> seen(std::size_t(ShadowMap::cascadeCount), 0);
+    int lit = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const QVector3D &p = plain.world[std::size_t(i)];
+        if (!plain.covered[std::size_t(i)] || !stage.onGround(p) || std::abs(p.x()) > poleHalfSide - 0.1f
+            || p.z() < poleZ + poleHalfSide + 0.2f || p.z() > shadowEnd)
+            continue;
+        const int cascade = map.cascadeAt(depthIn(stage.camera, p));
+        if (cascade <= poleCascade || cascade >= map.cascades())
+            continue;
+        ++seen[std::size_t(cascade)];
+        if (shadowed.green(i) > 0.8 * plain.green(i))
+            ++lit;
+    }
+    QVERIFY2(poleCascade + 2 < map.cascades(), qPrintable(QStringLiteral("the pole reaches cascade %1").arg(poleCascade)));
+    QVERIFY(seen[std::size_t(poleCascade + 1)] > 30);
+    QVERIFY(seen[std::size_t(poleCascade + 2)] > 30);
+    QVERIFY2(lit == 0, qPrintable(QStringLiteral("%1 pixels of the pole's shadow are lit").arg(lit)));
 }
 
 QTEST_MAIN(ShadowTest)
