@@ -269,6 +269,7 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
         Cascade &cascade = m_cascade[std::size_t(i)];
         cascade.now.clear();
         cascade.casters.clear();
+        cascade.reach = QRectF();
         if (i >= m_cascades)
             continue;
         m_texelSize = std::max(m_texelSize, cascade.texel);
@@ -288,6 +289,8 @@ bool ShadowMap::fit(const DrawList &meshes, const Light &light, const Camera *ca
                 cascade.casters.add(mesh);
                 append(cascade.now, mesh.worldMatrix());
                 cascade.now.push_back(float(mesh.indexCount()));
+                cascade.reach = cascade.reach.united(QRectF(QPointF(extent.left, extent.bottom),
+                                                            QPointF(extent.right, extent.top)));
             }
         }
     }
@@ -428,12 +431,29 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
         Cascade &cascade = m_cascade[std::size_t(i)];
         if (!cascade.changed)
             continue;
-        f.glViewport(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
-        f.glScissor(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
-        f.glClear(GL_DEPTH_BUFFER_BIT);
+        const QRect part(m_size * (i % 2), m_size * (i / 2), m_size, m_size);
+        f.glViewport(part.x(), part.y(), part.width(), part.height());
+        // Only the texels that the last drawing may have written need
+        // clearing: the rest of the part is clear already.
+        const QRect written = cascade.hasDrawn ? cascade.written : part;
+        if (!written.isEmpty()) {
+            f.glScissor(written.x(), written.y(), written.width(), written.height());
+            f.glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        f.glScissor(part.x(), part.y(), part.width(), part.height());
+        cascade.written = QRect();
         if (!cascade.casters.isEmpty()) {
             m_depth.setLightMatrix(cascade.lightMatrix);
             drawer.draw(cascade.casters, m_depth, DetailLimit(cascade.lightMatrix, QSize(m_size, m_size)));
+            // The casters' extent in the part's texels, with a texel to
+            // spare at each side for the rasterizer's rounding.
+            const QRectF &reach = cascade.reach;
+            const int left = int(std::floor((reach.left() - cascade.left) / cascade.texel)) - 1;
+            const int bottom = int(std::floor((reach.top() - cascade.bottom) / cascade.texel)) - 1;
+            const int right = int(std::ceil((reach.right() - cascade.left) / cascade.texel)) + 1;
+            const int top = int(std::ceil((reach.bottom() - cascade.bottom) / cascade.texel)) + 1;
+            cascade.written = QRect(QPoint(part.x() + left, part.y() + bottom), QPoint(part.x() + right, part.y() + top))
+                                  .intersected(part);
         }
         cascade.drawn.swap(cascade.now);
         cascade.hasDrawn = true;

@@ -5,6 +5,7 @@
 #include "scene/DrawList.h"
 
 #include <QMatrix4x4>
+#include <QRect>
 #include <QRectF>
 #include <array>
 #include <vector>
@@ -43,7 +44,10 @@ class MeshDrawer;
 // The map is drawn again only when a caster or the light has moved since it
 // was last drawn, a cascade's box has moved by a texel or more, or, for a
 // camera's view, the casters whose shadows may fall into it are others than
-// before. Everything but the constructor needs the GL context current, the
+// before. A cascade drawn again clears only the texels that its casters
+// reached when it was last drawn: the rest of its part is clear already,
+// and on a software renderer the clear costs more than the drawing.
+// Everything but the constructor needs the GL context current, the
 // one the map is loaded in; the destructor too, once load() has run.
 class ShadowMap
 {
@@ -167,6 +171,10 @@ private:
         bool hasDrawn = false;
         bool changed = false;
         int draws = 0;
+        // The casters' extent across the light, in the light's view, and
+        // the texels of the texture that the last drawing may have written.
+        QRectF reach;
+        QRect written;
     };
 
     // Fits the boxes and picks the casters to draw; false when nothing

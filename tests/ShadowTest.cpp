@@ -684,7 +684,7 @@ void ShadowTest::farCascadesHoldWhileACasterNearTheCameraMoves()
     QVERIFY2(far < map.cascades() && near + 1 < far,
              qPrintable(QStringLiteral("the ball in cascade %1, the box in %2").arg(near).arg(far)));
 
-    for (const float step : {0.05f, 0.11f, 0.07f}) {
+    for (const float step : {0.05f, 0.11f, 0.07f, 1.5f, -2.0f}) {
         const int farDraws = map.drawCount(far);
         const int nearDraws = map.drawCount(near);
         stage.setBallPlace(stage.ballCentre + QVector3D(step, 0.0f, 0.0f));
