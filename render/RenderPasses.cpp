@@ -60,9 +60,9 @@ bool ColourPass::run(PictureJob &job)
         m_resources.shadowMap->bind(DiffuseShader::shadowMapUnit);
     m_resources.shader.setFrameUniforms(job.camera, job.lights, job.shadow);
     // A moving picture draws the shapes that are small in it coarse, where
-    // no edge moves by more than half a pixel; a still one draws them
-    // exactly.
-    const DetailLimit detail = job.kind == PictureKind::Moving
+    // no edge moves by more than half a pixel; a still one, and the plain
+    // picture, draw them exactly.
+    const DetailLimit detail = job.kind == PictureKind::Moving && m_resources.coarseWhereSmall
                                    ? DetailLimit(job.camera.projectionMatrix() * job.camera.worldMatrix().inverted(),
                                                  size)
                                    : DetailLimit();

@@ -34,6 +34,10 @@ struct RenderResources
     // Whether what the camera cannot show is left out: the meshes of the
     // colour pass, and the casters whose shadows cannot fall into view.
     bool viewCulling = true;
+    // Whether a moving picture draws the shapes that are small in it from
+    // their coarse triangles: not in the plain picture, without shadows and
+    // smoothing, which draws every shape exactly.
+    bool coarseWhereSmall = false;
 };
 
 // The renderer's passes, in the order it runs them. Small, and only ever

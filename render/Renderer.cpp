@@ -53,6 +53,7 @@ void Renderer::applyQuality()
 {
     m_resources.shadows = m_quality.shadows && m_resources.shadowMap;
     m_resources.refines = m_quality.antialiasing && m_resources.still.isLoaded();
+    m_resources.coarseWhereSmall = m_quality.shadows || m_quality.antialiasing;
     m_resources.still.discard();
     m_antialiasing = Antialiasing::forCurrentContext(m_quality.antialiasing);
     m_moving.reset();

@@ -97,7 +97,8 @@ int trianglesDrawn(Draw draw)
 // Where a shape is small in the picture, the renderer may draw its coarse
 // triangles: the wheels of a yard's far cars. These tests hold the promise
 // that lets it: no edge moves by more than half a pixel, and only moving
-// pictures and the shadow map take it; a still picture is exact.
+// pictures and the shadow map take it; a still picture and the plain one
+// are exact.
 class DetailLimitTest : public QObject
 {
     Q_OBJECT
@@ -232,27 +233,32 @@ void DetailLimitTest::smallCylindersAreCoarseInMovingPicturesOnly_data()
 {
     QTest::addColumn<float>("distance");
     QTest::addColumn<bool>("still");
+    QTest::addColumn<bool>("smoothing");
     QTest::addColumn<int>("triangles");
 
-    QTest::newRow("far, moving") << 60.0f << false << 60;
-    QTest::newRow("near, moving") << 4.0f << false << 240;
-    QTest::newRow("far, still") << 60.0f << true << 240;
+    QTest::newRow("far, moving") << 60.0f << false << true << 60;
+    QTest::newRow("near, moving") << 4.0f << false << true << 240;
+    QTest::newRow("far, still") << 60.0f << true << true << 240;
+    // Without shadows and smoothing, the plain picture.
+    QTest::newRow("far, plain") << 60.0f << false << false << 240;
 }
 
 // Through the renderer: what a small cylinder costs the GL in a moving
-// picture, in a still one and near the eye, with nothing else drawn that
-// would count. Without shadows, the colour pass alone draws meshes.
+// picture, in a still one, near the eye and in the plain picture (without
+// shadows and smoothing), with nothing else drawn that would count.
+// Without shadows, the colour pass alone draws meshes.
 void DetailLimitTest::smallCylindersAreCoarseInMovingPicturesOnly()
 {
     QFETCH(float, distance);
     QFETCH(bool, still);
+    QFETCH(bool, smoothing);
     QFETCH(int, triangles);
 
     GLFixture gl(QSize(480, 300));
     GLFIXTURE_REQUIRE(gl);
     gl.makeCurrent();
     Renderer renderer;
-    renderer.setQuality({false, true});
+    renderer.setQuality({false, smoothing});
     QVERIFY(renderer.load());
 
     AbstractObject root(nullptr);
