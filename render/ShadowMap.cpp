@@ -446,12 +446,15 @@ bool ShadowMap::render(const DrawList &meshes, const Light &light, MeshDrawer &d
             m_depth.setLightMatrix(cascade.lightMatrix);
             drawer.draw(cascade.casters, m_depth, DetailLimit(cascade.lightMatrix, QSize(m_size, m_size)));
             // The casters' extent in the part's texels, with a texel to
-            // spare at each side for the rasterizer's rounding.
+            // spare at each side for the rasterizer's rounding. Without a
+            // camera the box's sides may differ, and with them its texels.
             const QRectF &reach = cascade.reach;
-            const int left = int(std::floor((reach.left() - cascade.left) / cascade.texel)) - 1;
-            const int bottom = int(std::floor((reach.top() - cascade.bottom) / cascade.texel)) - 1;
-            const int right = int(std::ceil((reach.right() - cascade.left) / cascade.texel)) + 1;
-            const int top = int(std::ceil((reach.bottom() - cascade.bottom) / cascade.texel)) + 1;
+            const float across = cascade.width / float(m_size);
+            const float up = cascade.height / float(m_size);
+            const int left = int(std::floor((reach.left() - cascade.left) / across)) - 1;
+            const int bottom = int(std::floor((reach.top() - cascade.bottom) / up)) - 1;
+            const int right = int(std::ceil((reach.right() - cascade.left) / across)) + 1;
+            const int top = int(std::ceil((reach.bottom() - cascade.bottom) / up)) + 1;
             cascade.written = QRect(QPoint(part.x() + left, part.y() + bottom), QPoint(part.x() + right, part.y() + top))
                                   .intersected(part);
         }

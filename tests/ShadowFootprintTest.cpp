@@ -153,12 +153,14 @@ private slots:
     void cutGroundDrawsWhatTheWholeGroundDraws();
     void outsideTheFootprintTheGroundIsUnshadowed_data();
     void outsideTheFootprintTheGroundIsUnshadowed();
+    void mapWithoutACameraClearsWhatItDrewBefore();
 
 private:
     void addViews();
     // The stage drawn through the shadow map with the program, cut where
-    // the program tells the ground its footprint or whole.
-    WorldPicture drawShadowed(Stage &stage, bool cut);
+    // the program tells the ground its footprint or whole; through a fresh
+    // map, or one kept from picture to picture.
+    WorldPicture drawShadowed(Stage &stage, bool cut, ShadowMap *kept = nullptr);
 
     std::unique_ptr<GLFixture> m_gl;
 };
@@ -192,12 +194,13 @@ void ShadowFootprintTest::addViews()
                                                          << QVector3D(0, 0, 0);
 }
 
-WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut)
+WorldPicture ShadowFootprintTest::drawShadowed(Stage &stage, bool cut, ShadowMap *kept)
 {
     DiffuseShader shader;
-    ShadowMap map;
+    ShadowMap fresh;
+    ShadowMap &map = kept ? *kept : fresh;
     MeshDrawer meshes;
-    if (!shader.load() || !map.load())
+    if (!shader.load() || (!map.isLoaded() && !map.load()))
         return {};
     const QVector<Light *> lights = stage.lights();
     const int sun = int(lights.indexOf(&stage.sun));
@@ -347,6 +350,34 @@ void ShadowFootprintTest::outsideTheFootprintTheGroundIsUnshadowed()
                                         .arg(worst)
                                         .arg(double(worstAt.x()))
                                         .arg(double(worstAt.z()))));
+}
+
+// Without a camera the map's one box is as wide as the casters' extent on
+// each side: with the ball far out along x its texels are twice as wide as
+// they are high. A map kept while the ball moves along z clears all that
+// it drew before: its picture is a fresh map's.
+void ShadowFootprintTest::mapWithoutACameraClearsWhatItDrewBefore()
+{
+    GLFIXTURE_REQUIRE(*m_gl);
+    Stage stage(45.0f, 0.0f);
+    stage.look(QVector3D(4, 40, 1), QVector3D(4, 0, 0));
+    ShadowMap kept;
+    QVERIFY(kept.load());
+    for (const float z : {1.0f, 4.0f, -2.0f}) {
+        stage.ball.localMatrix().setToIdentity();
+        stage.ball.localMatrix().translate(10.0f, 2.5f, z);
+        stage.root.updateWorldMatrix();
+        const WorldPicture kepts = drawShadowed(stage, true, &kept);
+        const WorldPicture anew = drawShadowed(stage, true);
+        QVERIFY(!kepts.rgba.empty() && !anew.rgba.empty());
+        QCOMPARE(kept.cascades(), 1);
+        int differ = 0;
+        for (int i = 0; i < width * height; ++i)
+            differ += kepts.difference(anew, i) > 1 ? 1 : 0;
+        QVERIFY2(differ == 0, qPrintable(QStringLiteral("with the ball at z %1, %2 pixels differ from a fresh map's")
+                                             .arg(double(z))
+                                             .arg(differ)));
+    }
 }
 
 QTEST_MAIN(ShadowFootprintTest)
