@@ -229,20 +229,32 @@ void RendererTest::incompleteSampleBufferFallsBackToDrawingStraight()
 }
 
 // The plain program builds, the shadowed variant does not: the yard is drawn
-// without the shadow, and the variant is warned of once.
+// without the shadow, and the variant is warned of once. What it is drawn
+// against is the same program whose shadow lookup finds the light through
+// everywhere, under the same quality, so that the two pictures differ in
+// nothing else.
 void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
 {
     QFile plain(QStringLiteral(":/Shaders/Diffuse.fs"));
     QVERIFY(plain.open(QIODevice::ReadOnly));
-    QByteArray source = plain.readAll();
-    source.insert(source.indexOf('\n') + 1, "#ifdef SHADOW\nthis does not compile;\n#endif\n");
+    const QByteArray source = plain.readAll();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Broken.fs"));
-    QFile broken(path);
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write(source);
-    broken.close();
+    const auto writeWith = [&dir, &source](const char *name, const char *afterVersion, const char *lookup) {
+        QByteArray changed = source;
+        changed.insert(changed.indexOf('\n') + 1, afterVersion);
+        changed.replace("shadow2D(shadowMap, at).r", lookup);
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size())
+            return QString();
+        return path;
+    };
+    const QString path
+        = writeWith("Broken.fs", "#ifdef SHADOW\nthis does not compile;\n#endif\n", "shadow2D(shadowMap, at).r");
+    // Every lookup finds the light through.
+    const QString withoutLookup = writeWith("WithoutLookup.fs", "", "1.0");
+    QVERIFY(!path.isEmpty() && !withoutLookup.isEmpty() && source.contains("shadow2D(shadowMap, at).r"));
 
     GLFixture gl(QSize(width, height));
     GLFIXTURE_REQUIRE(gl);
@@ -252,8 +264,8 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
     QVERIFY(renderer.load(path));
     QVERIFY(renderer.drawsShadows());
     Renderer unshadowed;
-    unshadowed.setQuality({false, false});
-    QVERIFY(unshadowed.load(path));
+    unshadowed.setQuality({true, false});
+    QVERIFY(unshadowed.load(withoutLookup));
     WarningRecorder warnings;
     {
         Scene scene;
