@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # A yard of two cars cleared with real keys: the first car along the car's
 # route into the compactor, the second, which stands as far from the
-# turntable, fetched while the compactor still crushes the first; it hangs
-# over the busy compactor until the first block is on the pile, then goes
-# in. The round's clock stops with the second car, and the run keeps that
-# time as the best of a yard of two (bestTime2 in the settings), which it
-# only does once the yard is cleared.
+# turntable, fetched while the compactor still crushes the first; it goes in
+# once the first block is on the pile (YardOfCarsTest holds a car over the
+# busy compactor frame by frame). The round's clock stops with the second
+# car, and the run keeps that time as the best of a yard of two (bestTime2
+# in the settings), which it only does once the yard is cleared.
 #
 #   tests/program/yard_of_cars_test.sh PATH-TO-MAVLE
 #
@@ -51,18 +51,20 @@ clear_attempt() {
     hook_the_car
     hold_key e 3.08
     # The second: the boom back by 30 and the jib up by 10 lift the hook
-    # clear, a slew of 101 degrees back brings it over the second car, the
-    # boom's sweep forward crosses its roof, and the arm set as for the first
-    # car and the same slew take it over the compactor.
+    # clear, a slew of 96 degrees back brings it over the second car, the
+    # boom's sweep forward crosses its roof right through the middle of
+    # where the hook takes it (0.4 around it, 3 degrees of the slew either
+    # way at that reach), and the arm set as for the first car and the same
+    # slew back take it over the compactor.
     hold_key r 0.6
     hold_key t 0.2
-    hold_key q 2.02
+    hold_key q 1.92
     hold_key f 0.7
     hold_key r 0.1
     hold_key g 0.2
-    hold_key e 2.02
+    hold_key e 1.92
     # The compactor takes it once the first block is on the pile, 7.4 s
-    # after the first set-down; the clock stops then.
+    # after the first set-down, if it comes sooner; the clock stops then.
     local deadline=$((SECONDS + 40))
     while ! grep -q '^bestTime2=' "$conf" 2>/dev/null; do
         ((SECONDS < deadline)) || return 1
