@@ -244,7 +244,7 @@ void RendererTest::shadowedVariantThatDoesNotBuildGivesWayToThePlainOne()
         QByteArray changed = source;
         changed.insert(changed.indexOf('\n') + 1, afterVersion);
         changed.replace("shadow2D(shadowMap, at).r", lookup);
-        const QString path = dir.filePath(QLatin1String(name));
+        QString path = dir.filePath(QLatin1String(name));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size())
             return QString();
